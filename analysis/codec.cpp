@@ -1,0 +1,83 @@
+#include "analysis/codec.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace tovrik {
+namespace {
+
+class Converter
+{
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    ~Converter() { iconv_close(m_cd); }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    /// Converts all of in; each byte that cannot be converted is replaced and skipped.
+    /// skipBytes tells how many input bytes a bad sequence takes.
+    template<typename SkipFn>
+    std::string run(std::string_view in, std::string_view replacement, SkipFn skipBytes)
+    {
+        std::string out;
+        out.reserve(in.size() * 3 / 2 + 16);
+        char buffer[4096];
+        auto *src = const_cast<char *>(in.data());
+        std::size_t left = in.size();
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        while (left > 0) {
+            char *dst = buffer;
+            std::size_t room = sizeof buffer;
+            const std::size_t rc = iconv(m_cd, &src, &left, &dst, &room);
+            out.append(buffer, static_cast<std::size_t>(dst - buffer));
+            if (rc != static_cast<std::size_t>(-1))
+                continue;
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL (a sequence cut off at the end): replace and go on.
+            const std::size_t skip = skipBytes(std::string_view(src, left));
+            out.append(replacement);
+            src += skip;
+            left -= skip;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+std::size_t utf8SequenceLength(std::string_view s)
+{
+    const auto c = static_cast<unsigned char>(s[0]);
+    std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (n > s.size())
+        n = s.size();
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            return i;
+    }
+    return n;
+}
+
+} // namespace
+
+std::string cp932ToUtf8(std::string_view bytes)
+{
+    thread_local Converter conv("UTF-8", "CP932");
+    return conv.run(bytes, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
+}
+
+std::string utf8ToCp932(std::string_view text)
+{
+    thread_local Converter conv("CP932", "UTF-8");
+    return conv.run(text, "?", utf8SequenceLength);
+}
+
+} // namespace tovrik

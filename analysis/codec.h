@@ -1,0 +1,16 @@
+#pragma once
+// The one conversion between the files' CP932 bytes and Unicode (UTF-8).
+
+#include <string>
+#include <string_view>
+
+namespace tovrik {
+
+/// CP932 bytes to UTF-8. A byte sequence CP932 does not define becomes U+FFFD,
+/// one per byte, and the conversion goes on.
+std::string cp932ToUtf8(std::string_view bytes);
+
+/// UTF-8 to CP932. A character CP932 cannot hold, or a broken UTF-8 sequence, becomes "?".
+std::string utf8ToCp932(std::string_view text);
+
+} // namespace tovrik

@@ -1,0 +1,39 @@
+#pragma once
+// Error numbers in the classic BASIC run-time numbering, and the texts the readers show.
+
+#include <string>
+
+namespace tovrik {
+
+namespace err {
+constexpr int None = 0;
+constexpr int InvalidCall = 5;
+constexpr int Overflow = 6;
+constexpr int OutOfMemory = 7;
+constexpr int StringTooLong = 14; // a section text over 32K
+constexpr int FileNotFound = 53;
+constexpr int FileAlreadyOpen = 55;
+constexpr int DeviceIO = 57;
+constexpr int InputPastEnd = 62;
+constexpr int DeviceUnavailable = 68;
+constexpr int PermissionDenied = 70;
+constexpr int PathFileAccess = 75;
+constexpr int PathNotFound = 76;
+} // namespace err
+
+/// The application's title, used for messages about errors met while reading a file.
+inline constexpr const char *kAppTitle = "TovriV2";
+
+/// The largest section text, in bytes.
+constexpr std::size_t kTextLimit = 32768;
+
+/// The readers' message for error n: dedicated texts for 14, 53 and 76, the generic one else.
+std::string readerErrorText(int n);
+
+/// "エラー " + n + " が発生しました."
+std::string genericErrorText(int n);
+
+/// Maps a C library errno after a failed open or read to the numbering above.
+int errorFromErrno(int e);
+
+} // namespace tovrik

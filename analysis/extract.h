@@ -1,0 +1,34 @@
+#pragma once
+// The text of one section of a source file: the object-definition summary, the
+// declarations section, or one procedure with the comment lines above it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tovrik {
+
+class Reporter;
+
+enum class SourceStatus {
+    Ok,         ///< text and counts are set
+    NotFound,   ///< no procedure of that name; text empty, counts not set
+    TooLarge,   ///< over 32K (reported); text empty, counts not set
+    ReadFailed, ///< the file could not be read (reported); text empty, counts not set
+};
+
+struct SourceText
+{
+    SourceStatus status = SourceStatus::NotFound;
+    std::string text;               ///< CP932, each line followed by CR LF
+    std::int32_t lineCount = 0;     ///< non-blank lines of text
+    std::int32_t commentCount = 0;  ///< lines of text whose trimmed form begins with "'"
+    int error = 0;
+};
+
+/// Reads path again and returns the section of the entry named name (trimmed first):
+/// "[" gives the object-definition summary, "<" the declarations, anything else the
+/// procedure of that name.
+SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter);
+
+} // namespace tovrik

@@ -1,0 +1,125 @@
+#include "analysis/reader.h"
+
+#include "analysis/errors.h"
+#include "analysis/procprefix.h"
+#include "analysis/programstate.h"
+#include "analysis/reporter.h"
+#include "analysis/sjistext.h"
+#include "analysis/textfile.h"
+#include "analysis/utilities.h"
+
+#include <algorithm>
+
+namespace tovrik {
+
+std::size_t nameStartOf(std::string_view line)
+{
+    // Two leading spaces or more: never a keyword. One leading space is kept in the
+    // positions below, so " Sub X()" gives the kind " Sub" and the name " X".
+    if (line.size() >= 2 && line[0] == ' ' && line[1] == ' ')
+        return 0;
+    const std::string_view trimmed = LTrim(line);
+    if (trimmed.empty())
+        return 0;
+    const char first = trimmed[0];
+    if (first != 'S' && first != 'F' && first != 'P')
+        return 0;
+
+    const std::size_t space = trimmed.find(' ');
+    if (space == std::string_view::npos)
+        return 0;
+    // Keywords are ASCII, so the byte index of the first space is its character count
+    // whenever the word can match.
+    const std::string_view word = trimmed.substr(0, space);
+    const std::size_t s = space + 1;
+
+    if (word == "Sub" || word == "Function")
+        return s + 1;
+    if (word == "Public" || word == "Private") {
+        if (const std::size_t m = procPrefixLength(trimmed))
+            return m + 1;
+        if (InStr(line, " Const ") > 0)
+            return 0;
+        // The name starts after the second word (Public Declare ..., Public Event ...).
+        const std::size_t second = InStr(line, " ", s + 1);
+        return second > 0 ? second + 1 : 0;
+    }
+    if (word == "Friend" || word == "Static" || word == "Property") {
+        const std::size_t m = procPrefixLength(trimmed);
+        return m > 0 ? m + 1 : 0;
+    }
+    return 0;
+}
+
+namespace {
+
+void addPseudoEntry(ProcTable &table, std::size_t &n, std::string_view name)
+{
+    if (table.size() <= n)
+        table.resize(n + 1);
+    table[n].Name = std::string(name);
+    ++n;
+}
+
+} // namespace
+
+ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
+                        std::int16_t kindWidth)
+{
+    ScanResult result;
+    result.kindWidth = kindWidth;
+    state.procTable.assign(1, ProcEntry{});
+    BusyScope busy(reporter);
+
+    const FileBytes file = readWholeFile(path);
+    if (!file.ok()) {
+        result.error = file.error;
+        reporter.showMessage({readerErrorText(file.error), kAppTitle, MessageIcon::None});
+        return result;
+    }
+
+    ProcTable &table = state.procTable;
+    std::size_t n = 0;
+    if (!file.bytes.empty()) {
+        if (state.CurrentFileExt == ".FRM" || state.CurrentFileExt == ".CLS")
+            addPseudoEntry(table, n, kObjectDefinitionName);
+        addPseudoEntry(table, n, kDeclareSectionName);
+    }
+
+    std::string line;
+    for (const Line &raw : splitLines(file.bytes)) {
+        if (!Trim(raw.text).empty()) {
+            ++result.lineCount;
+            if (raw.text.find('\'') != std::string_view::npos)
+                ++result.commentCount;
+        }
+        line.assign(raw.text);
+        TabsToSpaces(line);
+
+        const std::size_t p = nameStartOf(line);
+        if (p == 0)
+            continue;
+        const std::size_t q = InStr(line, "(");
+        // A "(" before the name position belongs to a declaration such as
+        // "Public Counts(10) As Integer", not to a procedure header.
+        if (q == 0 || q < p)
+            continue;
+
+        if (table.size() <= n)
+            table.resize(n + 1);
+        const auto prefixLength = static_cast<std::int16_t>(std::min<std::size_t>(p - 1, 32767));
+        result.kindWidth = std::max(result.kindWidth, prefixLength);
+        ProcEntry &entry = table[n];
+        entry.Kind = padRight(Left(line, p - 1), static_cast<std::size_t>(result.kindWidth));
+        entry.Name = std::string(Mid(line, p, q - p));
+        entry.Params = std::string(Mid(line, q));
+        ++n;
+    }
+
+    if (state.options.ProcSort)
+        SortProcTable(table);
+    result.ok = true;
+    return result;
+}
+
+} // namespace tovrik

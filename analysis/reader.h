@@ -1,0 +1,34 @@
+#pragma once
+// The list scan: fills the procedure table from a source file.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tovrik {
+
+class Reporter;
+struct ProgramState;
+struct ProcEntry;
+
+struct ScanResult
+{
+    bool ok = false;
+    int error = 0;                 ///< the error number when !ok
+    std::int32_t lineCount = 0;    ///< non-blank lines of the file
+    std::int32_t commentCount = 0; ///< non-blank lines holding "'" anywhere
+    std::int16_t kindWidth = 0;    ///< widest declaration prefix met
+};
+
+/// Scans path into state.procTable (reset first): the pseudo-entries, then one entry per
+/// procedure header in file order, sorted at the end when the ProcSort option is on.
+/// state.CurrentFileExt decides the object-definition entry. A read failure is reported
+/// once and leaves the table with its single empty entry.
+ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
+                        std::int16_t kindWidth = 0);
+
+/// The name position the scan finds on a line whose tabs are already spaces
+/// (1-based character position, 0 when the line names no procedure).
+std::size_t nameStartOf(std::string_view line);
+
+} // namespace tovrik

@@ -1,0 +1,39 @@
+#pragma once
+// Small string and file operations shared by the reader and the listing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tovrik {
+
+struct ProgramState;
+
+/// s without any CR or LF.
+std::string StripCrLf(std::string_view s);
+
+/// Each tab becomes one space; the length does not change.
+void TabsToSpaces(std::string &s);
+
+/// Last 1-based character position, at or before start (start < 1: the end), where t occurs;
+/// 0 when none. Steps over whole characters, so a trail byte never matches.
+std::size_t FindLast(std::string_view s, int start, std::string_view t);
+
+/// True when path names a regular file that can be opened for reading.
+bool FileExists(const std::string &path);
+
+template<typename T>
+T IfElse(int condition, T a, T b)
+{
+    return condition != 0 ? a : b;
+}
+
+/// Cuts one listing line into pieces that fit across the printed page, counting columns
+/// (a double-byte character takes two). Continuation pieces follow CR LF and indent spaces.
+std::string WrapLine(const ProgramState &state, std::string_view text, std::int16_t indent,
+                     std::int16_t extra, std::int16_t &pieces);
+
+/// The columns WrapLine allows each piece (at least 1); 0 when the metrics are unknown.
+int wrapWidth(const ProgramState &state, int indent, int extra);
+
+} // namespace tovrik

@@ -1,0 +1,262 @@
+#include "analysis/codec.h"
+#include "analysis/extract.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tovrik;
+using test::crlf;
+
+namespace {
+
+std::string sj(std::string_view utf8)
+{
+    return utf8ToCp932(utf8);
+}
+
+SourceText extract(std::string_view name, const std::string &path)
+{
+    test::RecordingReporter reporter;
+    SourceText s = GetProcSource(name, path, reporter);
+    EXPECT_EQ(reporter.depth, 0) << "the pointer is restored";
+    EXPECT_EQ(s.status == SourceStatus::Ok || s.status == SourceStatus::NotFound,
+              reporter.messages.empty());
+    return s;
+}
+
+} // namespace
+
+struct SectionCase
+{
+    const char *fixture;
+    std::string name;
+    std::string text;
+    int lines;
+    int comments;
+};
+std::ostream &operator<<(std::ostream &out, const SectionCase &c)
+{
+    return out << c.fixture << ":" << c.name;
+}
+
+class Section : public testing::TestWithParam<SectionCase> {};
+
+TEST_P(Section, GivesTextAndCounts)
+{
+    const auto &c = GetParam();
+    const SourceText s = extract(c.name, test::fixture(c.fixture));
+    ASSERT_EQ(s.status, SourceStatus::Ok);
+    EXPECT_EQ(s.text, c.text);
+    EXPECT_EQ(s.lineCount, c.lines);
+    EXPECT_EQ(s.commentCount, c.comments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Section, testing::Values(
+    // Font blocks are skipped; control types keep the column of their Begin.
+    SectionCase{"form1.frm", "[[ Oblect Definition ]]",
+                crlf({"VB.Form frmMain", "   VB.CommandButton cmdOK", "   VB.TextBox txtName"}), 3,
+                0},
+    SectionCase{"oldform.frm", "[[ Oblect Definition ]]",
+                crlf({"Form Form1", "   CommandButton Command1", "   Label Label1"}), 3, 0},
+    SectionCase{"class1.cls", "[[ Oblect Definition ]]", "Class : MultiUse\r\n", 1, 0},
+    // Comments, strings and Declare lines that mention Sub or Function do not end the
+    // section; the comment lines above the first Sub go to that Sub.
+    SectionCase{"form1.frm", "<<  Declare Section  >>",
+                crlf({"Attribute VB_Name = \"frmMain\"", "Attribute VB_GlobalNameSpace = False",
+                      "Option Explicit", "' call Sub Main first", "Const T = \"Exit Sub \"",
+                      "Dim k As Long ' Function key", "Public Counts(10) As Integer", "",
+                      "Private Declare Function GetTickCount Lib \"kernel32\" () As Long"}),
+                8, 1},
+    SectionCase{"module1.bas", "<<  Declare Section  >>",
+                crlf({"Attribute VB_Name = \"Module1\"", sj("' モジュール"),
+                      "Public Declare Function MessageBox Lib \"user32\" Alias \"MessageBoxA\" "
+                      "(ByVal h As Long) As Long",
+                      "Public Const MAX_ITEMS = (10)", "Private mItems(5) As Long",
+                      "Global gName As String", ""}),
+                6, 1},
+    SectionCase{"noprocs.bas", "<<  Declare Section  >>",
+                crlf({"Attribute VB_Name = \"Consts\"", sj("' 定数だけ"), "Public Const A = 1", "",
+                      sj("Public Const B = \"ソース\"")}),
+                4, 1},
+    SectionCase{"class1.cls", "<<  Declare Section  >>",
+                crlf({"Attribute VB_Name = \"Counter\"", "Option Explicit", "Private mCount As Long",
+                      ""}),
+                3, 0},
+    SectionCase{"oldform.frm", "<<  Declare Section  >>", "", 0, 0},
+    // First-column End If does not end a procedure; the comment block comes along.
+    SectionCase{"form1.frm", "Form_Load",
+                crlf({"'", sj("' フォームの初期化"), "Private Sub Form_Load()", "    Dim i As Integer",
+                      "If i = 0 Then", sj("    i = 1 ' 表示"), "End If", sj("    Caption = \"表\""),
+                      "End Sub"}),
+                9, 2},
+    SectionCase{"form1.frm", "Get Caption2",
+                crlf({"Public Property Get Caption2() As String", sj("    Caption2 = \"ソ\""),
+                      "End Property"}),
+                3, 0},
+    SectionCase{"form1.frm", "Let Caption2",
+                crlf({"Public Property Let Caption2(ByVal v As String)", "End Property"}), 2, 0},
+    SectionCase{"form1.frm", "Parse",
+                crlf({sj("' 解析"), "Friend Function Parse(s As String) As Long",
+                      "    Parse = Len(s)", "End Function"}),
+                4, 1},
+    SectionCase{"form1.frm", "Tick",
+                crlf({"Private Static Sub Tick()", "    Static n As Long", "    n = n + 1",
+                      "End Sub"}),
+                4, 0},
+    SectionCase{"form1.frm", "Noop", crlf({"Private Sub Noop(): End Sub"}), 1, 0},
+    // The list keeps "Form_Unload " with its space; both names are trimmed.
+    SectionCase{"form1.frm", "Form_Unload ",
+                crlf({"Sub Form_Unload (Cancel As Integer)", "Subtotal = 1", "End Sub"}), 3, 0},
+    SectionCase{"oldform.frm", "Command1_Click",
+                crlf({"Sub Command1_Click ()", "    End", "End Sub"}), 3, 0},
+    SectionCase{"module1.bas", "Main ",
+                crlf({sj("' メイン"), "Sub Main ()", "    frmMain.Show", "End Sub"}), 4, 1}));
+
+TEST(GetProcSource, LfOnlyFileGivesTheSameTextsAsItsCrLfTwin)
+{
+    for (const char *name : {"[[ Oblect Definition ]]", "<<  Declare Section  >>", "Form_Load",
+                             "Get Caption2", "Parse", "Noop", "Form_Unload"}) {
+        const SourceText a = extract(name, test::fixture("form1.frm"));
+        const SourceText b = extract(name, test::fixture("form1_lf.frm"));
+        EXPECT_EQ(a.text, b.text) << name;
+        EXPECT_EQ(a.lineCount, b.lineCount) << name;
+        EXPECT_EQ(a.commentCount, b.commentCount) << name;
+    }
+}
+
+TEST(GetProcSource, EntriesThatAreNoHeaderGiveNothing)
+{
+    for (const char *name : {"Function GetTickCount Lib \"kernel32\"", "NoSuch", "Subtotal"}) {
+        const SourceText s = extract(name, test::fixture("form1.frm"));
+        EXPECT_EQ(s.status, SourceStatus::NotFound) << name;
+        EXPECT_EQ(s.text, "");
+    }
+}
+
+struct SourceCase
+{
+    const char *name;
+    std::string file;
+    std::string entry;
+    std::string text; // empty with found == false: not found
+    bool found = true;
+};
+std::ostream &operator<<(std::ostream &out, const SourceCase &c) { return out << c.name; }
+
+class SmallSource : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(SmallSource, FindsTheRightLines)
+{
+    const auto &c = GetParam();
+    test::ScratchDir dir;
+    const SourceText s = extract(c.entry, dir.write("m.bas", c.file));
+    EXPECT_EQ(s.status, c.found ? SourceStatus::Ok : SourceStatus::NotFound);
+    EXPECT_EQ(s.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmallSource, testing::Values(
+    SourceCase{"end_line_with_comment", crlf({"Sub A()", "End Sub ' done", "x"}), "A",
+               crlf({"Sub A()", "End Sub ' done"})},
+    SourceCase{"first_column_lookalikes_do_not_end",
+               crlf({"Sub A()", "EndPos = 1", "End Select", "End With", "End Subx", "End Sub"}), "A",
+               crlf({"Sub A()", "EndPos = 1", "End Select", "End With", "End Subx", "End Sub"})},
+    SourceCase{"indented_end_does_not_end", crlf({"Function F()", "  End Function", "End Function"}),
+               "F", crlf({"Function F()", "  End Function", "End Function"})},
+    SourceCase{"no_end_runs_to_eof", crlf({"Sub A()", "x = 1"}), "A", crlf({"Sub A()", "x = 1"})},
+    SourceCase{"comment_run_stops_at_other_header",
+               crlf({"' a", "Sub A()", "' b", "Sub B()", "End Sub"}), "B",
+               crlf({"' b", "Sub B()", "End Sub"})},
+    SourceCase{"comment_run_stops_at_blank", crlf({"' far", "", "' near", "Sub A()", "End Sub"}),
+               "A", crlf({"' near", "Sub A()", "End Sub"})},
+    SourceCase{"indented_comment_is_not_in_the_run", crlf({"  ' x", "Sub A()", "End Sub"}), "A",
+               crlf({"Sub A()", "End Sub"})},
+    SourceCase{"lookalike_lines_are_plain_text",
+               crlf({"Subtotal = 1", "Private Subject As String", "Subtotal(1) = 5", "Sub A()",
+                     "End Sub"}),
+               "A", crlf({"Sub A()", "End Sub"})},
+    SourceCase{"private_name_is_trimmed", crlf({"Private Sub Foo ()", "End Sub"}), "Foo",
+               crlf({"Private Sub Foo ()", "End Sub"})},
+    SourceCase{"tab_after_prefix", crlf({"Sub\tTabbed()", "End Sub"}), "Tabbed",
+               crlf({"Sub\tTabbed()", "End Sub"})},
+    SourceCase{"one_line_function", crlf({"Function F() As Long: F = 1: End Function ' x", "y"}),
+               "F", crlf({"Function F() As Long: F = 1: End Function ' x"})},
+    SourceCase{"end_sub_inside_string_is_not_one_line",
+               crlf({"Sub A(): s = \": End Sub\"", "End Sub"}), "A",
+               crlf({"Sub A(): s = \": End Sub\"", "End Sub"})},
+    SourceCase{"case_matters", crlf({"Sub Foo()", "End Sub"}), "foo", "", false},
+    SourceCase{"header_without_paren_is_text", crlf({"Sub Foo", "End Sub"}), "Foo", "", false},
+    SourceCase{"first_of_two_same_names", crlf({"Sub A(x)", "End Sub", "Sub A(y)", "End Sub"}), "A",
+               crlf({"Sub A(x)", "End Sub"})},
+    // Declarations
+    SourceCase{"declarations_to_eof_keep_trailing_comments", crlf({"x = 1", "' c"}),
+               "<<  Declare Section  >>", crlf({"x = 1", "' c"})},
+    SourceCase{"declarevars_ends_declarations", crlf({"Dim a", "Sub DeclareVars()", "End Sub"}),
+               "<<  Declare Section  >>", crlf({"Dim a"})},
+    SourceCase{"rem_comment_does_not_end", crlf({"Rem call Sub Main", "Sub Main()"}),
+               "<<  Declare Section  >>", crlf({"Rem call Sub Main"})},
+    SourceCase{"property_header_ends_declarations",
+               crlf({"Dim a", "'c", "Public Property Get X()", "End Property"}),
+               "<<  Declare Section  >>", crlf({"Dim a"})},
+    SourceCase{"non_header_sub_line_ends_declarations", crlf({"Dim a", "' c", "Sub Foo", "End Sub"}),
+               "<<  Declare Section  >>", crlf({"Dim a"})},
+    SourceCase{"empty_file", "", "<<  Declare Section  >>", ""}));
+
+TEST(GetProcSource, FormWithoutEndHasNoDeclarations)
+{
+    test::ScratchDir dir;
+    const SourceText s =
+        extract("<<  Declare Section  >>", dir.write("f.frm", crlf({"Begin VB.Form F", "Dim a"})));
+    EXPECT_EQ(s.status, SourceStatus::Ok);
+    EXPECT_EQ(s.text, "");
+    EXPECT_EQ(s.lineCount, 0);
+}
+
+TEST(GetProcSource, ClassWithoutMultiUseAndIndexAfterBareBegin)
+{
+    test::ScratchDir dir;
+    const auto path = dir.write("c.cls", crlf({"VERSION 1.0 CLASS", "BEGIN", "  MultiUse = 0   'False",
+                                               "  Index = 3", "END"}));
+    EXPECT_EQ(extract("[[ Oblect Definition ]]", path).text, "Class : Not MultiUse(3)\r\n");
+}
+
+TEST(GetProcSource, TextOver32KIsRefusedOnce)
+{
+    test::ScratchDir dir;
+    // Header 11 bytes, 327 body lines of 100, a last line of 48, "End Sub" 9: 32,768 in all.
+    auto build = [](int bodyLines, int lastLength) {
+        std::string f = "Sub Big()\r\n";
+        for (int i = 0; i < bodyLines; ++i)
+            f += std::string(98, 'x') + "\r\n";
+        f += std::string(static_cast<std::size_t>(lastLength), 'y') + "\r\n";
+        f += "End Sub\r\n";
+        return f;
+    };
+    const std::string exact = build(327, 46);
+    const std::string tooBig = build(327, 48);
+    ASSERT_EQ(exact.size(), 32768u);
+
+    test::RecordingReporter ok;
+    const SourceText s = GetProcSource("Big", dir.write("a.bas", exact), ok);
+    EXPECT_EQ(s.status, SourceStatus::Ok);
+    EXPECT_EQ(s.text.size(), 32768u);
+    EXPECT_TRUE(ok.messages.empty());
+
+    test::RecordingReporter big;
+    const SourceText t = GetProcSource("Big", dir.write("b.bas", tooBig), big);
+    EXPECT_EQ(t.status, SourceStatus::TooLarge);
+    EXPECT_EQ(t.text, "");
+    ASSERT_EQ(big.messages.size(), 1u);
+    EXPECT_EQ(big.messages[0].text, "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.");
+    EXPECT_EQ(big.depth, 0);
+}
+
+TEST(GetProcSource, ReadFailureReportsOnceAndGivesNothing)
+{
+    test::RecordingReporter reporter;
+    const SourceText s = GetProcSource("A", "/nonexistent-folder/x.bas", reporter);
+    EXPECT_EQ(s.status, SourceStatus::ReadFailed);
+    EXPECT_EQ(s.text, "");
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].text, "エラー 76: パスが見つかりません.");
+    EXPECT_EQ(reporter.depth, 0);
+}

@@ -1,0 +1,87 @@
+#include "project/filekinds.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tovrik;
+
+struct ExtCase
+{
+    const char *path;
+    const char *ext;
+};
+std::ostream &operator<<(std::ostream &out, const ExtCase &c) { return out << c.path; }
+
+class ExtensionOf : public testing::TestWithParam<ExtCase> {};
+
+TEST_P(ExtensionOf, TakesTheFileNamesLastDot)
+{
+    EXPECT_EQ(FileExtensionOf(GetParam().path), GetParam().ext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExtensionOf, testing::Values(
+    ExtCase{"/prj/Form1.frm", ".FRM"},
+    ExtCase{"/home/john.smith/vb/FORM1.FRM", ".FRM"},
+    ExtCase{"/vb.40/release-1.2/a.bas", ".BAS"},
+    ExtCase{"READ.ME.TXT", ".TXT"},
+    ExtCase{"/home/john.smith/Makefile", ""},
+    ExtCase{"/prj/noext", ""},
+    ExtCase{"/prj/trailing.", "."},
+    ExtCase{"/home/\xE6\x97\xA5\xE6\x9C\xAC/a.vbp", ".VBP"}));
+
+struct TextCase
+{
+    const char *name;
+    std::string file;
+    std::string bytes;
+    bool expected;
+};
+std::ostream &operator<<(std::ostream &out, const TextCase &c) { return out << c.name; }
+
+class TextSource : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextSource, LooksAtExtensionAndFirstByte)
+{
+    const auto &c = GetParam();
+    test::ScratchDir dir;
+    EXPECT_EQ(IsTextSource(dir.write(c.file, c.bytes)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextSource, testing::Values(
+    TextCase{"form_V", "Form1.frm", "VERSION 5.00\r\n", true},
+    TextCase{"tab_first", "Notes.txt", "\tx", false},
+    TextCase{"cr_first", "Project1.vbp", "\r\n", true},
+    TextCase{"lf_first", "a.bas", "\n", true},
+    TextCase{"backspace_first", "a.bas", "\x08", true},
+    TextCase{"nul_first", "a.bas", std::string(1, '\0'), false},
+    TextCase{"lead_byte_low_range", "a.cls", "\x81\x40", true},
+    TextCase{"halfwidth_katakana_223", "a.mak", "\xDF", true},
+    TextCase{"lead_byte_high_range", "a.bas", "\xE0\x40", false},
+    TextCase{"byte_127_is_in_range", "a.bas", "\x7F", true},
+    TextCase{"empty_file", "a.bas", "", true},
+    TextCase{"unknown_extension", "a.doc", "VERSION", false},
+    TextCase{"binary_member_kind", "a.ocx", "MZ", false},
+    TextCase{"no_extension", "README", "text", false},
+    TextCase{"lower_case_extension", "m.Bas", "A", true}));
+
+TEST(TextSourceErrors, MissingOrUnreadableIsFalse)
+{
+    test::ScratchDir dir;
+    EXPECT_FALSE(IsTextSource(dir.path("missing.frm")));
+    EXPECT_FALSE(IsTextSource(dir.path("no/such/a.frm")));
+    std::filesystem::create_directory(dir.path("folder.frm"));
+    EXPECT_FALSE(IsTextSource(dir.path("folder.frm")));
+}
+
+TEST(FileKinds, MapsEveryExtension)
+{
+    EXPECT_EQ(fileKindOf(".FRM"), FileKind::Form);
+    EXPECT_EQ(fileKindOf(".CLS"), FileKind::Class);
+    EXPECT_EQ(fileKindOf(".BAS"), FileKind::Module);
+    EXPECT_EQ(fileKindOf(".TXT"), FileKind::Text);
+    EXPECT_EQ(fileKindOf(".MAK"), FileKind::Project);
+    EXPECT_EQ(fileKindOf(".VBP"), FileKind::Project);
+    for (const char *e : {".VBX", ".OCX", ".DLL", ".EXE"})
+        EXPECT_EQ(fileKindOf(e), FileKind::Binary) << e;
+    EXPECT_EQ(fileKindOf(".frm"), FileKind::None) << "callers pass the upper-cased form";
+}

@@ -1,0 +1,93 @@
+#include "analysis/programstate.h"
+#include "analysis/proctable.h"
+
+#include <gtest/gtest.h>
+
+using namespace tovrik;
+
+namespace {
+ProcEntry entry(std::string kind, std::string name, std::string params = "()")
+{
+    return {std::move(kind), std::move(name), std::move(params)};
+}
+std::vector<std::string> names(const ProcTable &t)
+{
+    std::vector<std::string> out;
+    for (const auto &e : t)
+        out.push_back(e.Name);
+    return out;
+}
+} // namespace
+
+TEST(SortProcTable, PseudoEntriesLandFirstDeclarationsBeforeObjectDefinition)
+{
+    ProcTable t = {
+        {"", std::string(kObjectDefinitionName), ""},
+        {"", std::string(kDeclareSectionName), ""},
+        entry("Sub ", "Zeta"),
+        entry("Sub ", "_Under"),
+        entry("Sub ", "alpha"),
+        entry("Sub ", "\x93\xFA\x96\x7B"), // 日本: double-byte names after ASCII
+        entry("Sub ", "Beta2"),
+        entry("Sub ", "Beta10"),
+    };
+    SortProcTable(t);
+    EXPECT_EQ(names(t), (std::vector<std::string>{
+                            std::string(kDeclareSectionName), std::string(kObjectDefinitionName),
+                            "_Under", "alpha", "Beta10", "Beta2", "Zeta", "\x93\xFA\x96\x7B"}));
+}
+
+TEST(SortProcTable, KeepsFileOrderOfEqualAndCaseOnlyDifferentNames)
+{
+    ProcTable t = {entry("Sub ", "b", "(1)"), entry("Sub ", "A", "(2)"),
+                   entry("Function ", "a", "(3)"), entry("Sub ", "B", "(4)"),
+                   entry("Sub ", "a", "(5)")};
+    SortProcTable(t);
+    std::vector<std::string> params;
+    for (const auto &e : t)
+        params.push_back(e.Params);
+    EXPECT_EQ(params, (std::vector<std::string>{"(2)", "(3)", "(5)", "(1)", "(4)"}));
+}
+
+TEST(SortProcTable, SingleEntryTableIsUnchanged)
+{
+    ProcTable empty{ProcEntry{}};
+    SortProcTable(empty);
+    EXPECT_EQ(empty, ProcTable{ProcEntry{}});
+}
+
+TEST(CompareNamesNoCase, TrailByteIsNotFolded)
+{
+    // 0x82 0x61 (Ｂ) and 0x82 0x41 would compare equal if the trail byte "a" were folded.
+    EXPECT_NE(compareNamesNoCase("\x82\x61", "\x82\x41"), 0);
+    EXPECT_EQ(compareNamesNoCase("Form_Load", "FORM_LOAD"), 0);
+    EXPECT_LT(compareNamesNoCase("Ab", "abc"), 0);
+}
+
+TEST(AlignKinds, PadsNonBlankKindsToTheWidest)
+{
+    ProcTable t = {{"", std::string(kDeclareSectionName), ""}, entry("Sub ", "A"),
+                   entry("Private Function ", "B"), entry("Sub   ", "C")};
+    AlignKinds(t);
+    EXPECT_EQ(t[0].Kind, "");
+    for (std::size_t i = 1; i < t.size(); ++i)
+        EXPECT_EQ(t[i].Kind.size(), std::string("Private Function ").size()) << i;
+    EXPECT_EQ(t[1].Kind, "Sub              ");
+}
+
+TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
+{
+    const ProcEntry e = entry("Private Sub ", "Foo", "(x As Long)");
+    struct Row
+    {
+        bool header, params;
+        const char *expected;
+    };
+    for (const Row r : {Row{true, true, "Private Sub Foo(x As Long)"}, Row{true, false, "Private Sub Foo"},
+                        Row{false, true, "Foo(x As Long)"}, Row{false, false, "Foo"}}) {
+        OptionSettings o;
+        o.Header = r.header;
+        o.Paramator = r.params;
+        EXPECT_EQ(ProcDisplayLine(e, o), r.expected);
+    }
+}

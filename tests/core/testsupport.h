@@ -1,0 +1,79 @@
+#pragma once
+// Shared by the core tests: a reporter that records, and a folder of scratch files.
+
+#include "analysis/reporter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrik::test {
+
+class RecordingReporter : public Reporter
+{
+public:
+    void showMessage(const Message &message) override { messages.push_back(message); }
+    void setBusy(bool busy) override
+    {
+        depth += busy ? 1 : -1;
+        maxDepth = std::max(maxDepth, depth);
+    }
+
+    std::vector<Message> messages;
+    int depth = 0;    ///< 0 again after every operation: the pointer was restored
+    int maxDepth = 0; ///< above 0 when the operation showed the busy pointer
+};
+
+/// A folder that is removed again with everything in it.
+class ScratchDir
+{
+public:
+    ScratchDir()
+    {
+        auto base = std::filesystem::temp_directory_path() / "tovrik-test-XXXXXX";
+        std::string pattern = base.string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    /// Writes bytes to name (inside the folder) and returns the full path.
+    std::string write(const std::string &name, std::string_view bytes) const
+    {
+        const auto p = m_path / name;
+        std::ofstream out(p, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return p.string();
+    }
+    std::string path(const std::string &name = {}) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string fixture(const std::string &name)
+{
+    return std::string(TOVRIK_FIXTURES) + "/" + name;
+}
+
+/// Joins lines with CR LF after each.
+inline std::string crlf(std::initializer_list<std::string_view> lines)
+{
+    std::string out;
+    for (auto l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace tovrik::test

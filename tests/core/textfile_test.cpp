@@ -1,0 +1,67 @@
+#include "analysis/errors.h"
+#include "analysis/textfile.h"
+#include "testsupport.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace tovrik;
+
+struct SplitCase
+{
+    const char *name;
+    std::string_view input;
+    std::vector<std::string_view> lines;
+    std::vector<std::size_t> offsets;
+};
+std::ostream &operator<<(std::ostream &out, const SplitCase &c) { return out << c.name; }
+
+class SplitLines : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLines, KeepsTextAndOffsets)
+{
+    const auto &c = GetParam();
+    std::vector<std::string_view> got;
+    std::vector<std::size_t> offsets;
+    for (const auto &line : splitLines(c.input)) {
+        got.push_back(line.text);
+        offsets.push_back(line.offset);
+    }
+    EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(offsets, c.offsets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SplitLines, testing::Values(
+    SplitCase{"empty", "", {}, {}},
+    SplitCase{"crlf", "a\r\nb\r\n", {"a", "b"}, {0, 3}},
+    SplitCase{"lf", "a\nb", {"a", "b"}, {0, 2}},
+    SplitCase{"lone_cr", "a\rb\r\n", {"a", "b"}, {0, 2}},
+    SplitCase{"blank_lines", "\r\n\n", {"", ""}, {0, 2}},
+    SplitCase{"last_line_unended", "x\r\nyz", {"x", "yz"}, {0, 3}},
+    SplitCase{"trail_byte_5c_is_not_an_end", "\x95\x5C\r\n", {"\x95\x5C"}, {0}}));
+
+TEST(ReadWholeFile, ReadsAndRefusesWithClassicNumbers)
+{
+    test::ScratchDir dir;
+    const auto path = dir.write("a.bas", "x\r\n");
+    EXPECT_EQ(readWholeFile(path).bytes, "x\r\n");
+    EXPECT_EQ(readWholeFile(dir.path("missing.bas")).error, err::FileNotFound);
+    EXPECT_EQ(readWholeFile(dir.path("no/such/a.bas")).error, err::PathNotFound);
+    EXPECT_EQ(readWholeFile(dir.path()).error, err::PathFileAccess) << "a folder";
+    EXPECT_EQ(readWholeFile(path + "/x").error, err::PathNotFound) << "a file used as folder";
+    EXPECT_EQ(readWholeFile("").error, err::FileNotFound);
+
+    const auto fifo = dir.path("pipe.bas");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(readWholeFile(fifo).error, err::PathFileAccess) << "a pipe must not block";
+    EXPECT_EQ(readFileHead("/dev/zero", 1).error, err::PathFileAccess);
+}
+
+TEST(ReadWholeFile, MapsPermissionErrors)
+{
+    // Tests run as root, where a chmod cannot make a file unreadable; check the mapping.
+    EXPECT_EQ(errorFromErrno(EACCES), err::PermissionDenied);
+    EXPECT_EQ(errorFromErrno(EISDIR), err::PathFileAccess);
+    EXPECT_EQ(errorFromErrno(EIO), err::DeviceIO);
+}
