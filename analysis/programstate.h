@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovrik {
@@ -35,6 +36,9 @@ struct PrinterMetrics
     int CharHeight = 0;
 };
 
+/// Carriage return and line feed, wherever a message or a listing breaks lines.
+inline constexpr std::string_view CrLf = "\r\n";
+
 struct ProgramState
 {
     ProcTable procTable{ProcEntry{}};
@@ -42,7 +46,21 @@ struct ProgramState
     std::string CurrentFileExt;  ///< its extension, upper-cased, with the dot
     OptionSettings options;
     PrinterMetrics printer;
-    std::vector<std::string> FontNames;
+    /// Font names offered for the list and code windows (UTF-8); UseFontName indexes it.
+    std::vector<std::string> FontNames{std::string()};
+    /// One flag per code window slot; slots count from 1, element 0 is unused.
+    std::vector<bool> WindowSlotUsed{false, false};
+    int NewWindowSlot = 0;
+    /// Strings searched for earlier (CP932), starting with one empty element.
+    std::vector<std::string> FindHistory{std::string()};
+    /// A listing is being produced; cancel has been asked for.
+    bool ListingBusy = false;
+    bool ListingCancel = false;
+    /// What the file-name input box left, and whether it is still open.
+    std::string EnteredFileName;
+    bool FileNameWaiting = false;
+    /// Full path of the settings file (TOVRIK.INI); empty: options keep their defaults.
+    std::string SettingsPath;
 };
 
 } // namespace tovrik

@@ -9,6 +9,7 @@
 #include "analysis/utilities.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tovrik {
 
@@ -53,6 +54,19 @@ std::size_t nameStartOf(std::string_view line)
 
 namespace {
 
+/// A quick test on the line as read: only a line with a "(" whose first character, after at
+/// most one space or tab, is S, F or P can name a procedure. Most lines fail it.
+bool mayNameProcedure(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    if (i >= text.size())
+        return false;
+    const char c = text[i];
+    return (c == 'S' || c == 'F' || c == 'P') && std::memchr(text.data(), '(', text.size());
+}
+
 void addPseudoEntry(ProcTable &table, std::size_t &n, std::string_view name)
 {
     if (table.size() <= n)
@@ -87,13 +101,19 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
     }
 
     std::string line;
-    for (const Line &raw : splitLines(file.bytes)) {
-        if (!Trim(raw.text).empty()) {
+    LineReader reader(file.bytes);
+    Line raw;
+    ByteFinder quotes(file.bytes, '\'');
+    while (reader.next(raw)) {
+        const std::string_view text = raw.text;
+        if (text.find_first_not_of(' ') != std::string_view::npos) {
             ++result.lineCount;
-            if (raw.text.find('\'') != std::string_view::npos)
+            if (quotes.next(raw.offset) < raw.offset + text.size())
                 ++result.commentCount;
         }
-        line.assign(raw.text);
+        if (!mayNameProcedure(text))
+            continue;
+        line.assign(text);
         TabsToSpaces(line);
 
         const std::size_t p = nameStartOf(line);

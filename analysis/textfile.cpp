@@ -2,35 +2,109 @@
 
 #include "analysis/errors.h"
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 namespace tovrik {
 
+void ByteFinder::load(std::size_t block)
+{
+    m_block = block;
+    const std::size_t n = m_bytes.size();
+    const char *p = m_bytes.data() + block;
+    std::uint64_t mask = 0;
+    if (block + 64 <= n) {
+#if defined(__SSE2__)
+        const __m128i needle = _mm_set1_epi8(m_c);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            const auto bits = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
+            mask |= static_cast<std::uint64_t>(bits) << (16 * k);
+        }
+#else
+        for (int k = 0; k < 64; ++k)
+            mask |= static_cast<std::uint64_t>(p[k] == m_c) << k;
+#endif
+    } else {
+        for (std::size_t k = 0; block + k < n; ++k)
+            mask |= static_cast<std::uint64_t>(p[k] == m_c) << k;
+    }
+    m_mask = mask;
+}
+
 std::vector<Line> splitLines(std::string_view bytes)
 {
     std::vector<Line> lines;
-    lines.reserve(bytes.size() / 32 + 1);
-    std::size_t start = 0;
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        const int end = (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
-        lines.push_back({bytes.substr(start, i - start), start, end});
-        i += static_cast<std::size_t>(end);
-        start = i;
-    }
-    if (start < n)
-        lines.push_back({bytes.substr(start), start, 0});
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    LineReader reader(bytes);
+    Line line;
+    while (reader.next(line))
+        lines.push_back(line);
     return lines;
+}
+
+namespace {
+constexpr std::size_t kMapThreshold = 256 * 1024;
+}
+
+ByteBuffer::ByteBuffer(std::size_t size) : m_size(size)
+{
+    if (size == 0)
+        return;
+    if (size >= kMapThreshold) {
+        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p != MAP_FAILED) {
+            m_data = static_cast<char *>(p);
+            m_mapped = true;
+            return;
+        }
+    }
+    m_data = new (std::nothrow) char[size];
+}
+
+ByteBuffer::~ByteBuffer()
+{
+    release();
+}
+
+ByteBuffer::ByteBuffer(ByteBuffer &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_mapped(std::exchange(other.m_mapped, false))
+{
+}
+
+ByteBuffer &ByteBuffer::operator=(ByteBuffer &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapped = std::exchange(other.m_mapped, false);
+    }
+    return *this;
+}
+
+void ByteBuffer::release()
+{
+    if (m_mapped)
+        ::munmap(m_data, m_size);
+    else
+        delete[] m_data;
+    m_data = nullptr;
+    m_size = 0;
+    m_mapped = false;
 }
 
 namespace {
@@ -91,22 +165,26 @@ FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger
         return result;
     }
     const std::size_t want = size < limit ? size : limit;
-    result.bytes.resize(want);
+    result.buffer = ByteBuffer(want);
+    if (!result.buffer.ok()) {
+        result.error = err::OutOfMemory;
+        return result;
+    }
+    char *data = result.buffer.data();
     std::size_t got = 0;
     while (got < want) {
-        const ssize_t r = ::read(fd.get(), result.bytes.data() + got, want - got);
+        const ssize_t r = ::read(fd.get(), data + got, want - got);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             result.error = errorFromErrno(errno);
-            result.bytes.clear();
             return result;
         }
         if (r == 0)
             break; // the file shrank while we read it
         got += static_cast<std::size_t>(r);
     }
-    result.bytes.resize(got);
+    result.bytes = std::string_view(data, got);
     return result;
 }
 

@@ -2,6 +2,8 @@
 // Reading a file into memory and cutting it into lines.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +18,163 @@ struct Line
     int endLength = 0;      ///< bytes of the end mark: 0 (last line), 1 (LF or CR) or 2 (CR LF)
 };
 
-/// Splits at CR LF, LF or CR; the last line may lack an end mark. An empty input has no lines;
-/// an input that ends with an end mark has no empty line after it.
+/// Finds the successive positions of one byte value in a text, 64 bytes at a time: far
+/// cheaper than a library search per line when the byte occurs every few dozen bytes.
+class ByteFinder
+{
+public:
+    ByteFinder(std::string_view bytes, char c) : m_bytes(bytes), m_c(c) { load(0); }
+
+    /// The first position at or after from, or the text's size when there is none.
+    /// Calls must not go backwards.
+    std::size_t next(std::size_t from)
+    {
+        const std::size_t n = m_bytes.size();
+        for (;;) {
+            while (m_mask != 0) {
+                const std::size_t pos = m_block + static_cast<std::size_t>(__builtin_ctzll(m_mask));
+                if (pos >= from)
+                    return pos;
+                m_mask &= m_mask - 1;
+            }
+            if (m_block + 64 >= n)
+                return n;
+            // Skip whole blocks that lie before from.
+            std::size_t block = m_block + 64;
+            if (from > block)
+                block = from & ~std::size_t{63};
+            load(block);
+        }
+    }
+
+private:
+    void load(std::size_t block);
+
+    std::string_view m_bytes;
+    char m_c;
+    std::size_t m_block = 0;
+    std::uint64_t m_mask = 0;
+};
+
+/// Walks the lines of a text one at a time, without copying: they end at CR LF, LF or CR,
+/// and the last may lack an end mark. An empty text has no lines; a text that ends with an
+/// end mark has no empty line after it.
+class LineReader
+{
+public:
+    explicit LineReader(std::string_view bytes)
+        : m_bytes(bytes), m_loneCr(hasLoneCr(bytes)), m_lfFinder(bytes, '\n')
+    {
+    }
+
+    bool next(Line &line)
+    {
+        const std::size_t n = m_bytes.size();
+        if (m_pos >= n)
+            return false;
+        const char *base = m_bytes.data();
+        if (!m_loneCr) {
+            // Every CR is half of a CR LF, so lines end at line feeds.
+            const std::size_t lf = m_lfFinder.next(m_pos);
+            std::size_t stop = lf;
+            int end = lf < n ? 1 : 0;
+            if (end && stop > m_pos && base[stop - 1] == '\r') {
+                --stop;
+                end = 2;
+            }
+            line.text = std::string_view(base + m_pos, stop - m_pos);
+            line.offset = m_pos;
+            line.endLength = end;
+            m_pos = stop + static_cast<std::size_t>(end);
+            return true;
+        }
+        // Line feeds are the usual end; a carriage return before one is either its CR LF
+        // partner or, in a CR-only file, the real end of this line. The next line feed is
+        // remembered, so a CR-only file is not searched again for every line.
+        if (m_lf == npos || m_lf < m_pos) {
+            const auto *lf = static_cast<const char *>(std::memchr(base + m_pos, '\n', n - m_pos));
+            m_lf = lf ? static_cast<std::size_t>(lf - base) : n;
+        }
+        const auto *cr = static_cast<const char *>(std::memchr(base + m_pos, '\r', m_lf - m_pos));
+        std::size_t stop;
+        int end;
+        if (cr) {
+            stop = static_cast<std::size_t>(cr - base);
+            end = (stop + 1 == m_lf) ? 2 : 1;
+        } else {
+            stop = m_lf;
+            end = m_lf < n ? 1 : 0;
+        }
+        line.text = std::string_view(base + m_pos, stop - m_pos);
+        line.offset = m_pos;
+        line.endLength = end;
+        m_pos = stop + static_cast<std::size_t>(end);
+        return true;
+    }
+
+private:
+    /// True when some CR is not followed by LF (a CR-only or mixed file).
+    static bool hasLoneCr(std::string_view bytes)
+    {
+        const std::size_t n = bytes.size();
+        if (n == 0)
+            return false;
+        const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+        // Fixed-size blocks without branches, so that the compiler vectorises the inner loop.
+        constexpr std::size_t kBlock = 64;
+        unsigned lone = 0;
+        std::size_t i = 0;
+        for (; i + kBlock < n; i += kBlock) {
+            unsigned char acc = 0;
+            for (std::size_t k = 0; k < kBlock; ++k)
+                acc |= static_cast<unsigned char>((b[i + k] == '\r') & (b[i + k + 1] != '\n'));
+            lone |= acc;
+        }
+        for (; i + 1 < n; ++i)
+            lone |= static_cast<unsigned>(b[i] == '\r') & static_cast<unsigned>(b[i + 1] != '\n');
+        return lone != 0 || b[n - 1] == '\r';
+    }
+
+    std::string_view m_bytes;
+    bool m_loneCr;
+    ByteFinder m_lfFinder;
+    std::size_t m_pos = 0;
+    static constexpr std::size_t npos = std::string_view::npos;
+    std::size_t m_lf = npos; ///< index of the next line feed, the size when none; npos: unknown
+};
+
+/// All lines of a text, as LineReader gives them.
 std::vector<Line> splitLines(std::string_view bytes);
+
+/// Memory for a file's bytes. Large files get pages mapped in one go, which costs far less
+/// than faulting them in one at a time while the file is read.
+class ByteBuffer
+{
+public:
+    ByteBuffer() = default;
+    explicit ByteBuffer(std::size_t size);
+    ~ByteBuffer();
+    ByteBuffer(ByteBuffer &&other) noexcept;
+    ByteBuffer &operator=(ByteBuffer &&other) noexcept;
+    ByteBuffer(const ByteBuffer &) = delete;
+    ByteBuffer &operator=(const ByteBuffer &) = delete;
+
+    char *data() const { return m_data; }
+    bool ok() const { return m_data != nullptr || m_size == 0; }
+
+private:
+    void release();
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_mapped = false;
+};
 
 /// A whole file in memory, or the error number of the failure.
 struct FileBytes
 {
-    std::string bytes;
+    std::string_view bytes; ///< points into the buffer below
     int error = 0;
+    ByteBuffer buffer;
     bool ok() const { return error == 0; }
 };
 

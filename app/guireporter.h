@@ -13,6 +13,8 @@ public:
     explicit GuiReporter(QWidget *parent = nullptr) : m_parent(parent) {}
     void showMessage(const Message &message) override;
     void setBusy(bool busy) override;
+    /// The window message boxes are centred on.
+    void setParent(QWidget *parent) { m_parent = parent; }
 
 private:
     QWidget *m_parent;

@@ -39,6 +39,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, SplitLines, testing::Values(
     SplitCase{"lone_cr", "a\rb\r\n", {"a", "b"}, {0, 2}},
     SplitCase{"blank_lines", "\r\n\n", {"", ""}, {0, 2}},
     SplitCase{"last_line_unended", "x\r\nyz", {"x", "yz"}, {0, 3}},
+    SplitCase{"cr_only", "a\rb\rc", {"a", "b", "c"}, {0, 2, 4}},
+    SplitCase{"cr_only_then_lf", "a\rb\r\nc\nd\r", {"a", "b", "c", "d"}, {0, 2, 5, 7}},
+    SplitCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}, {0, 2, 3}},
     SplitCase{"trail_byte_5c_is_not_an_end", "\x95\x5C\r\n", {"\x95\x5C"}, {0}}));
 
 TEST(ReadWholeFile, ReadsAndRefusesWithClassicNumbers)

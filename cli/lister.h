@@ -1,0 +1,38 @@
+#pragma once
+// tovrik-list: the procedure list and the section texts of one source file, on the
+// command line. Everything it prints is UTF-8.
+
+#include "analysis/reporter.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tovrik {
+
+/// Keeps what the core reports so that it can go to stderr or into the JSON object once
+/// the command is done. There is no pointer to make busy.
+class CollectingReporter : public Reporter
+{
+public:
+    void showMessage(const Message &message) override { m_messages.push_back(message); }
+    void setBusy(bool) override {}
+    const std::vector<Message> &messages() const { return m_messages; }
+
+private:
+    std::vector<Message> m_messages;
+};
+
+namespace exitcode {
+constexpr int Done = 0;
+constexpr int Failed = 1; ///< the file was refused or could not be read
+constexpr int Usage = 2;
+} // namespace exitcode
+
+/// The usage text, ending with a line end.
+const char *listerUsage();
+
+/// Runs one command line; args leaves out the program name. Returns the exit status.
+int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+
+} // namespace tovrik

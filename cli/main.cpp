@@ -1,0 +1,20 @@
+#include "cli/lister.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    // Nothing here reads stdin or mixes printf with streams, so the streams need not wait
+    // for stdio.
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int status = tovrik::runLister(args, std::cout, std::cerr);
+    // A full disk or a closed pipe must not pass for a complete listing.
+    if (!std::cout.flush() && status == tovrik::exitcode::Done) {
+        std::cerr << "tovrik-list: cannot write the output\n";
+        status = tovrik::exitcode::Failed;
+    }
+    return status;
+}
