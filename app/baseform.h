@@ -1,27 +1,102 @@
 #pragma once
-// The main window: a frame whose child windows live in its MDI area.
+// The main window: the frame of every child window, the menu bar, start-up and shutdown.
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <vector>
+
+class QAction;
+class QDockWidget;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
 
 namespace tovrik {
 
+class Reporter;
 struct ProgramState;
+
+/// The property naming a child window's kind ("ListF", "CodeSrcF"); other windows have none.
+inline constexpr const char *kKindTagProperty = "kindTag";
 
 class BaseForm : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit BaseForm(ProgramState &state, QWidget *parent = nullptr);
+    BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent = nullptr);
     ~BaseForm() override;
 
     QMdiArea *mdiArea() const { return m_mdi; }
+    ProgramState &state() { return m_state; }
+    Reporter &reporter() { return m_reporter; }
+    /// Code windows by slot (element 0 unused), kept in step with WindowSlotUsed.
+    std::vector<QPointer<QWidget>> &codeWindows() { return m_codeWindows; }
+    QString helpFilePath() const { return m_helpFile; }
+
+    /// Adds a child window to the frame; tag is its kind ("ListF", "CodeSrcF") or empty.
+    QMdiSubWindow *addChildWindow(QWidget *widget, const QString &tag = {});
+
+    /// The Edit menu's enabled states, as computed each time it opens.
+    void updateEditMenu();
+    /// Windows of the program now loaded, the main window included.
+    int loadedWindowCount() const;
+    /// The focused control of the active child window (an editable combo box stands for
+    /// its line edit), or nullptr.
+    QWidget *focusedControl() const;
+
+    void tileHorizontally();
+    void tileVertically();
+    void arrangeIcons();
+
+signals:
+    /// The Sort command, for the procedure list window to act on.
+    void sortRequested();
+    /// The file panel was shown or hidden by its menu item.
+    void fileListShown(bool shown);
+    /// One second after start-up, when dropped files start being received.
+    void triggerFired();
+    void openRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void startUp();
+    void createActions();
+    void rebuildWindowMenu();
+    void editCopy(bool cut);
+    void editPaste();
+    void editUndo();
+    void editSelectAll();
+    void arrangeWith(void (BaseForm::*arrange)());
+    void showOptions();
+    void showVersion();
+    void openHelp();
+
     ProgramState &m_state;
+    Reporter &m_reporter;
     QMdiArea *m_mdi;
+    QDockWidget *m_panelDock = nullptr;
+    QWidget *m_picture1 = nullptr;
+    QTimer *m_trigger = nullptr;
+    QString m_helpFile;
+    std::vector<QPointer<QWidget>> m_codeWindows;
+
+    QMenu *m_windowMenu = nullptr;
+    QAction *m_undo = nullptr;
+    QAction *m_cut = nullptr;
+    QAction *m_copy = nullptr;
+    QAction *m_paste = nullptr;
+    QAction *m_selectAll = nullptr;
+    QAction *m_sort = nullptr;
+    QAction *m_fileListShow = nullptr;
+    std::vector<QAction *> m_windowCommands;
 };
+
+/// The kind tag of a child window ("ListF", "CodeSrcF") or an empty string.
+QString kindTagOf(const QMdiSubWindow *sub);
 
 } // namespace tovrik

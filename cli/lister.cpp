@@ -4,6 +4,7 @@
 #include "analysis/extract.h"
 #include "analysis/programstate.h"
 #include "analysis/reader.h"
+#include "app/settingsfile.h"
 #include "project/filekinds.h"
 
 #include <nlohmann/json.hpp>
@@ -108,6 +109,9 @@ int usageError(std::ostream &err, const std::string &problem)
 /// the list scan. False when the file was refused or could not be read.
 bool openSource(const Invocation &inv, ProgramState &state, ScanResult &scan, Reporter &reporter)
 {
+    // The program's own options (ProcSort above all) apply unless a flag says otherwise.
+    state.SettingsPath = defaultSettingsPath();
+    LoadSettings(state);
     state.CurrentFilePath = inv.file;
     state.CurrentFileExt = FileExtensionOf(inv.file);
     if (!IsTextSource(inv.file)) {

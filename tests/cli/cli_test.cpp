@@ -17,6 +17,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -623,3 +624,35 @@ TEST(ListerBinary, ArgumentsAndExitStatus)
 }
 
 } // namespace
+
+TEST(ListerSettings, ProcSortSettingDecidesUnlessAFlagSays)
+{
+    // The program's settings file lives under XDG_CONFIG_HOME; point it at a scratch folder.
+    const auto config = std::filesystem::temp_directory_path() /
+                        ("tovrik-cli-config-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(config);
+    const char *old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::ofstream(config / "TOVRIK.INI") << "[Option]\nProcSort=0\n";
+
+    const std::string path = fixtures().write("order.bas", crlf({"Sub Zeta()", "End Sub",
+                                                                 "Sub Alpha()", "End Sub"}));
+    const auto names = [&](std::vector<std::string> args) {
+        const Json j = runJson(args, 0);
+        std::vector<std::string> out;
+        for (const auto &e : j["entries"])
+            out.push_back(e["name"]);
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    const std::string decl = "<<  Declare Section  >>";
+    EXPECT_EQ(names({"scan", path, "--json"}), (Names{decl, "Zeta", "Alpha"}));
+    EXPECT_EQ(names({"scan", path, "--json", "--sort"}), (Names{decl, "Alpha", "Zeta"}));
+
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(config);
+}

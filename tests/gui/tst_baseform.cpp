@@ -1,21 +1,313 @@
 #include "analysis/programstate.h"
+#include "analysis/reporter.h"
 #include "app/baseform.h"
+#include "app/help.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
+
+#include <fstream>
+#include <memory>
+
+using namespace tovrik;
+
+namespace {
+
+class NullReporter : public Reporter
+{
+public:
+    void showMessage(const Message &m) override { messages.push_back(m); }
+    void setBusy(bool) override {}
+    std::vector<Message> messages;
+};
+
+/// A main window started with its settings file in a scratch folder.
+struct Fixture
+{
+    QTemporaryDir dir;
+    ProgramState state;
+    NullReporter reporter;
+    std::unique_ptr<BaseForm> form;
+
+    explicit Fixture(const std::string &ini = {})
+    {
+        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
+        if (!ini.empty())
+            std::ofstream(state.SettingsPath, std::ios::binary) << ini;
+        form = std::make_unique<BaseForm>(state, reporter);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    QAction *action(const char *name) const { return form->findChild<QAction *>(name); }
+    /// Adds a child whose focused control is made by make.
+    QMdiSubWindow *addChild(const QString &tag, QWidget *control)
+    {
+        auto *w = new QWidget;
+        auto *layout = new QVBoxLayout(w);
+        layout->addWidget(control);
+        QMdiSubWindow *sub = form->addChildWindow(w, tag);
+        sub->show();
+        form->mdiArea()->setActiveSubWindow(sub);
+        control->setFocus();
+        QCoreApplication::processEvents();
+        return sub;
+    }
+    std::vector<QString> enabledEditItems()
+    {
+        form->updateEditMenu();
+        std::vector<QString> out;
+        for (const char *n : {"M_Undo", "M_Cut", "M_Copy", "M_Paste", "M_SelectAll", "M_Sort"}) {
+            if (action(n)->isEnabled())
+                out.push_back(n);
+        }
+        return out;
+    }
+};
+
+} // namespace
 
 class TestBaseForm : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void startsWithCaptionAndMdiArea()
+    void startsWithDefaultsWhenThereIsNoSettingsFile()
     {
-        tovrik::ProgramState state;
-        tovrik::BaseForm form(state);
-        QCOMPARE(form.objectName(), QString("BaseForm"));
-        QCOMPARE(form.windowTitle(), QString::fromUtf8("RA Vuvu Zezu とぶりくV2"));
-        QVERIFY(qobject_cast<QMdiArea *>(form.centralWidget()) != nullptr);
+        Fixture f;
+        QCOMPARE(f.form->windowTitle(), QString::fromUtf8("RA Vuvu Zezu とぶりくV2"));
+        QVERIFY(qobject_cast<QMdiArea *>(f.form->centralWidget()) != nullptr);
+        const OptionSettings defaults;
+        QVERIFY(f.state.options == defaults);
+        QVERIFY(f.state.options.Header && f.state.options.OutputDev);
+        QCOMPARE(f.state.options.UseFontSize, 9);
+        QCOMPARE(f.state.WindowSlotUsed.size(), std::size_t{2});
+        QCOMPARE(f.state.FindHistory, std::vector<std::string>{std::string()});
+        QVERIFY(f.state.FontNames.size() >= 2);
+        QVERIFY(f.reporter.messages.empty());
+    }
+
+    void sizesToFiveSixthsAndFourFifthsAndCentres()
+    {
+        Fixture f;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(f.form->width(), screen.width() / 6 * 5);
+        QCOMPARE(f.form->height(), screen.height() / 5 * 4);
+        QCOMPARE(f.form->x(), screen.x() + (screen.width() - f.form->width()) / 2);
+    }
+
+    void measuresThePrinterWithoutZeros()
+    {
+        Fixture f;
+        const PrinterMetrics &m = f.state.printer;
+        QVERIFY(m.PageWidth > 0 && m.PageHeight > 0 && m.CharWidth > 0 && m.CharHeight > 0);
+        // A 9-point cell is far smaller than a page, whatever the printer.
+        QVERIFY(m.PageWidth / m.CharWidth > 40);
+        QVERIFY(m.PageHeight / m.CharHeight > 40);
+    }
+
+    void clampsAStoredFontIndexToTheFontList()
+    {
+        Fixture f("[Option]\r\nUseFontName=999\r\n");
+        QCOMPARE(int(f.state.options.UseFontName), int(f.state.FontNames.size()) - 1);
+    }
+
+    void menuBarHasEveryItemWithItsCaptionAndShortcut()
+    {
+        Fixture f;
+        struct Item
+        {
+            const char *name;
+            const char *caption;
+            const char *shortcut;
+            bool enabled;
+        };
+        const Item items[] = {
+            {"M_Open", "ファイルを開く(&O)", "", true},
+            {"M_End", "終了", "", true},
+            {"M_Undo", "アンドゥ(&U)", "Ctrl+Z", true},
+            {"M_Cut", "切り取り(&X)", "Ctrl+X", true},
+            {"M_Copy", "コピー(&C)", "Ctrl+C", true},
+            {"M_Paste", "貼り付け(&P)", "Ctrl+V", true},
+            {"M_SelectAll", "全て選択(&A)", "Ctrl+S", true},
+            {"M_Sort", "ソート(&S)", "", false},
+            {"M_Kankyo", "動作環境(&K)", "", true},
+            {"M_FListShow", "ﾌｧｲﾙﾘｽﾄを常に表示", "", true},
+            {"M_Cascade", "重ねて表示(&C)", "", true},
+            {"M_TileH", "横に並べて表示(&H)", "", true},
+            {"M_TileV", "縦に並べて表示(&T)", "", true},
+            {"M_Arrange", "アイコンの整列(&A)", "", true},
+            {"M_HelpIndex", "目次(&C)", "", false},
+            {"M_HelpOnHelp", "ヘルプの使い方(&H)", "", false},
+            {"M_Version", "バージョン(&V)", "", true},
+        };
+        for (const Item &i : items) {
+            QAction *a = f.action(i.name);
+            QVERIFY2(a, i.name);
+            QCOMPARE(a->text(), QString::fromUtf8(i.caption));
+            QCOMPARE(a->shortcut(), QKeySequence(QString::fromUtf8(i.shortcut)));
+            QCOMPARE(a->isEnabled(), i.enabled);
+        }
+        QVERIFY(!f.action("M_FListShow")->isChecked());
+        QStringList menus;
+        for (QAction *a : f.form->menuBar()->actions())
+            menus << a->objectName() + "=" + a->text();
+        QCOMPARE(menus, QStringList({QString::fromUtf8("M_File=ファイル(&F)"),
+                                     QString::fromUtf8("M_Edit=編集(&E)"),
+                                     QString::fromUtf8("M_Option=オプション(&O)"),
+                                     QString::fromUtf8("M_Window=ウィンドウ(&W)"),
+                                     QString::fromUtf8("M_Help=ヘルプ(&h)")}));
+        for (const char *sep : {"M_Sep1", "M_Sep2", "M_Sep3", "M_Sep4", "M_Sep5"}) {
+            QAction *s = f.action(sep);
+            QVERIFY2(s && s->isSeparator(), sep);
+        }
+    }
+
+    void editMenuFollowsTheActiveChildsKind()
+    {
+        using Items = std::vector<QString>;
+        {
+            Fixture f;
+            QCOMPARE(f.enabledEditItems(), Items{});
+        }
+        {
+            Fixture f;
+            f.addChild("ListF", new QListWidget);
+            QCOMPARE(f.enabledEditItems(), (Items{"M_SelectAll", "M_Sort"}));
+        }
+        {
+            Fixture f;
+            f.addChild("CodeSrcF", new QPlainTextEdit);
+            QCOMPARE(f.enabledEditItems(),
+                     (Items{"M_Undo", "M_Cut", "M_Copy", "M_Paste", "M_SelectAll"}));
+        }
+        {
+            Fixture f;
+            f.addChild(QString(), new QLineEdit);
+            QCOMPARE(f.enabledEditItems(), (Items{"M_SelectAll"}));
+        }
+    }
+
+    void copyCutPasteActOnTextBoxesOnly()
+    {
+        Fixture f;
+        auto *text = new QPlainTextEdit("abc def");
+        f.addChild("CodeSrcF", text);
+        QTextCursor c = text->textCursor();
+        c.setPosition(4);
+        c.setPosition(7, QTextCursor::KeepAnchor);
+        text->setTextCursor(c);
+        f.action("M_Copy")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("def"));
+        f.action("M_Cut")->trigger();
+        QCOMPARE(text->toPlainText(), QString("abc "));
+        QGuiApplication::clipboard()->setText("xyz");
+        f.action("M_Paste")->trigger();
+        QCOMPARE(text->toPlainText(), QString("abc xyz"));
+        f.action("M_Undo")->trigger();
+        QCOMPARE(text->toPlainText(), QString("abc "));
+
+        auto *combo = new QComboBox;
+        combo->setEditable(true);
+        combo->setEditText("combo text");
+        combo->lineEdit()->selectAll();
+        f.addChild("CodeSrcF", combo);
+        QGuiApplication::clipboard()->setText("untouched");
+        f.action("M_Copy")->trigger();
+        f.action("M_Cut")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("untouched"));
+        QCOMPARE(combo->currentText(), QString("combo text"));
+    }
+
+    void selectAllSelectsTheListOrTheText()
+    {
+        Fixture f;
+        auto *list = new QListWidget;
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->addItems({"a", "b", "c"});
+        f.addChild("ListF", list);
+        f.action("M_SelectAll")->trigger();
+        QCOMPARE(list->selectedItems().size(), 3);
+
+        auto *text = new QPlainTextEdit("whole text");
+        f.addChild("CodeSrcF", text);
+        f.action("M_SelectAll")->trigger();
+        QCOMPARE(text->textCursor().selectedText(), QString("whole text"));
+    }
+
+    void fileListItemTogglesThePanel()
+    {
+        Fixture f;
+        QAction *show = f.action("M_FListShow");
+        auto *panel = f.form->findChild<QWidget *>("Picture1");
+        QVERIFY(panel);
+        QVERIFY(!panel->isVisible());
+        show->trigger();
+        QVERIFY(show->isChecked());
+        QVERIFY(panel->isVisible());
+        show->trigger();
+        QVERIFY(!show->isChecked());
+        QVERIFY(!panel->isVisible());
+    }
+
+    void tilesAndArranges()
+    {
+        Fixture f;
+        QMdiSubWindow *a = f.addChild(QString(), new QLineEdit);
+        QMdiSubWindow *b = f.addChild("ListF", new QListWidget);
+        const QRect area = f.form->mdiArea()->viewport()->rect();
+        f.action("M_TileH")->trigger();
+        QCOMPARE(b->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+        QCOMPARE(a->geometry().top(), area.height() / 2);
+        f.action("M_TileV")->trigger();
+        QCOMPARE(b->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+        QCOMPARE(a->geometry().left(), area.width() / 2);
+
+        a->showMinimized();
+        b->showMinimized();
+        f.action("M_Arrange")->trigger();
+        QCOMPARE(a->geometry().bottom(), area.height() - 1);
+        QCOMPARE(a->x(), 0);
+        QCOMPARE(b->x(), a->width());
+    }
+
+    void windowMenuListsTheChildren()
+    {
+        Fixture f;
+        f.addChild(QString(), new QLineEdit)->setWindowTitle("first");
+        f.addChild(QString(), new QLineEdit)->setWindowTitle("second");
+        auto *menu = f.form->findChild<QMenu *>("M_Window");
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction *a : menu->actions()) {
+            if (!a->isSeparator())
+                texts << a->text();
+        }
+        QCOMPARE(texts.mid(4), QStringList({"&1 first", "&2 second"}));
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 7); // rebuilt, not appended
+    }
+
+    void helpPathHasOneSeparator()
+    {
+        QCOMPARE(helpFilePath("/opt/tovrik"), QString("/opt/tovrik/Tovrik.html"));
+        QCOMPARE(helpFilePath("/"), QString("/Tovrik.html"));
+        NullReporter r;
+        openHelpFile("/nonexistent/Tovrik.html", r);
+        QCOMPARE(r.messages.size(), std::size_t{1});
     }
 };
 

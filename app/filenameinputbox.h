@@ -1,0 +1,42 @@
+#pragma once
+// Asks for the name of the file a listing is saved to.
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+namespace Ui {
+class FileNameInputBox;
+}
+
+namespace tovrik {
+
+struct ProgramState;
+
+/// Leaves the typed name in state.EnteredFileName (empty unless closed with OK) and clears
+/// state.FileNameWaiting however it closes.
+class FileNameInputBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FileNameInputBox(ProgramState &state, QWidget *parent = nullptr);
+    ~FileNameInputBox() override;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    ProgramState &m_state;
+    const std::unique_ptr<Ui::FileNameInputBox> m_ui;
+};
+
+/// Shows the input box modally and returns the name as typed (a native path), or "" when
+/// it was cancelled or closed. The box always shows its own text; prompt is not shown.
+std::string PromptFileName(ProgramState &state, const std::string &prompt,
+                           QWidget *parent = nullptr);
+
+} // namespace tovrik

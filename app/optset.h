@@ -1,0 +1,41 @@
+#pragma once
+// The options dialog: the six flags, the print margins and the font of the list and code
+// windows. OK keeps the values in memory and writes them to the settings file.
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class OptSet;
+}
+
+namespace tovrik {
+
+class Reporter;
+struct OptionTexts;
+struct ProgramState;
+
+class OptSet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    OptSet(ProgramState &state, Reporter &reporter, QWidget *parent = nullptr);
+    ~OptSet() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loadControls();
+    void updateSample();
+    OptionTexts shownTexts() const;
+    void save();
+
+    const std::unique_ptr<Ui::OptSet> m_ui;
+    ProgramState &m_state;
+    Reporter &m_reporter;
+};
+
+} // namespace tovrik

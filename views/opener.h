@@ -1,0 +1,23 @@
+#pragma once
+// Every way of choosing a file ends here: the dispatch by extension and the source opener.
+
+#include <string>
+
+namespace tovrik {
+
+class BaseForm;
+class ListF;
+
+/// Sets the current path and extension, then opens path as a project or a source file.
+/// mode 0 lists its sections in the procedure list window; any other mode opens it in a
+/// new code view window of its own.
+void OpenByExtension(BaseForm &main, const std::string &path, int mode);
+
+/// Opens the current file (state.CurrentFilePath) as a source file, as mode says.
+/// Returns false when it was refused or could not be read (the user has been told).
+bool OpenSourceFile(BaseForm &main, int mode);
+
+/// The one procedure list window, or nullptr when it is not open.
+ListF *listWindow(BaseForm &main);
+
+} // namespace tovrik

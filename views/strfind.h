@@ -1,0 +1,58 @@
+#pragma once
+// The find dialog: searches the text box that had the focus when it was opened.
+
+#include <QDialog>
+#include <QPointer>
+
+#include <cstddef>
+#include <memory>
+
+namespace Ui {
+class StrFind;
+}
+
+namespace tovrik {
+
+class BaseForm;
+class Reporter;
+struct ProgramState;
+
+/// Modeless and above the other windows; one at a time. It deletes itself when closed,
+/// so the next one starts with SearchPos 0 and every switch off; only the history, which
+/// lives in ProgramState, carries over.
+class StrFind : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// Opens the dialog for the main window's focused control and returns it. When one is
+    /// open already, it is only raised, keeping its target. Returns nullptr, after telling
+    /// the user, when the focused control is no text box.
+    static StrFind *showFor(ProgramState &state, Reporter &reporter, BaseForm &mainWindow);
+    /// The dialog now open, or nullptr.
+    static StrFind *instance();
+
+    ~StrFind() override;
+
+    /// The text box searched; null once it has been closed.
+    QWidget *findTarget() const { return m_findTarget; }
+
+    void done(int result) override;
+
+private:
+    StrFind(ProgramState &state, Reporter &reporter, BaseForm &mainWindow, QWidget *target);
+
+    void fillCombo();
+    void search();
+    void DoFind();
+
+    ProgramState &m_state;
+    Reporter &m_reporter;
+    const std::unique_ptr<Ui::StrFind> m_ui;
+    QPointer<QWidget> m_findTarget;
+    std::size_t m_searchPos = 0;
+
+    static QPointer<StrFind> s_instance;
+};
+
+} // namespace tovrik
