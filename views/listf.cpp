@@ -28,6 +28,8 @@ ListF::ListF(BaseForm &main, QWidget *parent)
     m_ui->setupUi(this);
     setFont(displayFont("ＭＳ ゴシック", 9));
     m_ui->List1->setFont(optionFont(m_main.state()));
+    // Some Japanese fonts draw "_" below their descent; a little room keeps it visible.
+    m_ui->List1->setStyleSheet(QStringLiteral("QListWidget#List1::item { padding-bottom: 2px; }"));
 
     connect(m_ui->Cmd_CodeDisp, &QPushButton::clicked, this, &ListF::openCodeWindow);
     connect(m_ui->List1, &QListWidget::itemDoubleClicked, this, &ListF::openCodeWindow);
