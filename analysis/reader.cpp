@@ -9,6 +9,7 @@
 #include "analysis/utilities.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tovrik {
@@ -53,6 +54,25 @@ std::size_t nameStartOf(std::string_view line)
 }
 
 namespace {
+
+/// True when the line holds anything but spaces; eight bytes at a time, since most lines
+/// start with a run of indentation.
+bool hasNonSpace(std::string_view text)
+{
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word != kSpaces)
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] != ' ')
+            return true;
+    }
+    return false;
+}
 
 /// A quick test on the line as read: only a line with a "(" whose first character, after at
 /// most one space or tab, is S, F or P can name a procedure. Most lines fail it.
@@ -106,7 +126,7 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
     ByteFinder quotes(file.bytes, '\'');
     while (reader.next(raw)) {
         const std::string_view text = raw.text;
-        if (text.find_first_not_of(' ') != std::string_view::npos) {
+        if (hasNonSpace(text)) {
             ++result.lineCount;
             if (quotes.next(raw.offset) < raw.offset + text.size())
                 ++result.commentCount;
@@ -119,10 +139,13 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
         const std::size_t p = nameStartOf(line);
         if (p == 0)
             continue;
-        const std::size_t q = InStr(line, "(");
+        // Positions are characters; "(" is never part of a double-byte character, so
+        // its byte index is found directly and only the name position is walked to.
+        const std::size_t nameByte = byteIndexOf(line, p);
+        const std::size_t parenByte = line.find('(');
         // A "(" before the name position belongs to a declaration such as
         // "Public Counts(10) As Integer", not to a procedure header.
-        if (q == 0 || q < p)
+        if (parenByte == std::string::npos || parenByte < nameByte)
             continue;
 
         if (table.size() <= n)
@@ -130,9 +153,10 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
         const auto prefixLength = static_cast<std::int16_t>(std::min<std::size_t>(p - 1, 32767));
         result.kindWidth = std::max(result.kindWidth, prefixLength);
         ProcEntry &entry = table[n];
-        entry.Kind = padRight(Left(line, p - 1), static_cast<std::size_t>(result.kindWidth));
-        entry.Name = std::string(Mid(line, p, q - p));
-        entry.Params = std::string(Mid(line, q));
+        const std::string_view fixed = line;
+        entry.Kind = padRight(fixed.substr(0, nameByte), static_cast<std::size_t>(result.kindWidth));
+        entry.Name = std::string(fixed.substr(nameByte, parenByte - nameByte));
+        entry.Params = std::string(fixed.substr(parenByte));
         ++n;
     }
 

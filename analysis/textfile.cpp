@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
@@ -43,6 +44,34 @@ void ByteFinder::load(std::size_t block)
     m_mask = mask;
 }
 
+bool LineReader::hasLoneCr(std::string_view bytes)
+{
+    const std::size_t n = bytes.size();
+    if (n == 0)
+        return false;
+    const char *b = bytes.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // A CR whose next byte is not LF, sixteen bytes at a time.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    int lone = 0;
+    for (; i + 17 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+        lone |= _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf),
+                                                   _mm_cmpeq_epi8(here, cr)));
+    }
+    if (lone != 0)
+        return true;
+#endif
+    for (; i + 1 < n; ++i) {
+        if (b[i] == '\r' && b[i + 1] != '\n')
+            return true;
+    }
+    return b[n - 1] == '\r';
+}
+
 std::vector<Line> splitLines(std::string_view bytes)
 {
     std::vector<Line> lines;
@@ -56,18 +85,27 @@ std::vector<Line> splitLines(std::string_view bytes)
 
 namespace {
 constexpr std::size_t kMapThreshold = 256 * 1024;
-}
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+} // namespace
 
 ByteBuffer::ByteBuffer(std::size_t size) : m_size(size)
 {
     if (size == 0)
         return;
     if (size >= kMapThreshold) {
-        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        // Room for an aligned run of huge pages: the kernel can then back a large file with
+        // a few of them instead of hundreds of small pages, each a fault of its own.
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        const std::size_t mapSize = rounded + kHugePage;
+        void *p = ::mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
         if (p != MAP_FAILED) {
-            m_data = static_cast<char *>(p);
-            m_mapped = true;
+            const auto base = reinterpret_cast<std::uintptr_t>(p);
+            const std::uintptr_t aligned = (base + kHugePage - 1) / kHugePage * kHugePage;
+            m_data = reinterpret_cast<char *>(aligned);
+            ::madvise(m_data, rounded, MADV_HUGEPAGE); // only advice: fine if refused
+            m_map = p;
+            m_mapSize = mapSize;
             return;
         }
     }
@@ -81,7 +119,7 @@ ByteBuffer::~ByteBuffer()
 
 ByteBuffer::ByteBuffer(ByteBuffer &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_mapped(std::exchange(other.m_mapped, false))
+      m_map(std::exchange(other.m_map, nullptr)), m_mapSize(std::exchange(other.m_mapSize, 0))
 {
 }
 
@@ -91,20 +129,22 @@ ByteBuffer &ByteBuffer::operator=(ByteBuffer &&other) noexcept
         release();
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
-        m_mapped = std::exchange(other.m_mapped, false);
+        m_map = std::exchange(other.m_map, nullptr);
+        m_mapSize = std::exchange(other.m_mapSize, 0);
     }
     return *this;
 }
 
 void ByteBuffer::release()
 {
-    if (m_mapped)
-        ::munmap(m_data, m_size);
+    if (m_map)
+        ::munmap(m_map, m_mapSize);
     else
         delete[] m_data;
     m_data = nullptr;
     m_size = 0;
-    m_mapped = false;
+    m_map = nullptr;
+    m_mapSize = 0;
 }
 
 namespace {

@@ -114,26 +114,7 @@ public:
 
 private:
     /// True when some CR is not followed by LF (a CR-only or mixed file).
-    static bool hasLoneCr(std::string_view bytes)
-    {
-        const std::size_t n = bytes.size();
-        if (n == 0)
-            return false;
-        const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
-        // Fixed-size blocks without branches, so that the compiler vectorises the inner loop.
-        constexpr std::size_t kBlock = 64;
-        unsigned lone = 0;
-        std::size_t i = 0;
-        for (; i + kBlock < n; i += kBlock) {
-            unsigned char acc = 0;
-            for (std::size_t k = 0; k < kBlock; ++k)
-                acc |= static_cast<unsigned char>((b[i + k] == '\r') & (b[i + k + 1] != '\n'));
-            lone |= acc;
-        }
-        for (; i + 1 < n; ++i)
-            lone |= static_cast<unsigned>(b[i] == '\r') & static_cast<unsigned>(b[i + 1] != '\n');
-        return lone != 0 || b[n - 1] == '\r';
-    }
+    static bool hasLoneCr(std::string_view bytes);
 
     std::string_view m_bytes;
     bool m_loneCr;
@@ -166,7 +147,8 @@ private:
     void release();
     char *m_data = nullptr;
     std::size_t m_size = 0;
-    bool m_mapped = false;
+    void *m_map = nullptr; ///< the mapping m_data lies in, when mapped
+    std::size_t m_mapSize = 0;
 };
 
 /// A whole file in memory, or the error number of the failure.
