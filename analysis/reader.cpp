@@ -105,59 +105,67 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
     state.procTable.assign(1, ProcEntry{});
     BusyScope busy(reporter);
 
-    const FileBytes file = readWholeFile(path);
-    if (!file.ok()) {
-        result.error = file.error;
-        reporter.showMessage({readerErrorText(file.error), kAppTitle, MessageIcon::None});
-        return result;
-    }
-
     ProcTable &table = state.procTable;
     std::size_t n = 0;
-    if (!file.bytes.empty()) {
-        if (state.CurrentFileExt == ".FRM" || state.CurrentFileExt == ".CLS")
-            addPseudoEntry(table, n, kObjectDefinitionName);
-        addPseudoEntry(table, n, kDeclareSectionName);
-    }
-
     std::string line;
-    LineReader reader(file.bytes);
-    Line raw;
-    ByteFinder quotes(file.bytes, '\'');
-    while (reader.next(raw)) {
-        const std::string_view text = raw.text;
-        if (hasNonSpace(text)) {
-            ++result.lineCount;
-            if (quotes.next(raw.offset) < raw.offset + text.size())
-                ++result.commentCount;
+    bool firstPiece = true; // an empty file has none, and so no pseudo-entries
+    // The file is read in pieces: a large module never has to sit in memory whole.
+    const auto scanPiece = [&](std::string_view piece) {
+        if (firstPiece) {
+            firstPiece = false;
+            if (state.CurrentFileExt == ".FRM" || state.CurrentFileExt == ".CLS")
+                addPseudoEntry(table, n, kObjectDefinitionName);
+            addPseudoEntry(table, n, kDeclareSectionName);
         }
-        if (!mayNameProcedure(text))
-            continue;
-        line.assign(text);
-        TabsToSpaces(line);
+        LineReader reader(piece);
+        ByteFinder quotes(piece, '\'');
+        Line raw;
+        while (reader.next(raw)) {
+            const std::string_view text = raw.text;
+            if (hasNonSpace(text)) {
+                ++result.lineCount;
+                if (quotes.next(raw.offset) < raw.offset + text.size())
+                    ++result.commentCount;
+            }
+            if (!mayNameProcedure(text))
+                continue;
+            line.assign(text);
+            TabsToSpaces(line);
 
-        const std::size_t p = nameStartOf(line);
-        if (p == 0)
-            continue;
-        // Positions are characters; "(" is never part of a double-byte character, so
-        // its byte index is found directly and only the name position is walked to.
-        const std::size_t nameByte = byteIndexOf(line, p);
-        const std::size_t parenByte = line.find('(');
-        // A "(" before the name position belongs to a declaration such as
-        // "Public Counts(10) As Integer", not to a procedure header.
-        if (parenByte == std::string::npos || parenByte < nameByte)
-            continue;
+            const std::size_t p = nameStartOf(line);
+            if (p == 0)
+                continue;
+            // Positions are characters; "(" is never part of a double-byte character, so
+            // its byte index is found directly and only the name position is walked to.
+            const std::size_t nameByte = byteIndexOf(line, p);
+            const std::size_t parenByte = line.find('(');
+            // A "(" before the name position belongs to a declaration such as
+            // "Public Counts(10) As Integer", not to a procedure header.
+            if (parenByte == std::string::npos || parenByte < nameByte)
+                continue;
 
-        if (table.size() <= n)
-            table.resize(n + 1);
-        const auto prefixLength = static_cast<std::int16_t>(std::min<std::size_t>(p - 1, 32767));
-        result.kindWidth = std::max(result.kindWidth, prefixLength);
-        ProcEntry &entry = table[n];
-        const std::string_view fixed = line;
-        entry.Kind = padRight(fixed.substr(0, nameByte), static_cast<std::size_t>(result.kindWidth));
-        entry.Name = std::string(fixed.substr(nameByte, parenByte - nameByte));
-        entry.Params = std::string(fixed.substr(parenByte));
-        ++n;
+            if (table.size() <= n)
+                table.emplace_back();
+            const auto prefixLength =
+                static_cast<std::int16_t>(std::min<std::size_t>(p - 1, 32767));
+            result.kindWidth = std::max(result.kindWidth, prefixLength);
+            ProcEntry &entry = table[n];
+            const std::string_view fixed = line;
+            entry.Kind =
+                padRight(fixed.substr(0, nameByte), static_cast<std::size_t>(result.kindWidth));
+            entry.Name = std::string(fixed.substr(nameByte, parenByte - nameByte));
+            entry.Params = std::string(fixed.substr(parenByte));
+            ++n;
+        }
+    };
+    table.reserve(256);
+    if (const int error = readInChunks(path, scanPiece); error != err::None) {
+        // Nothing half-read stays behind.
+        state.procTable.assign(1, ProcEntry{});
+        result = ScanResult{};
+        result.error = error;
+        reporter.showMessage({readerErrorText(error), kAppTitle, MessageIcon::None});
+        return result;
     }
 
     if (state.options.ProcSort)

@@ -3,6 +3,8 @@
 #include "analysis/errors.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -170,36 +172,64 @@ public:
     }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
+    Fd &operator=(Fd &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     int get() const { return m_fd; }
 
 private:
     int m_fd;
 };
 
+/// Opens a regular file for reading, or says why not. size receives its length.
+int openRegular(const std::string &path, Fd &fd, std::size_t &size)
+{
+    if (path.empty())
+        return err::FileNotFound;
+    // O_NONBLOCK keeps a named pipe from blocking the open; it is refused below anyway.
+    fd = Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int e = errno;
+        return e == ENOENT ? notFoundError(path) : errorFromErrno(e);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return errorFromErrno(errno);
+    if (!S_ISREG(st.st_mode))
+        return err::PathFileAccess;
+    size = static_cast<std::size_t>(st.st_size);
+    return err::None;
+}
+
+/// read() until count bytes or the end; returns the bytes read, or -1 with errno set.
+ssize_t readFully(int fd, char *data, std::size_t count)
+{
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t r = ::read(fd, data + got, count - got);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break; // the end, or the file shrank while we read it
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
 FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger)
 {
     FileBytes result;
-    if (path.empty()) {
-        result.error = err::FileNotFound;
+    Fd fd(-1);
+    std::size_t size = 0;
+    result.error = openRegular(path, fd, size);
+    if (result.error != err::None)
         return result;
-    }
-    // O_NONBLOCK keeps a named pipe from blocking the open; it is refused below anyway.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        const int e = errno;
-        result.error = e == ENOENT ? notFoundError(path) : errorFromErrno(e);
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        result.error = errorFromErrno(errno);
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.error = err::PathFileAccess;
-        return result;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
     if (refuseLarger && size > limit) {
         result.error = err::OutOfMemory;
         return result;
@@ -210,21 +240,12 @@ FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger
         result.error = err::OutOfMemory;
         return result;
     }
-    char *data = result.buffer.data();
-    std::size_t got = 0;
-    while (got < want) {
-        const ssize_t r = ::read(fd.get(), data + got, want - got);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            result.error = errorFromErrno(errno);
-            return result;
-        }
-        if (r == 0)
-            break; // the file shrank while we read it
-        got += static_cast<std::size_t>(r);
+    const ssize_t got = readFully(fd.get(), result.buffer.data(), want);
+    if (got < 0) {
+        result.error = errorFromErrno(errno);
+        return result;
     }
-    result.bytes = std::string_view(data, got);
+    result.bytes = std::string_view(result.buffer.data(), static_cast<std::size_t>(got));
     return result;
 }
 
@@ -238,6 +259,52 @@ FileBytes readWholeFile(const std::string &path)
 FileBytes readFileHead(const std::string &path, std::size_t n)
 {
     return readUpTo(path, n, false);
+}
+
+int readInChunks(const std::string &path, const std::function<void(std::string_view)> &take,
+                 std::size_t chunk)
+{
+    Fd fd(-1);
+    std::size_t size = 0;
+    if (const int e = openRegular(path, fd, size); e != err::None)
+        return e;
+    if (size > kMaxFileBytes)
+        return err::OutOfMemory;
+    std::vector<char> buffer(std::max<std::size_t>(chunk, 16));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == buffer.size()) {
+            // A line longer than the buffer: make room for the rest of it.
+            if (buffer.size() > kMaxFileBytes)
+                return err::OutOfMemory;
+            buffer.resize(buffer.size() * 2);
+        }
+        const ssize_t r = readFully(fd.get(), buffer.data() + have, buffer.size() - have);
+        if (r < 0)
+            return errorFromErrno(errno);
+        const bool end = static_cast<std::size_t>(r) < buffer.size() - have;
+        have += static_cast<std::size_t>(r);
+        if (end) {
+            if (have > 0)
+                take(std::string_view(buffer.data(), have));
+            return err::None;
+        }
+        // Hand over whole lines only. A CR in the last byte may yet be followed by its LF.
+        std::size_t cut = 0;
+        for (std::size_t i = have; i > 0;) {
+            --i;
+            const char c = buffer[i];
+            if (c == '\n' || (c == '\r' && i + 1 < have)) {
+                cut = i + 1;
+                break;
+            }
+        }
+        if (cut == 0)
+            continue;
+        take(std::string_view(buffer.data(), cut));
+        std::memmove(buffer.data(), buffer.data() + cut, have - cut);
+        have -= cut;
+    }
 }
 
 } // namespace tovrik

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,5 +170,12 @@ FileBytes readWholeFile(const std::string &path);
 
 /// Up to n bytes from the start of a regular file (same errors as readWholeFile).
 FileBytes readFileHead(const std::string &path, std::size_t n);
+
+/// Reads a regular file a piece at a time and hands each piece to take: whole lines, with
+/// their end marks, so that cutting the pieces with LineReader gives the file's lines; the
+/// last piece ends where the file ends. Nothing is handed over for an empty file. Returns
+/// the error number (0 when done); the errors are readWholeFile's.
+int readInChunks(const std::string &path, const std::function<void(std::string_view)> &take,
+                 std::size_t chunk = 64 * 1024);
 
 } // namespace tovrik

@@ -4,6 +4,7 @@
 #include "analysis/sjistext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,10 @@ std::string StripCrLf(std::string_view s)
 
 void TabsToSpaces(std::string &s)
 {
-    std::replace(s.begin(), s.end(), '\t', ' ');
+    // Most lines hold no tab; finding that out is cheaper than rewriting them.
+    for (char *p = static_cast<char *>(std::memchr(s.data(), '\t', s.size())); p;
+         p = static_cast<char *>(std::memchr(p + 1, '\t', s.size() - (p + 1 - s.data()))))
+        *p = ' ';
 }
 
 std::size_t FindLast(std::string_view s, int start, std::string_view t)

@@ -68,3 +68,54 @@ TEST(ReadWholeFile, MapsPermissionErrors)
     EXPECT_EQ(errorFromErrno(EISDIR), err::PathFileAccess);
     EXPECT_EQ(errorFromErrno(EIO), err::DeviceIO);
 }
+
+// Reading in pieces must give exactly the lines of reading whole, wherever the pieces are
+// cut: inside CR LF, after a final CR, in the middle of a line longer than a piece.
+TEST(ReadInChunks, PiecesCutIntoTheSameLinesAsTheWholeFile)
+{
+    test::ScratchDir dir;
+    const std::vector<std::string> texts = {
+        "",
+        "a",
+        "\r\n",
+        "ab\r\ncd\r\n",
+        "ab\rcd\ref\r",
+        "line one\r\nline two\nline three\rline four",
+        std::string(100, 'x') + "\r\n" + std::string(37, 'y') + "\r" + std::string(5, 'z'),
+        "\r\r\n\n\r",
+        "\x95\x5C\r\n\x95\r\n",
+        // CR LF and CR CR LF across the 16- and 17-byte boundaries
+        std::string(15, 'x') + "\r\ny\r\n" + std::string(12, 'z') + "\r\r\nw",
+        std::string(16, 'x') + "\r" + std::string(15, 'y') + "\r\n",
+    };
+    for (const std::string &text : texts) {
+        const auto path = dir.write("a.bas", text);
+        std::vector<std::string> whole;
+        for (const Line &l : splitLines(text))
+            whole.emplace_back(l.text);
+        for (std::size_t chunk : {16u, 17u, 23u, 64u, 1024u}) {
+            std::vector<std::string> pieced;
+            std::size_t calls = 0;
+            const int error = readInChunks(
+                path,
+                [&](std::string_view piece) {
+                    ++calls;
+                    for (const Line &l : splitLines(piece))
+                        pieced.emplace_back(l.text);
+                },
+                chunk);
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(pieced, whole) << "chunk " << chunk << " of " << testing::PrintToString(text);
+            EXPECT_EQ(calls == 0, text.empty());
+        }
+    }
+}
+
+TEST(ReadInChunks, RefusesLikeReadingWhole)
+{
+    test::ScratchDir dir;
+    const auto never = [](std::string_view) { ADD_FAILURE() << "nothing to hand over"; };
+    EXPECT_EQ(readInChunks(dir.path("missing.bas"), never), err::FileNotFound);
+    EXPECT_EQ(readInChunks(dir.path("no/such/a.bas"), never), err::PathNotFound);
+    EXPECT_EQ(readInChunks(dir.path(), never), err::PathFileAccess);
+}
