@@ -3,7 +3,7 @@
 
 #include <QString>
 
-class QWidget;
+class QCoreApplication;
 
 namespace tovrik {
 
@@ -16,5 +16,9 @@ QString helpFilePath(const QString &dir);
 
 /// Opens the manual in the desktop's browser, or says that it is missing.
 void openHelpFile(const QString &path, Reporter &reporter);
+
+/// Makes Qt's own texts (standard buttons, file and print dialogs) Japanese like the rest
+/// of the program, whatever the user's locale. False when Qt's translations are missing.
+bool installQtJapanese(QCoreApplication &app);
 
 } // namespace tovrik

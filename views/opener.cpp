@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <filesystem>
+
 namespace tovrik {
 
 ListF *listWindow(BaseForm &main)
@@ -78,6 +80,16 @@ bool OpenSourceFile(BaseForm &main, int mode)
     for (const ProcEntry &e : state.procTable)
         names.push_back(e.Name);
     return openCodeWindow(main, state.CurrentFilePath, names, 0) != nullptr;
+}
+
+void openFiles(BaseForm &main, const std::vector<std::string> &paths)
+{
+    const int mode = paths.size() > 1 ? 1 : 0;
+    for (const std::string &p : paths) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(p, ec);
+        OpenByExtension(main, ec ? p : absolute.lexically_normal().string(), mode);
+    }
 }
 
 void OpenByExtension(BaseForm &main, const std::string &path, int mode)

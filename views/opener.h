@@ -2,6 +2,7 @@
 // Every way of choosing a file ends here: the dispatch by extension and the source opener.
 
 #include <string>
+#include <vector>
 
 namespace tovrik {
 
@@ -16,6 +17,10 @@ void OpenByExtension(BaseForm &main, const std::string &path, int mode);
 /// Opens the current file (state.CurrentFilePath) as a source file, as mode says.
 /// Returns false when it was refused or could not be read (the user has been told).
 bool OpenSourceFile(BaseForm &main, int mode);
+
+/// Opens files as a drop of them does: one file into the list window, several into a code
+/// view each, in order. Paths are made absolute.
+void openFiles(BaseForm &main, const std::vector<std::string> &paths);
 
 /// The one procedure list window, or nullptr when it is not open.
 ListF *listWindow(BaseForm &main);

@@ -301,6 +301,14 @@ private slots:
         QCOMPARE(menu->actions().size(), 7); // rebuilt, not appended
     }
 
+    void qtsOwnTextsAreJapanese()
+    {
+        QVERIFY(installQtJapanese(*QCoreApplication::instance()));
+        // The standard buttons of the overwrite question.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("はい(&Y)"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QString("いいえ(&N)"));
+    }
+
     void helpPathHasOneSeparator()
     {
         QCOMPARE(helpFilePath("/opt/tovrik"), QString("/opt/tovrik/Tovrik.html"));

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -254,6 +255,28 @@ private slots:
         QVERIFY(!f.list());
         QVERIFY(text1(views[1]).startsWith("Attribute VB_Name = \"Module1\"\n"));
         QCOMPARE(text1(views[2]), QString("Class : MultiUse\n"));
+    }
+
+    void commandLineFilesOpenAsADropDoes()
+    {
+        {
+            Fixture f;
+            openFiles(*f.form, {fixture("form1.frm")});
+            QVERIFY(f.list());
+            QVERIFY(f.codeViews().empty());
+        }
+        {
+            Fixture f;
+            const QString here = QDir::currentPath();
+            QDir::setCurrent(QString::fromStdString(std::string(TOVRIK_FIXTURES)));
+            openFiles(*f.form, {"form1.frm", "./module1.bas"});
+            QDir::setCurrent(here);
+            const auto views = f.codeViews();
+            QCOMPARE(views.size(), std::size_t{2});
+            QCOMPARE(views[0]->path(), fixture("form1.frm"));
+            QCOMPARE(views[1]->path(), fixture("module1.bas"));
+            QVERIFY(!f.list());
+        }
     }
 
     void listKeepsItsOwnFileAfterAnotherIsOpened()
