@@ -9,6 +9,9 @@
 #include "analysis/utilities.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstring>
 
@@ -95,6 +98,122 @@ void addPseudoEntry(ProcTable &table, std::size_t &n, std::string_view name)
     ++n;
 }
 
+struct Tally
+{
+    std::int32_t nonBlank = 0;
+    std::int32_t withQuote = 0;
+};
+
+/// Bit masks of one block of up to 64 bytes: bit k stands for byte k.
+struct BlockBits
+{
+    std::uint64_t lf = 0, ink = 0, quote = 0, blank = 0, sfp = 0;
+};
+
+BlockBits blockBits(const char *p, std::size_t count)
+{
+    BlockBits b;
+#if defined(__SSE2__)
+    if (count == 64) {
+        const auto eq = [](__m128i c, char x) {
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(x))));
+        };
+        for (unsigned k = 0; k < 4; ++k) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            const unsigned shift = 16 * k;
+            const std::uint32_t lf = eq(c, '\n');
+            const std::uint32_t space = eq(c, ' ');
+            const std::uint32_t notInk = lf | space | eq(c, '\r');
+            b.lf |= std::uint64_t{lf} << shift;
+            b.ink |= std::uint64_t{~notInk & 0xFFFFu} << shift;
+            b.quote |= std::uint64_t{eq(c, '\'')} << shift;
+            b.blank |= std::uint64_t{space | eq(c, '\t')} << shift;
+            b.sfp |= std::uint64_t{eq(c, 'S') | eq(c, 'F') | eq(c, 'P')} << shift;
+        }
+        return b;
+    }
+#endif
+    for (std::size_t k = 0; k < count; ++k) {
+        const char c = p[k];
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        if (c == '\n')
+            b.lf |= bit;
+        if (c != '\n' && c != ' ' && c != '\r')
+            b.ink |= bit;
+        if (c == '\'')
+            b.quote |= bit;
+        if (c == ' ' || c == '\t')
+            b.blank |= bit;
+        if (c == 'S' || c == 'F' || c == 'P')
+            b.sfp |= bit;
+    }
+    return b;
+}
+
+/// Adds stop-or-start state across a block: bit p of the result is set when the latest of
+/// the start and stop bits below p (carry included) is a start. Adding the starts to the
+/// non-stop bits makes exactly those carries.
+std::uint64_t sinceStart(std::uint64_t starts, std::uint64_t stops, bool &carry)
+{
+    const std::uint64_t open = ~stops;
+    unsigned long long sum = 0;
+    const bool overflow1 = __builtin_uaddll_overflow(open, starts, &sum);
+    const bool overflow2 = __builtin_uaddll_overflow(sum, carry ? 1 : 0, &sum);
+    const std::uint64_t carries = sum ^ open ^ starts;
+    carry = overflow1 || overflow2;
+    return carries;
+}
+
+/// Counts the lines of a piece without a lone CR, 64 bytes at a time and without a branch
+/// per line, and hands every line that may be a header (S, F or P first, after at most one
+/// blank) to maybeHeader. A blank line is one whose line feed comes after no ink since the
+/// line before; a comment line likewise with "'".
+template<typename Fn>
+void tallyByMasks(std::string_view piece, Tally &tally, Fn &&maybeHeader)
+{
+    const std::size_t n = piece.size();
+    const std::size_t blocks = (n + 63) / 64;
+    bool noInkYet = true;    // the piece starts a new line
+    bool noQuoteYet = true;
+    std::uint64_t prevLfTop = 1; // position 0 starts a line
+    std::uint64_t prevBlankStartTop = 0;
+    std::int64_t lfs = 0, blankLfs = 0, quoteLfs = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t base = b * 64;
+        const BlockBits m = blockBits(piece.data() + base, std::min<std::size_t>(64, n - base));
+        blankLfs += __builtin_popcountll(m.lf & sinceStart(m.lf, m.ink, noInkYet));
+        quoteLfs += __builtin_popcountll(m.lf & ~sinceStart(m.lf, m.quote, noQuoteYet));
+        lfs += __builtin_popcountll(m.lf);
+
+        const std::uint64_t starts = (m.lf << 1) | prevLfTop;
+        const std::uint64_t blankStarts = starts & m.blank;
+        std::uint64_t candidates =
+            (starts & m.sfp) | (((blankStarts << 1) | prevBlankStartTop) & m.sfp);
+        prevLfTop = m.lf >> 63;
+        prevBlankStartTop = blankStarts >> 63;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t first = base + static_cast<std::size_t>(__builtin_ctzll(candidates));
+            // The line starts at the candidate, or at the blank before it.
+            const std::size_t start = (first == 0 || piece[first - 1] == '\n') ? first : first - 1;
+            const auto *lf =
+                static_cast<const char *>(std::memchr(piece.data() + first, '\n', n - first));
+            std::size_t stop = lf ? static_cast<std::size_t>(lf - piece.data()) : n;
+            if (lf && stop > start && piece[stop - 1] == '\r')
+                --stop;
+            maybeHeader(piece.substr(start, stop - start));
+        }
+    }
+    tally.nonBlank += static_cast<std::int32_t>(lfs - blankLfs);
+    tally.withQuote += static_cast<std::int32_t>(quoteLfs);
+    // The last line of a piece that does not end with a line feed.
+    if (n > 0 && piece[n - 1] != '\n') {
+        if (!noInkYet)
+            ++tally.nonBlank;
+        if (!noQuoteYet)
+            ++tally.withQuote;
+    }
+}
+
 } // namespace
 
 ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
@@ -117,24 +236,15 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
                 addPseudoEntry(table, n, kObjectDefinitionName);
             addPseudoEntry(table, n, kDeclareSectionName);
         }
-        LineReader reader(piece);
-        ByteFinder quotes(piece, '\'');
-        Line raw;
-        while (reader.next(raw)) {
-            const std::string_view text = raw.text;
-            if (hasNonSpace(text)) {
-                ++result.lineCount;
-                if (quotes.next(raw.offset) < raw.offset + text.size())
-                    ++result.commentCount;
-            }
+        const auto maybeHeader = [&](std::string_view text) {
             if (!mayNameProcedure(text))
-                continue;
+                return;
             line.assign(text);
             TabsToSpaces(line);
 
             const std::size_t p = nameStartOf(line);
             if (p == 0)
-                continue;
+                return;
             // Positions are characters; "(" is never part of a double-byte character, so
             // its byte index is found directly and only the name position is walked to.
             const std::size_t nameByte = byteIndexOf(line, p);
@@ -142,7 +252,7 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
             // A "(" before the name position belongs to a declaration such as
             // "Public Counts(10) As Integer", not to a procedure header.
             if (parenByte == std::string::npos || parenByte < nameByte)
-                continue;
+                return;
 
             if (table.size() <= n)
                 table.emplace_back();
@@ -156,7 +266,26 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
             entry.Name = std::string(fixed.substr(nameByte, parenByte - nameByte));
             entry.Params = std::string(fixed.substr(parenByte));
             ++n;
+        };
+
+        Tally tally;
+        if (!LineReader::hasLoneCr(piece)) {
+            tallyByMasks(piece, tally, maybeHeader);
+        } else {
+            // A CR-only or mixed file: lines do not all end at line feeds.
+            LineReader reader(piece);
+            Line raw;
+            while (reader.next(raw)) {
+                if (hasNonSpace(raw.text)) {
+                    ++tally.nonBlank;
+                    if (raw.text.find('\'') != std::string_view::npos)
+                        ++tally.withQuote;
+                }
+                maybeHeader(raw.text);
+            }
         }
+        result.lineCount += tally.nonBlank;
+        result.commentCount += tally.withQuote;
     };
     table.reserve(256);
     if (const int error = readInChunks(path, scanPiece); error != err::None) {

@@ -113,9 +113,10 @@ public:
         return true;
     }
 
-private:
     /// True when some CR is not followed by LF (a CR-only or mixed file).
     static bool hasLoneCr(std::string_view bytes);
+
+private:
 
     std::string_view m_bytes;
     bool m_loneCr;

@@ -1,10 +1,14 @@
 #include "analysis/codec.h"
 #include "analysis/programstate.h"
 #include "analysis/reader.h"
+#include "analysis/sjistext.h"
+#include "analysis/textfile.h"
+#include "analysis/utilities.h"
 #include "project/filekinds.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace tovrik;
 using test::crlf;
@@ -217,4 +221,58 @@ TEST(ReadProcList, RescanResetsTheTable)
     scan.state.CurrentFileExt = ".BAS";
     ReadProcList(scan.state, test::fixture("noprocs.bas"), scan.reporter);
     EXPECT_EQ(scan.names(), std::vector<std::string>{kDecl});
+}
+
+// The scan counts and finds headers a block of bytes at a time; a plain walk over the
+// lines must agree with it on any text, whatever the line ends and wherever the lines
+// cross block and piece boundaries.
+TEST(ReadProcList, AgreesWithALineByLineWalkOnRandomTexts)
+{
+    const std::vector<std::string> bits = {
+        "Sub A(x)", " Sub B()", "\tFunction C()", "  Sub D()", "x = 1", "' c", "", "  ", "\t",
+        "Private Sub E(", "P", "S(", "'", "\"'\"", "\x95\x5C", "Public Property Get F()",
+        " \tSub G()", "SubH (", "Static Sub I()", std::string(70, ' ') + "y", "F(", "  '"};
+    const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+    std::mt19937 random(20261220);
+    test::ScratchDir dir;
+    for (int round = 0; round < 60; ++round) {
+        const bool crOnlyAllowed = round % 3 == 0;
+        const std::size_t lines = round < 55 ? 1 + random() % 40 : 6000 + random() % 4000;
+        std::string text;
+        for (std::size_t i = 0; i < lines; ++i) {
+            for (std::size_t k = random() % 3; k > 0; --k)
+                text += bits[random() % bits.size()];
+            if (i + 1 < lines || random() % 2)
+                text += ends[random() % (crOnlyAllowed ? ends.size() : ends.size() - 1)];
+        }
+
+        // The reference: one line at a time, as the rules are written.
+        std::int32_t nonBlank = 0, comments = 0;
+        std::int16_t width = 0;
+        ProcTable expected{{"", kDecl, ""}};
+        for (const Line &l : splitLines(text)) {
+            if (!Trim(l.text).empty()) {
+                ++nonBlank;
+                comments += l.text.find('\'') != std::string_view::npos;
+            }
+            std::string line(l.text);
+            TabsToSpaces(line);
+            const std::size_t p = nameStartOf(line);
+            const std::size_t q = InStr(line, "(");
+            if (p == 0 || q == 0 || q < p)
+                continue;
+            width = std::max<std::int16_t>(width, static_cast<std::int16_t>(p - 1));
+            expected.push_back({padRight(Left(line, p - 1), static_cast<std::size_t>(width)),
+                                std::string(Mid(line, p, q - p)), std::string(Mid(line, q))});
+        }
+
+        Scan scan(dir.write("r.bas", text));
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << text.size() << " bytes");
+        ASSERT_TRUE(scan.result.ok);
+        EXPECT_EQ(scan.result.lineCount, nonBlank);
+        EXPECT_EQ(scan.result.commentCount, comments);
+        if (!text.empty()) {
+            EXPECT_EQ(scan.state.procTable, expected);
+        }
+    }
 }
