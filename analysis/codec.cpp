@@ -68,10 +68,77 @@ std::size_t utf8SequenceLength(std::string_view s)
 
 } // namespace
 
+// The table is made from iconv's CP932 when the program is built (tools/gen_cp932_table),
+// so decoding gives iconv's answers without loading a converter at run time.
+#include "cp932_table.inc"
+
+namespace {
+
+void appendUtf8(std::string &out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int leadIndex(unsigned char lead)
+{
+    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
+}
+
+} // namespace
+
 std::string cp932ToUtf8(std::string_view bytes)
 {
-    thread_local Converter conv("UTF-8", "CP932");
-    return conv.run(bytes, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    appendCp932AsUtf8(out, bytes);
+    return out;
+}
+
+void appendCp932AsUtf8(std::string &out, std::string_view bytes)
+{
+    constexpr unsigned kReplacement = 0xFFFD;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const unsigned single = kSingle[c];
+        if (single != 0xFFFFFFFFu) {
+            appendUtf8(out, single != 0 ? single : kReplacement);
+            ++i;
+            continue;
+        }
+        // A lead byte: a defined pair is one character; otherwise the lead byte alone is
+        // replaced and the next byte is read afresh.
+        if (i + 1 < n && b[i + 1] >= 0x40 && b[i + 1] <= 0xFC) {
+            const unsigned cp = kDouble[leadIndex(c)][b[i + 1] - 0x40];
+            if (cp != 0) {
+                appendUtf8(out, cp);
+                i += 2;
+                continue;
+            }
+        }
+        appendUtf8(out, kReplacement);
+        ++i;
+    }
 }
 
 std::string utf8ToCp932(std::string_view text)

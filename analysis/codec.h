@@ -10,6 +10,9 @@ namespace tovrik {
 /// one per byte, and the conversion goes on.
 std::string cp932ToUtf8(std::string_view bytes);
 
+/// The same, appended to out.
+void appendCp932AsUtf8(std::string &out, std::string_view bytes);
+
 /// UTF-8 to CP932. A character CP932 cannot hold, or a broken UTF-8 sequence, becomes "?".
 std::string utf8ToCp932(std::string_view text);
 

@@ -98,6 +98,16 @@ void addPseudoEntry(ProcTable &table, std::size_t &n, std::string_view name)
     ++n;
 }
 
+/// Set bits of x. Written out, since the portable x86-64 build has no popcount instruction
+/// and the library call costs more than this.
+int bitCount(std::uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
 struct Tally
 {
     std::int32_t nonBlank = 0;
@@ -181,9 +191,9 @@ void tallyByMasks(std::string_view piece, Tally &tally, Fn &&maybeHeader)
     for (std::size_t b = 0; b < blocks; ++b) {
         const std::size_t base = b * 64;
         const BlockBits m = blockBits(piece.data() + base, std::min<std::size_t>(64, n - base));
-        blankLfs += __builtin_popcountll(m.lf & sinceStart(m.lf, m.ink, noInkYet));
-        quoteLfs += __builtin_popcountll(m.lf & ~sinceStart(m.lf, m.quote, noQuoteYet));
-        lfs += __builtin_popcountll(m.lf);
+        blankLfs += bitCount(m.lf & sinceStart(m.lf, m.ink, noInkYet));
+        quoteLfs += bitCount(m.lf & ~sinceStart(m.lf, m.quote, noQuoteYet));
+        lfs += bitCount(m.lf);
 
         const std::uint64_t starts = (m.lf << 1) | prevLfTop;
         const std::uint64_t blankStarts = starts & m.blank;

@@ -124,23 +124,9 @@ bool openSource(const Invocation &inv, ProgramState &state, ScanResult &scan, Re
     return scan.ok;
 }
 
-bool isAscii(std::string_view bytes)
-{
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
-/// Appends CP932 bytes as UTF-8. Most of a listing is ASCII, which CP932 and UTF-8 share
-/// byte for byte; a text without a byte over 0x7F holds no double-byte character, so
-/// copying it gives what the converter gives, without a trip through iconv.
 void appendDecoded(std::string &out, std::string_view bytes)
 {
-    if (isAscii(bytes))
-        out += bytes;
-    else
-        out += cp932ToUtf8(bytes);
+    appendCp932AsUtf8(out, bytes);
 }
 
 std::string decoded(std::string_view bytes)
@@ -215,6 +201,7 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
 
     std::string text = inv.file + " - " + std::to_string(scan.lineCount) +
                        " Line (Comment: " + std::to_string(scan.commentCount) + ")\n";
+    text.reserve(text.size() + state.procTable.size() * 80);
     std::string line;
     for (const ProcEntry &e : state.procTable) {
         line.assign(e.Kind);

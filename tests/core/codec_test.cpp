@@ -1,6 +1,8 @@
 #include "analysis/codec.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 using namespace tovrik;
 
@@ -35,4 +37,42 @@ TEST(CodecErrors, UndefinedBytesBecomeReplacementCharacters)
     EXPECT_EQ(cp932ToUtf8("a\x95"), "a\xEF\xBF\xBD") << "a lead byte cut off at the end";
     EXPECT_EQ(utf8ToCp932("\xE2\x82\xAC"), "?") << "the euro sign has no CP932 code";
     EXPECT_EQ(utf8ToCp932("a\xC3"), "a?") << "broken UTF-8";
+}
+
+namespace {
+/// What iconv says, one byte skipped and replaced wherever it refuses: the codec's rule.
+std::string iconvReference(std::string_view bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string out;
+    char buffer[64];
+    auto *src = const_cast<char *>(bytes.data());
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        char *dst = buffer;
+        std::size_t room = sizeof buffer;
+        const std::size_t rc = iconv(cd, &src, &left, &dst, &room);
+        out.append(buffer, static_cast<std::size_t>(dst - buffer));
+        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            out += "\xEF\xBF\xBD";
+            ++src;
+            --left;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+} // namespace
+
+TEST(CodecTable, AgreesWithIconvOnEveryByteAndPair)
+{
+    for (int a = 0; a < 256; ++a) {
+        const std::string one(1, static_cast<char>(a));
+        ASSERT_EQ(cp932ToUtf8(one), iconvReference(one)) << "byte " << a;
+        for (int b = 0; b < 256; ++b) {
+            const std::string two = {static_cast<char>(a), static_cast<char>(b)};
+            ASSERT_EQ(cp932ToUtf8(two), iconvReference(two)) << "bytes " << a << " " << b;
+        }
+    }
 }
