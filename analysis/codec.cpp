@@ -114,12 +114,16 @@ void appendCp932AsUtf8(std::string &out, std::string_view bytes)
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
     const std::size_t n = bytes.size();
     for (std::size_t i = 0; i < n;) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
+        if (b[i] < 0x80) {
+            // ASCII is the same in both: copy the whole run at once.
+            std::size_t j = i + 1;
+            while (j < n && b[j] < 0x80)
+                ++j;
+            out.append(bytes.data() + i, j - i);
+            i = j;
             continue;
         }
+        const unsigned char c = b[i];
         const unsigned single = kSingle[c];
         if (single != 0xFFFFFFFFu) {
             appendUtf8(out, single != 0 ? single : kReplacement);

@@ -238,10 +238,14 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
     std::size_t n = 0;
     std::string line;
     bool firstPiece = true; // an empty file has none, and so no pseudo-entries
+    std::size_t fileSize = 0;
     // The file is read in pieces: a large module never has to sit in memory whole.
     const auto scanPiece = [&](std::string_view piece) {
         if (firstPiece) {
             firstPiece = false;
+            // Room for about one procedure per 1,000 bytes, as real modules have, so that the
+            // table rarely has to move.
+            table.reserve(fileSize / 1000 + 16);
             if (state.CurrentFileExt == ".FRM" || state.CurrentFileExt == ".CLS")
                 addPseudoEntry(table, n, kObjectDefinitionName);
             addPseudoEntry(table, n, kDeclareSectionName);
@@ -297,8 +301,8 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
         result.lineCount += tally.nonBlank;
         result.commentCount += tally.withQuote;
     };
-    table.reserve(256);
-    if (const int error = readInChunks(path, scanPiece); error != err::None) {
+    if (const int error = readInChunks(path, scanPiece, 64 * 1024, &fileSize);
+        error != err::None) {
         // Nothing half-read stays behind.
         state.procTable.assign(1, ProcEntry{});
         result = ScanResult{};

@@ -262,7 +262,7 @@ FileBytes readFileHead(const std::string &path, std::size_t n)
 }
 
 int readInChunks(const std::string &path, const std::function<void(std::string_view)> &take,
-                 std::size_t chunk)
+                 std::size_t chunk, std::size_t *sizeOut)
 {
     Fd fd(-1);
     std::size_t size = 0;
@@ -270,6 +270,8 @@ int readInChunks(const std::string &path, const std::function<void(std::string_v
         return e;
     if (size > kMaxFileBytes)
         return err::OutOfMemory;
+    if (sizeOut)
+        *sizeOut = size;
     std::vector<char> buffer(std::max<std::size_t>(chunk, 16));
     std::size_t have = 0;
     for (;;) {

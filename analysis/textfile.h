@@ -175,8 +175,9 @@ FileBytes readFileHead(const std::string &path, std::size_t n);
 /// Reads a regular file a piece at a time and hands each piece to take: whole lines, with
 /// their end marks, so that cutting the pieces with LineReader gives the file's lines; the
 /// last piece ends where the file ends. Nothing is handed over for an empty file. Returns
-/// the error number (0 when done); the errors are readWholeFile's.
+/// the error number (0 when done); the errors are readWholeFile's. size, when given,
+/// receives the file's length before the first piece is handed over.
 int readInChunks(const std::string &path, const std::function<void(std::string_view)> &take,
-                 std::size_t chunk = 64 * 1024);
+                 std::size_t chunk = 64 * 1024, std::size_t *size = nullptr);
 
 } // namespace tovrik
