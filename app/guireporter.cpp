@@ -30,8 +30,15 @@ void GuiReporter::showMessage(const Message &message)
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
+    // Over the window the user is working in: a box parented to the main window could
+    // open behind the find dialog, which stays on top.
+    QWidget *parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    if (!parent)
+        parent = m_parent;
     QMessageBox box(toQt(message.icon), QString::fromStdString(message.title),
-                    QString::fromStdString(message.text), QMessageBox::Ok, m_parent);
+                    QString::fromStdString(message.text), QMessageBox::Ok, parent);
     box.exec();
     if (busy)
         QApplication::restoreOverrideCursor();
