@@ -9,7 +9,7 @@
 #include "analysis/utilities.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 #include <cstdint>
@@ -120,29 +120,9 @@ struct BlockBits
     std::uint64_t lf = 0, ink = 0, quote = 0, blank = 0, sfp = 0;
 };
 
-BlockBits blockBits(const char *p, std::size_t count)
+BlockBits blockBitsScalar(const char *p, std::size_t count)
 {
     BlockBits b;
-#if defined(__SSE2__)
-    if (count == 64) {
-        const auto eq = [](__m128i c, char x) {
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(x))));
-        };
-        for (unsigned k = 0; k < 4; ++k) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-            const unsigned shift = 16 * k;
-            const std::uint32_t lf = eq(c, '\n');
-            const std::uint32_t space = eq(c, ' ');
-            const std::uint32_t notInk = lf | space | eq(c, '\r');
-            b.lf |= std::uint64_t{lf} << shift;
-            b.ink |= std::uint64_t{~notInk & 0xFFFFu} << shift;
-            b.quote |= std::uint64_t{eq(c, '\'')} << shift;
-            b.blank |= std::uint64_t{space | eq(c, '\t')} << shift;
-            b.sfp |= std::uint64_t{eq(c, 'S') | eq(c, 'F') | eq(c, 'P')} << shift;
-        }
-        return b;
-    }
-#endif
     for (std::size_t k = 0; k < count; ++k) {
         const char c = p[k];
         const std::uint64_t bit = std::uint64_t{1} << k;
@@ -158,6 +138,49 @@ BlockBits blockBits(const char *p, std::size_t count)
             b.sfp |= bit;
     }
     return b;
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes at a time: every x86-64 processor has SSE2.
+BlockBits blockBitsSse2(const char *p)
+{
+    BlockBits b;
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    const __m128i quotes = _mm_set1_epi8('\'');
+    const __m128i ss = _mm_set1_epi8('S');
+    const __m128i fs = _mm_set1_epi8('F');
+    const __m128i ps = _mm_set1_epi8('P');
+    for (unsigned k = 0; k < 4; ++k) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        const __m128i lf = _mm_cmpeq_epi8(c, lfs);
+        const __m128i space = _mm_cmpeq_epi8(c, spaces);
+        const __m128i notInk = _mm_or_si128(_mm_or_si128(lf, space), _mm_cmpeq_epi8(c, crs));
+        const __m128i blank = _mm_or_si128(space, _mm_cmpeq_epi8(c, tabs));
+        const __m128i sfp = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(c, ss), _mm_cmpeq_epi8(c, fs)), _mm_cmpeq_epi8(c, ps));
+        const unsigned shift = 16 * k;
+        const auto bits = [](int m) { return std::uint64_t{static_cast<std::uint32_t>(m)}; };
+        b.lf |= bits(_mm_movemask_epi8(lf)) << shift;
+        b.ink |= (~bits(_mm_movemask_epi8(notInk)) & 0xFFFFu) << shift;
+        b.quote |= bits(_mm_movemask_epi8(_mm_cmpeq_epi8(c, quotes))) << shift;
+        b.blank |= bits(_mm_movemask_epi8(blank)) << shift;
+        b.sfp |= bits(_mm_movemask_epi8(sfp)) << shift;
+    }
+    return b;
+}
+
+#endif
+
+BlockBits blockBits(const char *p, std::size_t count)
+{
+#if defined(__x86_64__)
+    if (count == 64)
+        return blockBitsSse2(p);
+#endif
+    return blockBitsScalar(p, count);
 }
 
 /// Adds stop-or-start state across a block: bit p of the result is set when the latest of
