@@ -288,6 +288,24 @@ struct TextBox
         s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return s;
     }
+    void undo()
+    {
+        if (line)
+            line->undo();
+        else if (plain)
+            plain->undo();
+        else if (rich)
+            rich->undo();
+    }
+    void selectAll()
+    {
+        if (line)
+            line->selectAll();
+        else if (plain)
+            plain->selectAll();
+        else if (rich)
+            rich->selectAll();
+    }
     void replaceSelection(const QString &text)
     {
         if (line) {
@@ -328,13 +346,9 @@ void BaseForm::editUndo()
     if (!w)
         return;
     TextBox box(w);
-    if (box.line)
-        box.line->undo();
-    else if (box.plain)
-        box.plain->undo();
-    else if (box.rich)
-        box.rich->undo();
-    else {
+    if (box.valid()) {
+        box.undo();
+    } else {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
         QCoreApplication::sendEvent(w, &press);
@@ -355,13 +369,7 @@ void BaseForm::editSelectAll()
             list->setUpdatesEnabled(true);
         }
     } else if (tag == QLatin1String("CodeSrcF")) {
-        TextBox box(w);
-        if (box.line)
-            box.line->selectAll();
-        else if (box.plain)
-            box.plain->selectAll();
-        else if (box.rich)
-            box.rich->selectAll();
+        TextBox(w).selectAll();
     }
 }
 
