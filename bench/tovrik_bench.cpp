@@ -6,13 +6,13 @@
 //
 // --lister times another build of tovrik-list in the comparison, to try a change out.
 
-#include "analysis/codec.h"
-#include "analysis/extract.h"
-#include "analysis/programstate.h"
-#include "analysis/reader.h"
-#include "analysis/reporter.h"
+#include "core/text/codec.h"
+#include "core/source/extract.h"
+#include "core/programstate.h"
+#include "core/source/reader.h"
+#include "core/reporter.h"
 #include "cli/lister.h"
-#include "project/filekinds.h"
+#include "core/project/filekinds.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "cli/lister.h"
 
-#include "analysis/codec.h"
-#include "analysis/extract.h"
-#include "analysis/programstate.h"
-#include "analysis/reader.h"
-#include "app/settingsfile.h"
-#include "project/filekinds.h"
+#include "core/text/codec.h"
+#include "core/source/extract.h"
+#include "core/programstate.h"
+#include "core/source/reader.h"
+#include "core/settings/settingsfile.h"
+#include "core/project/filekinds.h"
 
 #include <nlohmann/json.hpp>
 

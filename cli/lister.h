@@ -2,7 +2,7 @@
 // tovrik-list: the procedure list and the section texts of one source file, on the
 // command line. Everything it prints is UTF-8.
 
-#include "analysis/reporter.h"
+#include "core/reporter.h"
 
 #include <iosfwd>
 #include <string>

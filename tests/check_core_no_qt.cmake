@@ -1,9 +1,16 @@
-# Fails when a core source or header includes Qt.
-file(GLOB_RECURSE core_files ${ROOT}/analysis/*.h ${ROOT}/analysis/*.cpp
-     ${ROOT}/project/filekinds.h ${ROOT}/project/filekinds.cpp)
-foreach(f ${core_files})
-    file(STRINGS ${f} hits REGEX "#include *<Q")
+# Fails when a file under core/, or any source of the core target, includes a Qt header,
+# or when the core target links a Qt library.
+file(GLOB_RECURSE core_files ${ROOT}/core/*)
+string(REPLACE "|" ";" target_sources "${SOURCES}")
+foreach(f ${core_files} ${target_sources})
+    if(NOT EXISTS ${f})
+        continue()
+    endif()
+    file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*[<\"](Q|qt)")
     if(hits)
         message(FATAL_ERROR "${f} includes Qt: ${hits}")
     endif()
 endforeach()
+if(LIBS MATCHES "Qt")
+    message(FATAL_ERROR "tovrik_core links Qt: ${LIBS}")
+endif()

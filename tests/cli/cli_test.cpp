@@ -1,6 +1,6 @@
 #include "cli/lister.h"
 
-#include "project/filekinds.h"
+#include "core/project/filekinds.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

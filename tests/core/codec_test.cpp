@@ -1,4 +1,4 @@
-#include "analysis/codec.h"
+#include "core/text/codec.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "analysis/codec.h"
-#include "analysis/extract.h"
+#include "core/text/codec.h"
+#include "core/source/extract.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

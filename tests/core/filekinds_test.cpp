@@ -1,4 +1,4 @@
-#include "project/filekinds.h"
+#include "core/project/filekinds.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

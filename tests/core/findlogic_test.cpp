@@ -1,4 +1,4 @@
-#include "views/findlogic.h"
+#include "core/source/findlogic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "analysis/programstate.h"
-#include "analysis/proctable.h"
+#include "core/programstate.h"
+#include "core/source/proctable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "analysis/codec.h"
-#include "analysis/programstate.h"
-#include "analysis/reader.h"
-#include "analysis/sjistext.h"
-#include "analysis/textfile.h"
-#include "analysis/utilities.h"
-#include "project/filekinds.h"
+#include "core/text/codec.h"
+#include "core/programstate.h"
+#include "core/source/reader.h"
+#include "core/text/sjistext.h"
+#include "core/text/textfile.h"
+#include "core/text/utilities.h"
+#include "core/project/filekinds.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "analysis/errors.h"
-#include "analysis/programstate.h"
-#include "app/settingsfile.h"
+#include "core/text/errors.h"
+#include "core/programstate.h"
+#include "core/settings/settingsfile.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "analysis/sjistext.h"
+#include "core/text/sjistext.h"
 
 #include <gtest/gtest.h>
 

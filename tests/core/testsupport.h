@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the core tests: a reporter that records, and a folder of scratch files.
 
-#include "analysis/reporter.h"
+#include "core/reporter.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "analysis/errors.h"
-#include "analysis/textfile.h"
+#include "core/text/errors.h"
+#include "core/text/textfile.h"
 #include "testsupport.h"
 
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "analysis/programstate.h"
-#include "analysis/utilities.h"
+#include "core/programstate.h"
+#include "core/text/utilities.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

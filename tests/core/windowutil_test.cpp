@@ -1,5 +1,5 @@
-#include "analysis/programstate.h"
-#include "analysis/windowutil.h"
+#include "core/programstate.h"
+#include "core/windowutil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "analysis/errors.h"
-#include "analysis/programstate.h"
-#include "app/optset.h"
-#include "app/settingsfile.h"
+#include "core/text/errors.h"
+#include "core/programstate.h"
+#include "gui/dialogs/optset.h"
+#include "core/settings/settingsfile.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "analysis/programstate.h"
-#include "app/filenameinputbox.h"
-#include "app/fonts.h"
-#include "app/version.h"
+#include "core/programstate.h"
+#include "gui/dialogs/filenameinputbox.h"
+#include "gui/app/fonts.h"
+#include "gui/dialogs/version.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,7 +1,7 @@
-#include "analysis/programstate.h"
-#include "analysis/reporter.h"
-#include "app/baseform.h"
-#include "views/strfind.h"
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "gui/app/baseform.h"
+#include "gui/views/strfind.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

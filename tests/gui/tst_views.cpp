@@ -1,11 +1,11 @@
-#include "analysis/codec.h"
-#include "analysis/programstate.h"
-#include "analysis/reporter.h"
-#include "app/baseform.h"
-#include "app/text.h"
-#include "views/codesrcf.h"
-#include "views/listf.h"
-#include "views/opener.h"
+#include "core/text/codec.h"
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "gui/app/baseform.h"
+#include "gui/app/text.h"
+#include "gui/views/codesrcf.h"
+#include "gui/views/listf.h"
+#include "gui/opener.h"
 
 #include <QAction>
 #include <QClipboard>

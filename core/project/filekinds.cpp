@@ -1,0 +1,62 @@
+#include "core/project/filekinds.h"
+
+#include "core/text/sjistext.h"
+#include "core/text/textfile.h"
+
+namespace tovrik {
+
+std::string FileExtensionOf(std::string_view path)
+{
+    // Paths are native (UTF-8): "/" and "." never occur inside a multi-byte character.
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    std::string ext(name.substr(dot));
+    for (char &c : ext) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return ext;
+}
+
+FileKind fileKindOf(std::string_view ext)
+{
+    if (ext == ".FRM")
+        return FileKind::Form;
+    if (ext == ".CLS")
+        return FileKind::Class;
+    if (ext == ".BAS")
+        return FileKind::Module;
+    if (ext == ".TXT")
+        return FileKind::Text;
+    if (ext == ".MAK" || ext == ".VBP")
+        return FileKind::Project;
+    if (ext == ".VBX" || ext == ".OCX" || ext == ".DLL" || ext == ".EXE")
+        return FileKind::Binary;
+    return FileKind::None;
+}
+
+bool IsTextSource(const std::string &path)
+{
+    switch (fileKindOf(FileExtensionOf(path))) {
+    case FileKind::Form:
+    case FileKind::Class:
+    case FileKind::Module:
+    case FileKind::Text:
+    case FileKind::Project:
+        break;
+    default:
+        return false;
+    }
+    const FileBytes head = readFileHead(path, 1);
+    if (!head.ok())
+        return false;
+    if (head.bytes.empty())
+        return true; // an empty source opens with its single empty entry
+    const auto c = static_cast<unsigned char>(head.bytes[0]);
+    return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 223);
+}
+
+} // namespace tovrik

@@ -1,0 +1,586 @@
+#include "core/settings/settingsfile.h"
+
+#include "core/text/errors.h"
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "core/text/utilities.h"
+
+// No character conversion: the file is read and written as bytes. Debian's header keeps the
+// template bodies behind SI_IMPLEMENTATION.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+namespace tovrik {
+
+namespace {
+
+constexpr int kInt16Min = std::numeric_limits<std::int16_t>::min();
+constexpr int kInt16Max = std::numeric_limits<std::int16_t>::max();
+constexpr double kDefaultSamplePoints = 9.0;
+constexpr double kLargestSamplePoints = 400.0;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+/// The ten keys in the order they are read and written, each with its default.
+struct OptionKey
+{
+    const char *name;
+    int defaultValue;
+    bool OptionSettings::*flag;
+    std::int16_t OptionSettings::*number;
+};
+
+constexpr std::array<OptionKey, 10> kOptionKeys{{
+    {"Header", 1, &OptionSettings::Header, nullptr},
+    {"Paramator", 1, &OptionSettings::Paramator, nullptr},
+    {"ProcSort", 1, &OptionSettings::ProcSort, nullptr},
+    {"ListNo", 1, &OptionSettings::ListNo, nullptr},
+    {"ProcPage", 1, &OptionSettings::ProcPage, nullptr},
+    {"OutputDev", 1, &OptionSettings::OutputDev, nullptr},
+    {"TMargin", 0, nullptr, &OptionSettings::TMargin},
+    {"LMargin", 0, nullptr, &OptionSettings::LMargin},
+    {"UseFontName", 0, nullptr, &OptionSettings::UseFontName},
+    {"UseFontSize", 9, nullptr, &OptionSettings::UseFontSize},
+}};
+
+std::int16_t clipToInt16(long long n)
+{
+    return static_cast<std::int16_t>(std::clamp<long long>(n, kInt16Min, kInt16Max));
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+std::size_t skipBlanks(std::string_view s, std::size_t i)
+{
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    return i;
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    const std::size_t b = skipBlanks(s, 0);
+    std::size_t e = s.size();
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::int16_t clipFontIndex(long long index, std::size_t fontCount)
+{
+    const long long last = fontCount == 0 ? 0 : static_cast<long long>(fontCount) - 1;
+    return clipToInt16(std::clamp<long long>(index, 0, last));
+}
+
+// ---- The file -------------------------------------------------------------------------
+
+struct FileBytes
+{
+    int error = 0; ///< classic error number; 0 also when the file does not exist
+    bool exists = false;
+    mode_t mode = 0;
+    std::string bytes;
+};
+
+FileBytes readWholeFile(const std::string &path)
+{
+    FileBytes result;
+    // O_NONBLOCK: a FIFO at the path must not hang the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            result.error = errorFromErrno(errno);
+        return result;
+    }
+    struct stat st = {};
+    int failure = 0;
+    if (::fstat(fd, &st) != 0)
+        failure = errno;
+    else if (S_ISDIR(st.st_mode))
+        failure = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        failure = ENXIO;
+    char buffer[8192];
+    while (failure == 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            result.bytes.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            failure = errno;
+    }
+    ::close(fd);
+    if (failure != 0) {
+        result.error = errorFromErrno(failure);
+        result.bytes.clear();
+        return result;
+    }
+    result.exists = true;
+    result.mode = st.st_mode & 07777;
+    return result;
+}
+
+/// Creates the missing folders of a path, private to the user as configuration folders are.
+int makeFolders(const std::filesystem::path &folder)
+{
+    std::filesystem::path p;
+    for (const auto &part : folder) {
+        p /= part;
+        if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
+            return errorFromErrno(errno);
+    }
+    return err::None;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+/// Writes a temporary file beside target and renames it over target, so the old file stays
+/// whole until the new one is complete.
+int replaceFile(const std::string &target, std::string_view bytes, const mode_t *keepMode)
+{
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 99))
+            return errorFromErrno(errno);
+    }
+    if (keepMode)
+        (void)::fchmod(fd, *keepMode);
+
+    int failure = 0;
+    // EINVAL: the file system has nothing to flush, which is no failure.
+    if (!writeAll(fd, bytes) || (::fsync(fd) != 0 && errno != EINVAL))
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temp.c_str());
+        return errorFromErrno(failure);
+    }
+
+    // Best effort: make the rename itself survive a crash.
+    const auto folder = std::filesystem::path(target).parent_path();
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return err::None;
+}
+
+/// A settings path that is a symbolic link is written through to its target, so the link
+/// (often kept by a dot-file manager) survives the rename.
+std::string writeTarget(const std::string &path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+        return path;
+    const auto real = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : real.string();
+}
+
+int writeSettingsFile(const std::string &path,
+                      const std::array<std::string, kOptionKeys.size()> &values)
+{
+    const std::string target = writeTarget(path);
+    // An existing file that cannot be read is left alone: rewriting it would lose whatever
+    // else it holds.
+    const FileBytes old = readWholeFile(target);
+    if (old.error != 0)
+        return old.error;
+
+    std::string text = old.bytes;
+    for (std::size_t i = 0; i < kOptionKeys.size(); ++i)
+        text = writeProfileString(text, kOptionSection, kOptionKeys[i].name, values[i]);
+    if (old.exists && text == old.bytes)
+        return err::None;
+
+    // The rename would replace a file the user made read-only; refuse as a direct write would.
+    if (old.exists && ::access(target.c_str(), W_OK) != 0)
+        return errorFromErrno(errno);
+    if (const int e = makeFolders(std::filesystem::path(target).parent_path()))
+        return e;
+    return replaceFile(target, text, old.exists ? &old.mode : nullptr);
+}
+
+// ---- Profile text, line by line ---------------------------------------------------------
+
+struct ProfileLine
+{
+    enum class Kind { Other, Section, Key };
+    Kind kind = Kind::Other;
+    std::size_t begin = 0;     ///< first byte of the line
+    std::size_t end = 0;       ///< end of its text, before the line break
+    std::size_t breakEnd = 0;  ///< after the line break
+    std::size_t nameBegin = 0; ///< key lines: where the key name starts
+    std::string_view name;     ///< section or key name, without surrounding blanks
+};
+
+ProfileLine::Kind classify(std::string_view text, ProfileLine &line)
+{
+    const std::string_view s(text.data() + line.begin, line.end - line.begin);
+    const std::size_t i = skipBlanks(s, 0);
+    if (i == s.size() || s[i] == ';' || s[i] == '#')
+        return ProfileLine::Kind::Other;
+    if (s[i] == '[') {
+        const std::size_t close = s.find(']', i);
+        if (close == std::string_view::npos)
+            return ProfileLine::Kind::Other;
+        line.name = trimBlanks(s.substr(i + 1, close - i - 1));
+        return ProfileLine::Kind::Section;
+    }
+    const std::size_t eq = s.find('=', i);
+    if (eq == std::string_view::npos || eq == i)
+        return ProfileLine::Kind::Other;
+    line.nameBegin = line.begin + i;
+    line.name = trimBlanks(s.substr(i, eq - i));
+    return ProfileLine::Kind::Key;
+}
+
+/// Splits at CR LF, LF or a lone CR, as SimpleIni does when it reads the same text.
+std::vector<ProfileLine> splitProfile(std::string_view text)
+{
+    std::vector<ProfileLine> lines;
+    std::size_t pos = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    while (pos < text.size()) {
+        ProfileLine line;
+        line.begin = pos;
+        while (pos < text.size() && !isLineBreak(text[pos]))
+            ++pos;
+        line.end = pos;
+        if (pos < text.size())
+            pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+        line.breakEnd = pos;
+        line.kind = classify(text, line);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string_view firstLineBreak(std::string_view text)
+{
+    const std::size_t p = text.find_first_of("\r\n");
+    if (p == std::string_view::npos)
+        return "\n";
+    if (text[p] == '\r')
+        return text.substr(p + 1, 1) == "\n" ? "\r\n" : "\r";
+    return "\n";
+}
+
+// ---- Reading the ten keys ---------------------------------------------------------------
+
+/// Windows drops one pair of quotes around a profile value when it reads it.
+std::string_view unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+OptionSettings optionsFromProfile(std::string_view text)
+{
+    OptionSettings options;
+    CSimpleIniA ini; // CSimpleIniA compares names ignoring case; CSimpleIniCaseA does not
+    ini.SetUnicode(false);
+    ini.SetMultiKey(true); // a repeated key reads as its first occurrence, as on Windows
+    ini.SetMultiLine(false);
+    ini.SetQuotes(false);
+    if (ini.LoadData(text.data(), text.size()) < 0)
+        return options;
+    for (const auto &key : kOptionKeys) {
+        const char *value = ini.GetValue(kOptionSection, key.name, nullptr);
+        const std::int16_t n =
+            value ? profileInt(unquoted(value), key.defaultValue) : clipToInt16(key.defaultValue);
+        if (key.flag)
+            options.*key.flag = (n * -1) != 0;
+        else
+            options.*key.number = n;
+    }
+    return options;
+}
+
+/// A value as the file may hold it: a line break or NUL would end or split the line.
+std::string singleLine(std::string_view text)
+{
+    std::string s = StripCrLf(text);
+    std::erase(s, '\0');
+    return s;
+}
+
+std::string_view trimSpaces(std::string_view s)
+{
+    const std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+} // namespace
+
+std::string defaultSettingsPath()
+{
+    namespace fs = std::filesystem;
+    // Relative values are to be ignored, as the XDG base directory rules say.
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return (fs::path(xdg) / kSettingsFileName).string();
+
+    std::string home;
+    if (const char *h = std::getenv("HOME"))
+        home = h;
+    if (home.empty()) {
+        std::vector<char> buffer(16384);
+        struct passwd pw = {};
+        struct passwd *found = nullptr;
+        if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir)
+            home = found->pw_dir;
+    }
+    if (home.empty())
+        return {};
+    return (fs::path(home) / ".config" / kSettingsFileName).string();
+}
+
+void LoadSettings(ProgramState &state)
+{
+    OptionSettings options;
+    if (!state.SettingsPath.empty()) {
+        const FileBytes file = readWholeFile(state.SettingsPath);
+        if (file.exists)
+            options = optionsFromProfile(file.bytes);
+    }
+    options.UseFontName = clipFontIndex(options.UseFontName, state.FontNames.size());
+    state.options = options;
+}
+
+int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &reporter)
+{
+    const std::string tMargin = singleLine(texts.TMargin);
+    const std::string lMargin = singleLine(texts.LMargin);
+    const std::string fontSize(trimSpaces(singleLine(texts.UseFontSize)));
+
+    OptionSettings &o = state.options;
+    o.Header = texts.Header;
+    o.Paramator = texts.Paramator;
+    o.ProcSort = texts.ProcSort;
+    o.ListNo = texts.ListNo;
+    o.ProcPage = texts.ProcPage;
+    o.OutputDev = texts.OutputDev;
+    o.TMargin = roundHalfEvenToInt16(leadingNumber(tMargin));
+    o.LMargin = roundHalfEvenToInt16(leadingNumber(lMargin));
+    o.UseFontName = clipFontIndex(texts.UseFontName, state.FontNames.size());
+    o.UseFontSize = roundHalfEvenToInt16(leadingNumber(fontSize));
+
+    if (state.SettingsPath.empty())
+        return err::None;
+
+    auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    const std::array<std::string, kOptionKeys.size()> values{
+        flag(o.Header), flag(o.Paramator), flag(o.ProcSort),
+        flag(o.ListNo), flag(o.ProcPage),  flag(o.OutputDev),
+        tMargin,        lMargin,           std::to_string(o.UseFontName),
+        fontSize,
+    };
+    const int error = writeSettingsFile(state.SettingsPath, values);
+    if (error != err::None)
+        reporter.showMessage({genericErrorText(error), kAppTitle, MessageIcon::None});
+    return error;
+}
+
+double leadingNumber(std::string_view text)
+{
+    std::size_t i = skipBlanks(text, 0);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    const std::size_t intBegin = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
+    std::string_view fracDigits;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fracBegin = ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        fracDigits = text.substr(fracBegin, i - fracBegin);
+    }
+    if (intDigits.empty() && fracDigits.empty())
+        return 0.0;
+
+    std::string number(intDigits.empty() ? "0" : intDigits);
+    number += '.';
+    number += fracDigits.empty() ? "0" : fracDigits;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                           std::chars_format::fixed);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        const bool large = intDigits.find_first_not_of('0') != std::string_view::npos;
+        value = large ? HUGE_VAL : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+std::int16_t roundHalfEvenToInt16(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= kInt16Max)
+        return kInt16Max;
+    if (value <= kInt16Min)
+        return kInt16Min;
+    double r = std::floor(value);
+    const double fraction = value - r;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0))
+        r += 1.0;
+    return clipToInt16(static_cast<long long>(r));
+}
+
+std::int16_t profileInt(std::string_view value, int defaultValue)
+{
+    std::size_t i = skipBlanks(value, 0);
+    if (i == value.size())
+        return clipToInt16(defaultValue);
+    bool negative = false;
+    if (value[i] == '-' || value[i] == '+')
+        negative = value[i++] == '-';
+    long long n = 0;
+    for (; i < value.size() && isDigit(value[i]); ++i)
+        n = std::min<long long>(n * 10 + (value[i] - '0'), kInt16Max + 1LL);
+    return clipToInt16(negative ? -n : n);
+}
+
+std::string formatMargin(int millimetres)
+{
+    return std::to_string(millimetres);
+}
+
+double samplePointSize(std::string_view sizeText)
+{
+    const double n = leadingNumber(sizeText);
+    if (roundHalfEvenToInt16(n) == 0 || !(n > 0.0))
+        return kDefaultSamplePoints;
+    return std::min(std::max(n, 1.0), kLargestSamplePoints);
+}
+
+std::string writeProfileString(std::string_view text, std::string_view section,
+                               std::string_view key, std::string_view value)
+{
+    const std::vector<ProfileLine> lines = splitProfile(text);
+    const std::string_view lineBreak = firstLineBreak(text);
+
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::size_t firstHeader = none; // the section's first header line
+    std::size_t lastKey = none;     // the last key line below it
+    bool inSection = false;
+    bool inFirst = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine &line = lines[i];
+        if (line.kind == ProfileLine::Kind::Section) {
+            inSection = equalsIgnoringCase(line.name, section);
+            inFirst = inSection && firstHeader == none;
+            if (inFirst)
+                firstHeader = i;
+            continue;
+        }
+        if (line.kind != ProfileLine::Kind::Key || !inSection)
+            continue;
+        if (equalsIgnoringCase(line.name, key)) {
+            // Keep the key's own spelling; the rest of the line is the new value.
+            std::string out(text.substr(0, line.nameBegin));
+            out += line.name;
+            out += '=';
+            out += value;
+            out += text.substr(line.end);
+            return out;
+        }
+        if (inFirst)
+            lastKey = i;
+    }
+
+    std::string entry(key);
+    entry += '=';
+    entry += value;
+    if (firstHeader != none) {
+        const ProfileLine &after = lines[lastKey != none ? lastKey : firstHeader];
+        std::string out(text.substr(0, after.breakEnd));
+        if (after.breakEnd == after.end) { // the last line, without a line break
+            out += lineBreak;
+            out += entry;
+        } else {
+            out += entry;
+            out += lineBreak;
+        }
+        out += text.substr(after.breakEnd);
+        return out;
+    }
+
+    std::string out(text);
+    if (!lines.empty()) {
+        const ProfileLine &last = lines.back();
+        if (last.breakEnd == last.end)
+            out += lineBreak;
+        if (!trimBlanks(text.substr(last.begin, last.end - last.begin)).empty())
+            out += lineBreak; // a blank line between sections
+    }
+    out += '[';
+    out += section;
+    out += ']';
+    out += lineBreak;
+    out += entry;
+    out += lineBreak;
+    return out;
+}
+
+} // namespace tovrik

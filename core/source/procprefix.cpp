@@ -1,0 +1,137 @@
+#include "core/source/procprefix.h"
+
+#include "core/text/sjistext.h"
+
+#include <array>
+#include <string>
+
+namespace tovrik {
+namespace {
+
+// Bytes below 0x40 are never trail bytes, so "(", "'", '"', ":", space and tab can be
+// looked for byte by byte in CP932 text.
+
+std::size_t matchOne(std::string_view s, std::size_t at, std::initializer_list<std::string_view> words)
+{
+    for (const auto w : words) {
+        if (s.compare(at, w.size(), w) == 0 && at + w.size() < s.size()
+            && (s[at + w.size()] == ' ' || s[at + w.size()] == '\t'))
+            return w.size() + 1;
+    }
+    return 0;
+}
+
+bool isWordChar(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
+           || c >= 0x80;
+}
+
+} // namespace
+
+std::size_t procPrefixLength(std::string_view s)
+{
+    std::size_t at = 0;
+    at += matchOne(s, at, {"Public", "Private", "Friend"});
+    at += matchOne(s, at, {"Static"});
+    const std::size_t kind = matchOne(s, at, {"Sub", "Function", "Property"});
+    return kind == 0 ? 0 : at + kind;
+}
+
+std::optional<std::string_view> headerName(std::string_view line)
+{
+    const std::size_t m = procPrefixLength(line);
+    if (m == 0)
+        return std::nullopt;
+    const std::size_t q = line.find('(');
+    if (q == std::string_view::npos || q < m)
+        return std::nullopt;
+    std::string_view name = line.substr(m, q - m);
+    // Tabs count as the spaces the list scan turns them into.
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    return name;
+}
+
+namespace {
+constexpr std::array<std::string_view, 3> kEnds = {"End Sub", "End Function", "End Property"};
+}
+
+bool isProcedureEnd(std::string_view line)
+{
+    for (const auto e : kEnds) {
+        if (startsWith(line, e)) {
+            if (line.size() == e.size())
+                return true;
+            const char next = line[e.size()];
+            if (next == ' ' || next == '\'' || next == '\t')
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string codePart(std::string_view line)
+{
+    std::string code;
+    code.reserve(line.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < line.size(); i += charBytesAt(line, i)) {
+        const char c = line[i];
+        if (c == '"') {
+            inString = !inString; // a doubled quote closes and reopens: still empty inside
+            code += c;
+            continue;
+        }
+        if (inString)
+            continue;
+        if (c == '\'')
+            break;
+        code.append(line.substr(i, charBytesAt(line, i)));
+    }
+    const auto trimmed = LTrim(code);
+    if (startsWith(trimmed, "Rem")
+        && (trimmed.size() == 3 || trimmed[3] == ' ' || trimmed[3] == '\t'))
+        return {};
+    return code;
+}
+
+bool endsWithProcedureEnd(std::string_view line)
+{
+    const std::string code = codePart(line);
+    std::string_view c = code;
+    while (!c.empty() && (c.back() == ' ' || c.back() == '\t'))
+        c.remove_suffix(1);
+    for (const auto e : kEnds) {
+        if (c.size() > e.size() && c.substr(c.size() - e.size()) == e) {
+            std::string_view before = c.substr(0, c.size() - e.size());
+            while (!before.empty() && (before.back() == ' ' || before.back() == '\t'))
+                before.remove_suffix(1);
+            if (!before.empty() && before.back() == ':')
+                return true;
+        }
+    }
+    return false;
+}
+
+bool containsWord(std::string_view s, std::string_view word)
+{
+    // Walks by character so that a double-byte character (a Japanese identifier) counts as
+    // part of a word, whatever its trail byte is.
+    bool previousIsWord = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = charBytesAt(s, i);
+        if (!previousIsWord && s.compare(i, word.size(), word) == 0) {
+            const std::size_t end = i + word.size();
+            if (end >= s.size() || !isWordChar(static_cast<unsigned char>(s[end])))
+                return true;
+        }
+        previousIsWord = n == 2 || isWordChar(static_cast<unsigned char>(s[i]));
+        i += n;
+    }
+    return false;
+}
+
+} // namespace tovrik

@@ -1,0 +1,73 @@
+#include "core/source/proctable.h"
+
+#include "core/programstate.h"
+#include "core/text/sjistext.h"
+
+#include <algorithm>
+
+namespace tovrik {
+
+namespace {
+unsigned char foldCase(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+} // namespace
+
+int compareNamesNoCase(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const std::size_t na = charBytesAt(a, i);
+        const std::size_t nb = charBytesAt(b, j);
+        // Only single-byte characters fold; the trail byte of a double-byte one never does.
+        for (std::size_t k = 0; k < std::max(na, nb); ++k) {
+            const unsigned char ca = k < na ? static_cast<unsigned char>(a[i + k]) : 0;
+            const unsigned char cb = k < nb ? static_cast<unsigned char>(b[j + k]) : 0;
+            const unsigned char fa = na == 1 ? foldCase(ca) : ca;
+            const unsigned char fb = nb == 1 ? foldCase(cb) : cb;
+            if (fa != fb)
+                return fa < fb ? -1 : 1;
+        }
+        i += na;
+        j += nb;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+void SortProcTable(ProcTable &table)
+{
+    // A stable merge sort gives the exchange sort's order without its quadratic time.
+    std::stable_sort(table.begin(), table.end(), [](const ProcEntry &x, const ProcEntry &y) {
+        return compareNamesNoCase(x.Name, y.Name) < 0;
+    });
+}
+
+void AlignKinds(ProcTable &table)
+{
+    std::size_t width = 0;
+    for (const auto &e : table)
+        width = std::max(width, Len(e.Kind));
+    for (auto &e : table) {
+        if (!Trim(e.Kind).empty())
+            e.Kind = padRight(e.Kind, width);
+    }
+}
+
+std::string ProcDisplayLine(const ProcEntry &entry, const OptionSettings &options)
+{
+    std::string line;
+    if (options.Header)
+        line += entry.Kind;
+    line += entry.Name;
+    if (options.Paramator)
+        line += entry.Params;
+    return line;
+}
+
+} // namespace tovrik

@@ -1,0 +1,107 @@
+#include "core/text/sjistext.h"
+
+namespace tovrik {
+
+std::size_t Len(std::string_view s)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); i += charBytesAt(s, i))
+        ++n;
+    return n;
+}
+
+std::size_t byteIndexOf(std::string_view s, std::size_t pos)
+{
+    std::size_t i = 0;
+    for (std::size_t n = 1; n < pos && i < s.size(); ++n)
+        i += charBytesAt(s, i);
+    return i < s.size() ? i : s.size();
+}
+
+std::string_view Mid(std::string_view s, std::size_t start, std::size_t length)
+{
+    if (start < 1)
+        start = 1;
+    const std::size_t from = byteIndexOf(s, start);
+    std::size_t to = from;
+    for (std::size_t n = 0; n < length && to < s.size(); ++n)
+        to += charBytesAt(s, to);
+    return s.substr(from, to - from);
+}
+
+std::string_view Mid(std::string_view s, std::size_t start)
+{
+    return s.substr(byteIndexOf(s, start < 1 ? 1 : start));
+}
+
+std::string_view Left(std::string_view s, std::size_t length)
+{
+    return Mid(s, 1, length);
+}
+
+// A space is never part of a double-byte character, so trimming can work on bytes.
+std::string_view LTrim(std::string_view s)
+{
+    const auto i = s.find_first_not_of(' ');
+    return i == std::string_view::npos ? std::string_view{} : s.substr(i);
+}
+
+std::string_view RTrim(std::string_view s)
+{
+    const auto i = s.find_last_not_of(' ');
+    return i == std::string_view::npos ? std::string_view{} : s.substr(0, i + 1);
+}
+
+std::string_view Trim(std::string_view s)
+{
+    return RTrim(LTrim(s));
+}
+
+std::string UCase(std::string_view s)
+{
+    std::string out(s);
+    for (std::size_t i = 0; i < out.size();) {
+        const std::size_t step = charBytesAt(out, i);
+        if (step == 1 && out[i] >= 'a' && out[i] <= 'z')
+            out[i] = static_cast<char>(out[i] - 'a' + 'A');
+        i += step;
+    }
+    return out;
+}
+
+std::size_t findAtCharStart(std::string_view s, std::string_view t, std::size_t fromByte)
+{
+    if (t.empty())
+        return fromByte <= s.size() ? fromByte : std::string_view::npos;
+    for (std::size_t i = fromByte; i < s.size(); i += charBytesAt(s, i)) {
+        if (s.compare(i, t.size(), t) == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t InStr(std::string_view s, std::string_view t, std::size_t start)
+{
+    if (t.empty())
+        return 0;
+    std::size_t pos = 1;
+    std::size_t i = 0;
+    for (; pos < start && i < s.size(); ++pos)
+        i += charBytesAt(s, i);
+    for (; i < s.size(); i += charBytesAt(s, i), ++pos) {
+        if (s.compare(i, t.size(), t) == 0)
+            return pos;
+    }
+    return 0;
+}
+
+std::string padRight(std::string_view s, std::size_t width)
+{
+    std::string out(s);
+    const std::size_t n = Len(s);
+    if (n < width)
+        out.append(width - n, ' ');
+    return out;
+}
+
+} // namespace tovrik

@@ -1,0 +1,312 @@
+#include "core/text/textfile.h"
+
+#include "core/text/errors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <utility>
+#include <unistd.h>
+
+namespace tovrik {
+
+void ByteFinder::load(std::size_t block)
+{
+    m_block = block;
+    const std::size_t n = m_bytes.size();
+    const char *p = m_bytes.data() + block;
+    std::uint64_t mask = 0;
+    if (block + 64 <= n) {
+#if defined(__SSE2__)
+        const __m128i needle = _mm_set1_epi8(m_c);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            const auto bits = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
+            mask |= static_cast<std::uint64_t>(bits) << (16 * k);
+        }
+#else
+        for (int k = 0; k < 64; ++k)
+            mask |= static_cast<std::uint64_t>(p[k] == m_c) << k;
+#endif
+    } else {
+        for (std::size_t k = 0; block + k < n; ++k)
+            mask |= static_cast<std::uint64_t>(p[k] == m_c) << k;
+    }
+    m_mask = mask;
+}
+
+bool LineReader::hasLoneCr(std::string_view bytes)
+{
+    const std::size_t n = bytes.size();
+    if (n == 0)
+        return false;
+    const char *b = bytes.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // A CR whose next byte is not LF, sixteen bytes at a time.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    int lone = 0;
+    for (; i + 17 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+        lone |= _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf),
+                                                   _mm_cmpeq_epi8(here, cr)));
+    }
+    if (lone != 0)
+        return true;
+#endif
+    for (; i + 1 < n; ++i) {
+        if (b[i] == '\r' && b[i + 1] != '\n')
+            return true;
+    }
+    return b[n - 1] == '\r';
+}
+
+std::vector<Line> splitLines(std::string_view bytes)
+{
+    std::vector<Line> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    LineReader reader(bytes);
+    Line line;
+    while (reader.next(line))
+        lines.push_back(line);
+    return lines;
+}
+
+namespace {
+constexpr std::size_t kMapThreshold = 256 * 1024;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+} // namespace
+
+ByteBuffer::ByteBuffer(std::size_t size) : m_size(size)
+{
+    if (size == 0)
+        return;
+    if (size >= kMapThreshold) {
+        // Room for an aligned run of huge pages: the kernel can then back a large file with
+        // a few of them instead of hundreds of small pages, each a fault of its own.
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        const std::size_t mapSize = rounded + kHugePage;
+        void *p = ::mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+        if (p != MAP_FAILED) {
+            const auto base = reinterpret_cast<std::uintptr_t>(p);
+            const std::uintptr_t aligned = (base + kHugePage - 1) / kHugePage * kHugePage;
+            m_data = reinterpret_cast<char *>(aligned);
+            ::madvise(m_data, rounded, MADV_HUGEPAGE); // only advice: fine if refused
+            m_map = p;
+            m_mapSize = mapSize;
+            return;
+        }
+    }
+    m_data = new (std::nothrow) char[size];
+}
+
+ByteBuffer::~ByteBuffer()
+{
+    release();
+}
+
+ByteBuffer::ByteBuffer(ByteBuffer &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_map(std::exchange(other.m_map, nullptr)), m_mapSize(std::exchange(other.m_mapSize, 0))
+{
+}
+
+ByteBuffer &ByteBuffer::operator=(ByteBuffer &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_map = std::exchange(other.m_map, nullptr);
+        m_mapSize = std::exchange(other.m_mapSize, 0);
+    }
+    return *this;
+}
+
+void ByteBuffer::release()
+{
+    if (m_map)
+        ::munmap(m_map, m_mapSize);
+    else
+        delete[] m_data;
+    m_data = nullptr;
+    m_size = 0;
+    m_map = nullptr;
+    m_mapSize = 0;
+}
+
+namespace {
+
+// ENOENT does not tell a missing file from a missing folder on the way.
+int notFoundError(const std::string &path)
+{
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+        return err::PathNotFound;
+    return err::FileNotFound;
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    Fd &operator=(Fd &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+/// Opens a regular file for reading, or says why not. size receives its length.
+int openRegular(const std::string &path, Fd &fd, std::size_t &size)
+{
+    if (path.empty())
+        return err::FileNotFound;
+    // O_NONBLOCK keeps a named pipe from blocking the open; it is refused below anyway.
+    fd = Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int e = errno;
+        return e == ENOENT ? notFoundError(path) : errorFromErrno(e);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return errorFromErrno(errno);
+    if (!S_ISREG(st.st_mode))
+        return err::PathFileAccess;
+    size = static_cast<std::size_t>(st.st_size);
+    return err::None;
+}
+
+/// read() until count bytes or the end; returns the bytes read, or -1 with errno set.
+ssize_t readFully(int fd, char *data, std::size_t count)
+{
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t r = ::read(fd, data + got, count - got);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break; // the end, or the file shrank while we read it
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger)
+{
+    FileBytes result;
+    Fd fd(-1);
+    std::size_t size = 0;
+    result.error = openRegular(path, fd, size);
+    if (result.error != err::None)
+        return result;
+    if (refuseLarger && size > limit) {
+        result.error = err::OutOfMemory;
+        return result;
+    }
+    const std::size_t want = size < limit ? size : limit;
+    result.buffer = ByteBuffer(want);
+    if (!result.buffer.ok()) {
+        result.error = err::OutOfMemory;
+        return result;
+    }
+    const ssize_t got = readFully(fd.get(), result.buffer.data(), want);
+    if (got < 0) {
+        result.error = errorFromErrno(errno);
+        return result;
+    }
+    result.bytes = std::string_view(result.buffer.data(), static_cast<std::size_t>(got));
+    return result;
+}
+
+} // namespace
+
+FileBytes readWholeFile(const std::string &path)
+{
+    return readUpTo(path, kMaxFileBytes, true);
+}
+
+FileBytes readFileHead(const std::string &path, std::size_t n)
+{
+    return readUpTo(path, n, false);
+}
+
+int readInChunks(const std::string &path, const std::function<void(std::string_view)> &take,
+                 std::size_t chunk, std::size_t *sizeOut)
+{
+    Fd fd(-1);
+    std::size_t size = 0;
+    if (const int e = openRegular(path, fd, size); e != err::None)
+        return e;
+    if (size > kMaxFileBytes)
+        return err::OutOfMemory;
+    if (sizeOut)
+        *sizeOut = size;
+    std::vector<char> buffer(std::max<std::size_t>(chunk, 16));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == buffer.size()) {
+            // A line longer than the buffer: make room for the rest of it.
+            if (buffer.size() > kMaxFileBytes)
+                return err::OutOfMemory;
+            buffer.resize(buffer.size() * 2);
+        }
+        const ssize_t r = readFully(fd.get(), buffer.data() + have, buffer.size() - have);
+        if (r < 0)
+            return errorFromErrno(errno);
+        const bool end = static_cast<std::size_t>(r) < buffer.size() - have;
+        have += static_cast<std::size_t>(r);
+        if (end) {
+            if (have > 0)
+                take(std::string_view(buffer.data(), have));
+            return err::None;
+        }
+        // Hand over whole lines only. A CR in the last byte may yet be followed by its LF.
+        std::size_t cut = 0;
+        for (std::size_t i = have; i > 0;) {
+            --i;
+            const char c = buffer[i];
+            if (c == '\n' || (c == '\r' && i + 1 < have)) {
+                cut = i + 1;
+                break;
+            }
+        }
+        if (cut == 0)
+            continue;
+        take(std::string_view(buffer.data(), cut));
+        std::memmove(buffer.data(), buffer.data() + cut, have - cut);
+        have -= cut;
+    }
+}
+
+} // namespace tovrik

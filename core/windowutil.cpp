@@ -1,0 +1,81 @@
+#include "core/windowutil.h"
+
+#include "core/text/codec.h"
+#include "core/source/proctable.h"
+#include "core/programstate.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tovrik {
+
+int NextFreeSlot(const ProgramState &state)
+{
+    const auto &used = state.WindowSlotUsed;
+    for (std::size_t i = 1; i < used.size(); ++i) {
+        if (!used[i])
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(std::max<std::size_t>(used.size(), 1));
+}
+
+namespace {
+
+struct SortKey
+{
+    std::string cp932;
+    std::string tieBreak; ///< the UTF-8 name, letters folded for Text
+    std::string value;
+};
+
+std::string foldAsciiCase(std::string s)
+{
+    for (char &c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+} // namespace
+
+void SortStrings(std::vector<std::string> &list, std::size_t first, Comparison how)
+{
+    if (first >= list.size())
+        return;
+    const bool text = how == Comparison::Text;
+    std::vector<SortKey> keys;
+    keys.reserve(list.size() - first);
+    for (std::size_t i = first; i < list.size(); ++i) {
+        std::string cp932 = utf8ToCp932(list[i]);
+        // Folding the tie-break too keeps names that differ only in case equal, so they
+        // stay in their order, while the whole remains a consistent ordering.
+        std::string tieBreak = text ? foldAsciiCase(list[i]) : list[i];
+        keys.push_back({std::move(cp932), std::move(tieBreak), std::move(list[i])});
+    }
+    // std::string compares its bytes as unsigned char, which is the binary order wanted.
+    std::stable_sort(keys.begin(), keys.end(), [text](const SortKey &a, const SortKey &b) {
+        const int c = text ? compareNamesNoCase(a.cp932, b.cp932) : a.cp932.compare(b.cp932);
+        if (c != 0)
+            return c < 0;
+        return a.tieBreak < b.tieBreak;
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        list[first + i] = std::move(keys[i].value);
+}
+
+void LoadFontNames(ProgramState &state, const std::vector<std::string> &displayFamilies)
+{
+    std::vector<std::string> names;
+    names.reserve(displayFamilies.size() + 2);
+    for (const auto &family : displayFamilies) {
+        if (!family.starts_with('@'))
+            names.push_back(family);
+    }
+    names.emplace_back("ＭＳ ゴシック");
+    names.emplace_back("ＭＳ 明朝");
+    SortStrings(names, 0, Comparison::Binary);
+    state.FontNames = std::move(names);
+}
+
+} // namespace tovrik

@@ -1,0 +1,513 @@
+#include "gui/app/baseform.h"
+
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "core/windowutil.h"
+#include "gui/app/fonts.h"
+#include "gui/app/help.h"
+#include "gui/dialogs/optset.h"
+#include "gui/app/printermetrics.h"
+#include "core/settings/settingsfile.h"
+#include "gui/dialogs/version.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace tovrik {
+
+QString kindTagOf(const QMdiSubWindow *sub)
+{
+    if (!sub)
+        return {};
+    QString tag = sub->property(kKindTagProperty).toString();
+    if (tag.isEmpty() && sub->widget())
+        tag = sub->widget()->property(kKindTagProperty).toString();
+    return tag;
+}
+
+BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
+    : QMainWindow(parent), m_state(state), m_reporter(reporter), m_mdi(new QMdiArea(this))
+{
+    setObjectName("BaseForm");
+    setWindowTitle(QStringLiteral("RA Vuvu Zezu とぶりくV2"));
+    setWindowIcon(programIcon());
+    m_mdi->setObjectName("MdiArea");
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+
+    // The file browser panel sits along the top edge, without a title bar of its own.
+    m_panelDock = new QDockWidget(this);
+    m_panelDock->setObjectName("Picture1Dock");
+    m_panelDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_panelDock->setTitleBarWidget(new QWidget(m_panelDock));
+    m_picture1 = new QWidget(m_panelDock);
+    m_picture1->setObjectName("Picture1");
+    auto *panelLayout = new QVBoxLayout(m_picture1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addStretch();
+    auto *line1 = new QFrame(m_picture1);
+    line1->setObjectName("Line1");
+    line1->setFrameShape(QFrame::HLine);
+    panelLayout->addWidget(line1); // the layout stretches it to the panel's width
+    m_panelDock->setWidget(m_picture1);
+    addDockWidget(Qt::TopDockWidgetArea, m_panelDock);
+    m_panelDock->hide();
+
+    m_trigger = new QTimer(this);
+    m_trigger->setObjectName("Trigger");
+    m_trigger->setInterval(1000);
+    connect(m_trigger, &QTimer::timeout, this, [this] {
+        m_trigger->stop();
+        emit triggerFired();
+    });
+
+    createActions();
+    startUp();
+}
+
+BaseForm::~BaseForm()
+{
+    // Child windows give their slots back as they go, which needs our tables alive.
+    qDeleteAll(m_mdi->subWindowList());
+}
+
+void BaseForm::startUp()
+{
+    m_helpFile = tovrik::helpFilePath(QCoreApplication::applicationDirPath());
+
+    // Divide first, then multiply, then centre.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int width = screen.width() / 6 * 5;
+    const int height = screen.height() / 5 * 4;
+    resize(width, height);
+    move(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
+
+    m_state.NewWindowSlot = 0;
+    m_state.WindowSlotUsed.assign(2, false);
+    m_codeWindows.assign(2, nullptr);
+    m_state.FindHistory.assign(1, std::string());
+
+    m_state.printer = measurePrinter();
+    LoadFontNames(m_state, displayFontFamilies());
+    LoadSettings(m_state);
+    const auto last = static_cast<std::int16_t>(m_state.FontNames.size() - 1);
+    m_state.options.UseFontName = std::clamp<std::int16_t>(m_state.options.UseFontName, 0, last);
+
+    m_trigger->start();
+}
+
+void BaseForm::createActions()
+{
+    auto addMenu = [this](const char *name, const QString &caption) {
+        QMenu *menu = menuBar()->addMenu(caption);
+        menu->setObjectName(name);
+        menu->menuAction()->setObjectName(name);
+        return menu;
+    };
+    auto addItem = [](QMenu *menu, const char *name, const QString &caption,
+                      const QKeySequence &shortcut = {}) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        if (!shortcut.isEmpty()) {
+            a->setShortcut(shortcut);
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        return a;
+    };
+    auto addSeparator = [](QMenu *menu, const char *name) {
+        menu->addSeparator()->setObjectName(name);
+    };
+
+    QMenu *file = addMenu("M_File", QStringLiteral("ファイル(&F)"));
+    connect(addItem(file, "M_Open", QStringLiteral("ファイルを開く(&O)")), &QAction::triggered,
+            this, &BaseForm::openRequested);
+    addSeparator(file, "M_Sep1");
+    // Ends at once: no shutdown steps, no questions.
+    connect(addItem(file, "M_End", QStringLiteral("終了")), &QAction::triggered, this,
+            [] { QCoreApplication::exit(0); });
+
+    QMenu *edit = addMenu("M_Edit", QStringLiteral("編集(&E)"));
+    m_undo = addItem(edit, "M_Undo", QStringLiteral("アンドゥ(&U)"), QKeySequence("Ctrl+Z"));
+    addSeparator(edit, "M_Sep4");
+    m_cut = addItem(edit, "M_Cut", QStringLiteral("切り取り(&X)"), QKeySequence("Ctrl+X"));
+    m_copy = addItem(edit, "M_Copy", QStringLiteral("コピー(&C)"), QKeySequence("Ctrl+C"));
+    m_paste = addItem(edit, "M_Paste", QStringLiteral("貼り付け(&P)"), QKeySequence("Ctrl+V"));
+    addSeparator(edit, "M_Sep3");
+    m_selectAll =
+        addItem(edit, "M_SelectAll", QStringLiteral("全て選択(&A)"), QKeySequence("Ctrl+S"));
+    m_sort = addItem(edit, "M_Sort", QStringLiteral("ソート(&S)"));
+    m_sort->setEnabled(false);
+    connect(edit, &QMenu::aboutToShow, this, &BaseForm::updateEditMenu);
+    connect(m_undo, &QAction::triggered, this, &BaseForm::editUndo);
+    connect(m_cut, &QAction::triggered, this, [this] { editCopy(true); });
+    connect(m_copy, &QAction::triggered, this, [this] { editCopy(false); });
+    connect(m_paste, &QAction::triggered, this, &BaseForm::editPaste);
+    connect(m_selectAll, &QAction::triggered, this, &BaseForm::editSelectAll);
+    connect(m_sort, &QAction::triggered, this, &BaseForm::sortRequested);
+    // The list window enables Sort while it is the active child, and only then.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        m_sort->setEnabled(kindTagOf(sub) == QLatin1String("ListF"));
+    });
+
+    QMenu *option = addMenu("M_Option", QStringLiteral("オプション(&O)"));
+    connect(addItem(option, "M_Kankyo", QStringLiteral("動作環境(&K)")), &QAction::triggered,
+            this, &BaseForm::showOptions);
+    addSeparator(option, "M_Sep5");
+    m_fileListShow = addItem(option, "M_FListShow", QStringLiteral("ﾌｧｲﾙﾘｽﾄを常に表示"));
+    m_fileListShow->setCheckable(true);
+    connect(m_fileListShow, &QAction::toggled, this, [this](bool on) {
+        m_panelDock->setVisible(on);
+        emit fileListShown(on);
+    });
+
+    m_windowMenu = addMenu("M_Window", QStringLiteral("ウィンドウ(&W)"));
+    QAction *cascade = addItem(m_windowMenu, "M_Cascade", QStringLiteral("重ねて表示(&C)"));
+    QAction *tileH = addItem(m_windowMenu, "M_TileH", QStringLiteral("横に並べて表示(&H)"));
+    QAction *tileV = addItem(m_windowMenu, "M_TileV", QStringLiteral("縦に並べて表示(&T)"));
+    QAction *arrange = addItem(m_windowMenu, "M_Arrange", QStringLiteral("アイコンの整列(&A)"));
+    m_windowCommands = {cascade, tileH, tileV, arrange};
+    connect(cascade, &QAction::triggered, this, [this] {
+        if (loadedWindowCount() > 1)
+            arrangeWith(nullptr);
+    });
+    connect(tileH, &QAction::triggered, this, [this] {
+        if (loadedWindowCount() > 1)
+            arrangeWith(&BaseForm::tileHorizontally);
+    });
+    connect(tileV, &QAction::triggered, this, [this] {
+        if (loadedWindowCount() > 1)
+            arrangeWith(&BaseForm::tileVertically);
+    });
+    connect(arrange, &QAction::triggered, this, &BaseForm::arrangeIcons);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &BaseForm::rebuildWindowMenu);
+
+    QMenu *help = addMenu("M_Help", QStringLiteral("ヘルプ(&h)"));
+    addItem(help, "M_HelpIndex", QStringLiteral("目次(&C)"))->setEnabled(false);
+    addItem(help, "M_HelpOnHelp", QStringLiteral("ヘルプの使い方(&H)"))->setEnabled(false);
+    addSeparator(help, "M_Sep2");
+    connect(addItem(help, "M_Version", QStringLiteral("バージョン(&V)")), &QAction::triggered,
+            this, &BaseForm::showVersion);
+
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::ApplicationShortcut);
+    connect(f1, &QShortcut::activated, this, &BaseForm::openHelp);
+}
+
+QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, const QString &tag)
+{
+    QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (!tag.isEmpty())
+        sub->setProperty(kKindTagProperty, tag);
+    return sub;
+}
+
+int BaseForm::loadedWindowCount() const
+{
+    int count = 1 + static_cast<int>(m_mdi->subWindowList().size());
+    // Modeless dialogs of the program (the find dialog) are loaded windows too.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && w->isWindow() && qobject_cast<QDialog *>(w))
+            ++count;
+    }
+    return count;
+}
+
+void BaseForm::updateEditMenu()
+{
+    for (QAction *a : {m_undo, m_cut, m_copy, m_paste, m_selectAll, m_sort})
+        a->setEnabled(false);
+    if (loadedWindowCount() <= 1)
+        return;
+    m_selectAll->setEnabled(true);
+    const QString tag = kindTagOf(m_mdi->activeSubWindow());
+    if (tag == QLatin1String("ListF")) {
+        m_sort->setEnabled(true);
+    } else if (tag == QLatin1String("CodeSrcF")) {
+        for (QAction *a : {m_undo, m_cut, m_copy, m_paste})
+            a->setEnabled(true);
+    }
+}
+
+QWidget *BaseForm::focusedControl() const
+{
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    if (!sub)
+        return nullptr;
+    QWidget *w = sub->focusWidget();
+    if (!w || !sub->isAncestorOf(w))
+        return nullptr;
+    // An editable combo box's line edit belongs to the combo box.
+    if (qobject_cast<QComboBox *>(w->parentWidget()))
+        return w->parentWidget();
+    return w;
+}
+
+namespace {
+
+/// Selected text and a way to replace it, for the kinds of text box the windows use.
+struct TextBox
+{
+    QLineEdit *line = nullptr;
+    QPlainTextEdit *plain = nullptr;
+    QTextEdit *rich = nullptr;
+
+    explicit TextBox(QWidget *w)
+        : line(qobject_cast<QLineEdit *>(w)), plain(qobject_cast<QPlainTextEdit *>(w)),
+          rich(qobject_cast<QTextEdit *>(w))
+    {
+    }
+    bool valid() const { return line || plain || rich; }
+    QString selected() const
+    {
+        if (line)
+            return line->selectedText();
+        QString s = plain ? plain->textCursor().selectedText() : rich->textCursor().selectedText();
+        s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return s;
+    }
+    void undo()
+    {
+        if (line)
+            line->undo();
+        else if (plain)
+            plain->undo();
+        else if (rich)
+            rich->undo();
+    }
+    void selectAll()
+    {
+        if (line)
+            line->selectAll();
+        else if (plain)
+            plain->selectAll();
+        else if (rich)
+            rich->selectAll();
+    }
+    void replaceSelection(const QString &text)
+    {
+        if (line) {
+            line->insert(text);
+            return;
+        }
+        QTextCursor c = plain ? plain->textCursor() : rich->textCursor();
+        c.insertText(text);
+        if (plain)
+            plain->setTextCursor(c);
+        else
+            rich->setTextCursor(c);
+    }
+};
+
+} // namespace
+
+void BaseForm::editCopy(bool cut)
+{
+    TextBox box(focusedControl());
+    if (!box.valid())
+        return;
+    QGuiApplication::clipboard()->setText(box.selected());
+    if (cut)
+        box.replaceSelection(QString());
+}
+
+void BaseForm::editPaste()
+{
+    TextBox box(focusedControl());
+    if (box.valid())
+        box.replaceSelection(QGuiApplication::clipboard()->text());
+}
+
+void BaseForm::editUndo()
+{
+    QWidget *w = focusedControl();
+    if (!w)
+        return;
+    TextBox box(w);
+    if (box.valid()) {
+        box.undo();
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+
+void BaseForm::editSelectAll()
+{
+    if (loadedWindowCount() <= 1)
+        return;
+    const QString tag = kindTagOf(m_mdi->activeSubWindow());
+    QWidget *w = focusedControl();
+    if (tag == QLatin1String("ListF")) {
+        if (auto *list = qobject_cast<QAbstractItemView *>(w)) {
+            list->setUpdatesEnabled(false);
+            list->selectAll();
+            list->setUpdatesEnabled(true);
+        }
+    } else if (tag == QLatin1String("CodeSrcF")) {
+        TextBox(w).selectAll();
+    }
+}
+
+void BaseForm::arrangeWith(void (BaseForm::*arrange)())
+{
+    // The procedure list goes first, so the arrangement places it first.
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (kindTagOf(sub) == QLatin1String("ListF")) {
+            m_mdi->setActiveSubWindow(sub);
+            break;
+        }
+    }
+    if (arrange)
+        (this->*arrange)();
+    else
+        m_mdi->cascadeSubWindows();
+}
+
+namespace {
+std::vector<QMdiSubWindow *> arrangeable(QMdiArea *mdi)
+{
+    std::vector<QMdiSubWindow *> out;
+    // Activation order puts the active window first, as the frame's own tiling does.
+    for (QMdiSubWindow *sub : mdi->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+        if (sub->isVisible() && !sub->isMinimized())
+            out.insert(out.begin(), sub);
+    }
+    return out;
+}
+} // namespace
+
+namespace {
+/// Gives each window an equal band of the area: rows one above the other, or columns.
+void tile(QMdiArea *mdi, bool rows)
+{
+    const auto subs = arrangeable(mdi);
+    const QRect area = mdi->viewport()->rect();
+    const int n = static_cast<int>(subs.size());
+    const int extent = rows ? area.height() : area.width();
+    for (int i = 0; i < n; ++i) {
+        subs[i]->showNormal();
+        const int from = extent * i / n;
+        const int to = extent * (i + 1) / n;
+        if (rows)
+            subs[i]->setGeometry(0, from, area.width(), to - from);
+        else
+            subs[i]->setGeometry(from, 0, to - from, area.height());
+    }
+}
+} // namespace
+
+void BaseForm::tileHorizontally()
+{
+    tile(m_mdi, true);
+}
+
+void BaseForm::tileVertically()
+{
+    tile(m_mdi, false);
+}
+
+void BaseForm::arrangeIcons()
+{
+    // Minimised windows in rows along the bottom edge, left to right.
+    const QRect area = m_mdi->viewport()->rect();
+    int x = 0;
+    int y = area.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, size.height());
+        sub->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
+void BaseForm::rebuildWindowMenu()
+{
+    for (QAction *a : m_windowMenu->actions()) {
+        if (std::find(m_windowCommands.begin(), m_windowCommands.end(), a) == m_windowCommands.end())
+            m_windowMenu->removeAction(a), a->deleteLater();
+    }
+    const auto subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty())
+        return;
+    m_windowMenu->addSeparator();
+    int number = 1;
+    for (QMdiSubWindow *sub : subs) {
+        const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(sub->windowTitle())
+                                         : QStringLiteral("%1 %2").arg(number).arg(sub->windowTitle());
+        QAction *a = m_windowMenu->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                m_mdi->setActiveSubWindow(sub);
+        });
+        ++number;
+    }
+}
+
+void BaseForm::showOptions()
+{
+    std::unique_ptr<OptSet> dialog;
+    {
+        BusyScope busy(m_reporter); // until the dialog has finished loading
+        dialog = std::make_unique<OptSet>(m_state, m_reporter, this);
+    }
+    dialog->exec();
+}
+
+void BaseForm::showVersion()
+{
+    Version dialog(this);
+    dialog.exec();
+}
+
+void BaseForm::openHelp()
+{
+    openHelpFile(m_helpFile, m_reporter);
+}
+
+void BaseForm::closeEvent(QCloseEvent *event)
+{
+    // Children are not asked; the help viewer has nothing to release here.
+    m_state.FindHistory.clear();
+    m_codeWindows.clear();
+    m_state.FontNames.clear();
+    m_state.procTable.clear();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+} // namespace tovrik

@@ -1,0 +1,83 @@
+#include "gui/app/fonts.h"
+
+#include "core/programstate.h"
+
+#include <algorithm>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace tovrik {
+
+namespace {
+const QString kMsGothic = QStringLiteral("ＭＳ ゴシック");
+const QString kMsMincho = QStringLiteral("ＭＳ 明朝");
+constexpr double kDefaultPointSize = 9.0;
+} // namespace
+
+void registerFontSubstitutions()
+{
+    // IPAGothic, not IPAPGothic: ＭＳ ゴシック is fixed pitch and listings line up by column.
+    QFont::insertSubstitutions(
+        kMsGothic,
+        {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
+         QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic"), QStringLiteral("Monospace")});
+    QFont::insertSubstitutions(kMsMincho,
+                               {QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP"),
+                                QStringLiteral("TakaoMincho")});
+}
+
+QFont optionFont(const ProgramState &state)
+{
+    const auto &fonts = state.FontNames;
+    const int last = fonts.empty() ? 0 : static_cast<int>(fonts.size()) - 1;
+    const int index = std::clamp<int>(state.options.UseFontName, 0, last);
+    return displayFont(fonts.empty() ? std::string() : fonts[static_cast<std::size_t>(index)],
+                       state.options.UseFontSize);
+}
+
+QFont displayFont(const std::string &name, double pointSize)
+{
+    const QString family = QString::fromStdString(name);
+    // Qt tries substitutes only after every listed family, so they go in right after the
+    // family itself; otherwise the Gothic fallback would win over IPAMincho for ＭＳ 明朝.
+    QStringList families{family};
+    families += QFont::substitutes(family);
+    static const QStringList kJapaneseFallbacks{QStringLiteral("IPAGothic"),
+                                                QStringLiteral("Noto Sans CJK JP")};
+    for (const QString &fallback : kJapaneseFallbacks) {
+        if (!families.contains(fallback))
+            families += fallback;
+    }
+    QFont font(family);
+    font.setFamilies(families);
+    font.setPointSizeF(pointSize > 0 ? pointSize : kDefaultPointSize);
+    if (family == kMsGothic) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::Monospace);
+    }
+    return font;
+}
+
+std::vector<std::string> displayFontFamilies()
+{
+    std::vector<std::string> out;
+    for (const QString &family : QFontDatabase::families())
+        out.push_back(family.toStdString());
+    return out;
+}
+
+void CenterOnScreen(QWidget *w)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!w || !screen)
+        return;
+    const QRect area = screen->geometry();
+    // Once shown, the window manager's frame belongs to the size being centred.
+    const QSize size = w->isVisible() ? w->frameGeometry().size() : w->size();
+    w->move(area.x() + (area.width() - size.width()) / 2,
+            area.y() + (area.height() - size.height()) / 2);
+}
+
+} // namespace tovrik

@@ -1,0 +1,60 @@
+#include "gui/app/printermetrics.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace tovrik {
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+PrinterMetrics measure(QPrinter &printer)
+{
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(9);
+    const QFontMetricsF fm(font, &printer);
+    const double perUnit = kTwipsPerInch / printer.resolution();
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    PrinterMetrics m;
+    m.PageWidth = static_cast<int>(std::lround(page.width() * perUnit));
+    m.PageHeight = static_cast<int>(std::lround(page.height() * perUnit));
+    m.CharWidth = static_cast<int>(std::lround(fm.horizontalAdvance(QLatin1Char('@')) * perUnit));
+    m.CharHeight = static_cast<int>(std::lround(fm.height() * perUnit));
+    return m;
+}
+
+bool complete(const PrinterMetrics &m)
+{
+    return m.PageWidth > 0 && m.PageHeight > 0 && m.CharWidth > 0 && m.CharHeight > 0;
+}
+
+} // namespace
+
+PrinterMetrics measurePrinter()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull()) {
+        QPrinter printer(QPrinter::HighResolution);
+        const PrinterMetrics m = measure(printer);
+        if (complete(m))
+            return m;
+    }
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    PrinterMetrics m = measure(pdf);
+    if (!complete(m)) {
+        // Font measurement failed (no fonts at all): A4 with a 9-point fixed-pitch cell.
+        m = PrinterMetrics{11906 - 2 * 567, 16838 - 2 * 567, 108, 216};
+    }
+    return m;
+}
+
+} // namespace tovrik

@@ -1,0 +1,60 @@
+#include "gui/dialogs/filenameinputbox.h"
+
+#include "core/programstate.h"
+#include "gui/app/fonts.h"
+#include "gui/app/text.h"
+
+#include "ui_filenameinputbox.h"
+
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace tovrik {
+
+FileNameInputBox::FileNameInputBox(ProgramState &state, QWidget *parent)
+    : QDialog(parent), m_state(state), m_ui(std::make_unique<Ui::FileNameInputBox>())
+{
+    m_ui->setupUi(this);
+    connect(m_ui->Command1, &QPushButton::clicked, this, [this] { accept(); });
+    connect(m_ui->Command2, &QPushButton::clicked, this, [this] { reject(); });
+
+    const QSize designed(twipsToPixels(3705), twipsToPixels(1380));
+    setMinimumSize(designed.expandedTo(minimumSizeHint()));
+    resize(minimumSize());
+}
+
+FileNameInputBox::~FileNameInputBox() = default;
+
+void FileNameInputBox::done(int result)
+{
+    // Every way out ends here (OK, Cancel, Escape, the close button), so only OK can leave
+    // a name behind, and nothing is left waiting.
+    if (result == QDialog::Accepted)
+        m_state.EnteredFileName = toNativePath(m_ui->Text1->text());
+    else
+        m_state.EnteredFileName.clear();
+    m_state.FileNameWaiting = false;
+    QDialog::done(result);
+}
+
+void FileNameInputBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window manager's show (after minimising) is no new opening.
+    if (event->spontaneous())
+        return;
+    m_ui->Text1->clear();
+    m_ui->Text1->setFocus();
+    CenterOnScreen(this);
+}
+
+std::string PromptFileName(ProgramState &state, const std::string & /*prompt*/, QWidget *parent)
+{
+    state.EnteredFileName.clear();
+    state.FileNameWaiting = true;
+    FileNameInputBox box(state, parent);
+    box.exec();
+    return state.EnteredFileName;
+}
+
+} // namespace tovrik

@@ -1,0 +1,122 @@
+#include "gui/dialogs/optset.h"
+#include "ui_optset.h"
+
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "gui/app/fonts.h"
+#include "core/settings/settingsfile.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace tovrik {
+
+namespace {
+
+const QString kSampleText = QStringLiteral("abcABCあいうえお");
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+bool endsLine(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ||
+           e->text() == QLatin1String("\r") || e->text() == QLatin1String("\n");
+}
+
+} // namespace
+
+OptSet::OptSet(ProgramState &state, Reporter &reporter, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::OptSet>()), m_state(state), m_reporter(reporter)
+{
+    m_ui->setupUi(this);
+    // A typed size stays as typed: no completion to a listed size, no new list entries.
+    m_ui->cmbFontSize->setCompleter(nullptr);
+    // The margin boxes take any key but Enter, which would otherwise press OK.
+    m_ui->Text1->installEventFilter(this);
+    m_ui->Text2->installEventFilter(this);
+
+    connect(m_ui->Cmd_OK, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_ui->Cmd_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    // currentTextChanged also follows typing in the editable size box.
+    connect(m_ui->cmbFontName, &QComboBox::currentTextChanged, this, [this] { updateSample(); });
+    connect(m_ui->cmbFontName, &QComboBox::activated, this, [this] { updateSample(); });
+    connect(m_ui->cmbFontSize, &QComboBox::currentTextChanged, this, [this] { updateSample(); });
+    connect(m_ui->cmbFontSize, &QComboBox::activated, this, [this] { updateSample(); });
+
+    loadControls();
+    resize(size().expandedTo(minimumSizeHint()));
+    CenterOnScreen(this);
+}
+
+OptSet::~OptSet() = default;
+
+void OptSet::loadControls()
+{
+    BusyScope busy(m_reporter);
+    const OptionSettings &o = m_state.options;
+
+    m_ui->cmbFontName->clear();
+    for (const std::string &name : m_state.FontNames)
+        m_ui->cmbFontName->addItem(QString::fromStdString(name));
+
+    m_ui->Check1->setChecked(o.Header);
+    m_ui->Check2->setChecked(o.Paramator);
+    m_ui->Check3->setChecked(o.ProcSort);
+    m_ui->Check4->setChecked(o.ListNo);
+    m_ui->Check5->setChecked(o.ProcPage);
+    m_ui->Check6->setChecked(o.OutputDev);
+    m_ui->Text1->setText(QString::fromStdString(formatMargin(o.TMargin)));
+    m_ui->Text2->setText(QString::fromStdString(formatMargin(o.LMargin)));
+
+    const int fontCount = m_ui->cmbFontName->count();
+    m_ui->cmbFontName->setCurrentIndex(
+        o.UseFontName >= 0 && o.UseFontName < fontCount ? o.UseFontName : 0);
+    // The list entry, when there is one, so the drop-down opens at the current size.
+    const QString size = QString::number(o.UseFontSize);
+    m_ui->cmbFontSize->setCurrentIndex(m_ui->cmbFontSize->findText(size));
+    m_ui->cmbFontSize->setEditText(size);
+    updateSample();
+}
+
+void OptSet::updateSample()
+{
+    const double points = samplePointSize(utf8(m_ui->cmbFontSize->currentText()));
+    m_ui->lblSample->setFont(displayFont(utf8(m_ui->cmbFontName->currentText()), points));
+    m_ui->lblSample->setText(kSampleText);
+}
+
+OptionTexts OptSet::shownTexts() const
+{
+    OptionTexts t;
+    t.Header = m_ui->Check1->isChecked();
+    t.Paramator = m_ui->Check2->isChecked();
+    t.ProcSort = m_ui->Check3->isChecked();
+    t.ListNo = m_ui->Check4->isChecked();
+    t.ProcPage = m_ui->Check5->isChecked();
+    t.OutputDev = m_ui->Check6->isChecked();
+    t.TMargin = utf8(m_ui->Text1->text());
+    t.LMargin = utf8(m_ui->Text2->text());
+    t.UseFontName = m_ui->cmbFontName->currentIndex();
+    t.UseFontSize = utf8(m_ui->cmbFontSize->currentText());
+    return t;
+}
+
+void OptSet::save()
+{
+    // A file that cannot be written has been reported; the new values apply regardless.
+    SaveSettings(m_state, shownTexts(), m_reporter);
+    accept();
+}
+
+bool OptSet::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_ui->Text1 || watched == m_ui->Text2) && event->type() == QEvent::KeyPress &&
+        endsLine(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tovrik

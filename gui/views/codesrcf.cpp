@@ -1,0 +1,215 @@
+#include "gui/views/codesrcf.h"
+
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "core/windowutil.h"
+#include "gui/app/baseform.h"
+#include "gui/app/fonts.h"
+#include "gui/app/text.h"
+#include "ui_codesrcf.h"
+#include "gui/views/strfind.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace tovrik {
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+
+void paintBackground(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+} // namespace
+
+QString countDisplay(std::int32_t lines, std::int32_t comments)
+{
+    return QStringLiteral(" %1( %2)").arg(lines).arg(comments);
+}
+
+CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
+                   std::vector<std::string> names, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::CodeSrcF>()), m_main(main), m_slot(slot),
+      m_path(path), m_names(std::move(names))
+{
+    m_ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(displayFont("ＭＳ ゴシック", 9));
+    paintBackground(m_ui->Picture2, QColor(192, 192, 192));
+    paintBackground(m_ui->LineRase, Qt::white);
+    paintBackground(m_ui->LineDrop, QColor(128, 128, 128));
+    paintBackground(m_ui->LineUnder, palette().color(QPalette::WindowText));
+
+    m_ui->Text1->setFont(optionFont(m_main.state()));
+    // Selectable and with a caret for the find dialog, but never editable by typing.
+    m_ui->Text1->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                         Qt::TextSelectableByKeyboard);
+    m_ui->Text1->installEventFilter(this);
+
+    setWindowTitle(fromNativePath(m_path));
+    {
+        QSignalBlocker block(m_ui->CboProc);
+        for (const std::string &n : m_names)
+            m_ui->CboProc->addItem(fromCp932(n));
+        m_ui->CboProc->setCurrentIndex(-1);
+    }
+    // A choice in the list loads; text typed into the edit field selects nothing.
+    connect(m_ui->CboProc, &QComboBox::activated, this, [this] { LoadEntry(); });
+    connect(m_ui->Cmd_Close, &QPushButton::clicked, this, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+    connect(m_ui->Cmd_Find, &QPushButton::clicked, this, [this] {
+        m_ui->Text1->setFocus();
+        StrFind::showFor(m_main.state(), m_main.reporter(), m_main);
+    });
+    connect(m_ui->Cmd_Print, &QPushButton::clicked, this, [this] {
+        const int i = m_ui->CboProc->currentIndex();
+        if (i >= 0 && static_cast<std::size_t>(i) < m_names.size())
+            emit printRequested(m_path, m_names[static_cast<std::size_t>(i)]);
+    });
+}
+
+CodeSrcF::~CodeSrcF()
+{
+    freeSlot();
+}
+
+void CodeSrcF::freeSlot()
+{
+    auto &windows = m_main.codeWindows();
+    auto &used = m_main.state().WindowSlotUsed;
+    for (std::size_t s = 1; s < windows.size(); ++s) {
+        if (windows[s] == this) {
+            windows[s] = nullptr;
+            if (s < used.size())
+                used[s] = false;
+            return;
+        }
+    }
+}
+
+SourceStatus CodeSrcF::selectEntry(int i)
+{
+    {
+        QSignalBlocker block(m_ui->CboProc);
+        m_ui->CboProc->setCurrentIndex(i);
+    }
+    return LoadEntry();
+}
+
+SourceStatus CodeSrcF::LoadEntry()
+{
+    if (m_main.state().ListingBusy)
+        return m_lastStatus;
+    const int i = m_ui->CboProc->currentIndex();
+    // Typed text that is not an entry selects nothing.
+    if (i < 0 || static_cast<std::size_t>(i) >= m_names.size() ||
+        m_ui->CboProc->currentText() != m_ui->CboProc->itemText(i))
+        return m_lastStatus;
+
+    const SourceText s = GetProcSource(m_names[static_cast<std::size_t>(i)], m_path,
+                                       m_main.reporter());
+    m_lastStatus = s.status;
+    if (s.status == SourceStatus::TooLarge)
+        return m_lastStatus; // the previous text stays
+    m_ui->Text1->setPlainText(fromCp932(s.text));
+    const bool counted = s.status == SourceStatus::Ok;
+    m_ui->Label3->setText(countDisplay(counted ? s.lineCount : 0, counted ? s.commentCount : 0));
+    return m_lastStatus;
+}
+
+void CodeSrcF::placeBySlot()
+{
+    QWidget *frame = parentWidget() ? parentWidget() : this;
+    const QSize area = m_main.mdiArea()->viewport()->size() * kTwipsPerPixel;
+    const QSize own = frame->size() * kTwipsPerPixel;
+    const int a = static_cast<int>(std::lround((area.width() - own.width()) / 300.0));
+    const int b = static_cast<int>(std::lround((area.height() - own.height()) / 300.0));
+    int m = a < b ? a : b;
+    if (m <= 0)
+        m = 1;
+    const int twips = (m_slot % m) * 300 + 1;
+    frame->move(twips / kTwipsPerPixel, twips / kTwipsPerPixel);
+}
+
+void CodeSrcF::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void CodeSrcF::layoutControls()
+{
+    if (parentWidget() && parentWidget()->isMinimized())
+        return;
+    const int w = width();
+    const int h = height();
+    QWidget *strip = m_ui->Picture2;
+    strip->setGeometry(0, 0, w, strip->height());
+    for (QWidget *line : {m_ui->LineRase, m_ui->LineDrop, m_ui->LineUnder})
+        line->setGeometry(line->x(), line->y(), strip->width(), line->height());
+
+    const int textHeight = h - m_ui->Cmd_Close->height() - strip->height();
+    m_ui->Text1->setGeometry(0, strip->height() + 1, w,
+                             textHeight > 0 ? textHeight : m_ui->Text1->height());
+    QPushButton *print = m_ui->Cmd_Print;
+    QPushButton *find = m_ui->Cmd_Find;
+    QPushButton *closeButton = m_ui->Cmd_Close;
+    print->setGeometry(0, h - print->height(), w / 3, print->height());
+    find->setGeometry(w / 3, h - find->height(), w / 3, find->height());
+    closeButton->setGeometry(w * 2 / 3, h - closeButton->height(),
+                             w - (find->width() + print->width()), closeButton->height());
+}
+
+bool CodeSrcF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->Text1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Typed characters are dropped, Ctrl+C excepted; moving the caret still works.
+        if (!key->text().isEmpty() && !key->matches(QKeySequence::Copy))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
+                         const std::vector<std::string> &names, int index)
+{
+    ProgramState &state = main.state();
+    BusyScope busy(main.reporter());
+    const int slot = NextFreeSlot(state);
+    auto &windows = main.codeWindows();
+    if (static_cast<std::size_t>(slot) >= state.WindowSlotUsed.size()) {
+        state.WindowSlotUsed.resize(static_cast<std::size_t>(slot) + 1, false);
+        windows.resize(static_cast<std::size_t>(slot) + 1);
+    }
+    state.NewWindowSlot = slot;
+    state.WindowSlotUsed[static_cast<std::size_t>(slot)] = true;
+
+    auto *view = new CodeSrcF(main, slot, path, names);
+    windows[static_cast<std::size_t>(slot)] = view;
+    if (view->selectEntry(index) == SourceStatus::TooLarge) {
+        delete view; // frees the slot again
+        return nullptr;
+    }
+    QMdiSubWindow *sub = main.addChildWindow(view, QStringLiteral("CodeSrcF"));
+    sub->resize(view->size() + (sub->size() - sub->contentsRect().size()));
+    view->placeBySlot();
+    sub->show();
+    return view;
+}
+
+} // namespace tovrik

@@ -1,0 +1,68 @@
+#pragma once
+// A code view window: the text of one section of a file, with its counts.
+
+#include "core/source/extract.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class CodeSrcF;
+}
+
+namespace tovrik {
+
+class BaseForm;
+
+class CodeSrcF : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// A window for slot (already marked used) showing sections of path; names fill the
+    /// combo box, entry i at position i.
+    CodeSrcF(BaseForm &main, int slot, const std::string &path, std::vector<std::string> names,
+             QWidget *parent = nullptr);
+    ~CodeSrcF() override;
+
+    int slot() const { return m_slot; }
+    const std::string &path() const { return m_path; }
+    /// Selects entry i, which loads its text.
+    SourceStatus selectEntry(int i);
+    /// Loads the selected entry's text from the window's own file.
+    SourceStatus LoadEntry();
+    /// Places the window by its slot, cascading in steps of 300 twips.
+    void placeBySlot();
+
+signals:
+    /// The print button: the section shown, from the window's own file.
+    void printRequested(const std::string &path, const std::string &name);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutControls();
+    void freeSlot();
+
+    const std::unique_ptr<Ui::CodeSrcF> m_ui;
+    BaseForm &m_main;
+    int m_slot;
+    std::string m_path;
+    std::vector<std::string> m_names;
+    SourceStatus m_lastStatus = SourceStatus::NotFound;
+};
+
+/// " N(" + " M" + ")", as the counts label shows them.
+QString countDisplay(std::int32_t lines, std::int32_t comments);
+
+/// Takes a slot and opens a code view of path showing entry index of names. Returns nullptr
+/// (and frees the slot again) when the entry's text is over 32K.
+CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
+                         const std::vector<std::string> &names, int index);
+
+} // namespace tovrik

@@ -1,0 +1,154 @@
+#include "gui/views/listf.h"
+
+#include "core/text/codec.h"
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "gui/app/baseform.h"
+#include "gui/app/fonts.h"
+#include "gui/app/text.h"
+#include "ui_listf.h"
+#include "gui/views/codesrcf.h"
+#include "gui/opener.h"
+
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace tovrik {
+
+std::string listCaption(const std::string &path, std::int32_t lines, std::int32_t comments)
+{
+    return path + " -" + " " + std::to_string(lines) + " Line (Comment:" + " " +
+           std::to_string(comments) + ")";
+}
+
+ListF::ListF(BaseForm &main, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::ListF>()), m_main(main)
+{
+    m_ui->setupUi(this);
+    setFont(displayFont("ＭＳ ゴシック", 9));
+    m_ui->List1->setFont(optionFont(m_main.state()));
+    // Some Japanese fonts draw "_" below their descent; a little room keeps it visible.
+    m_ui->List1->setStyleSheet(QStringLiteral("QListWidget#List1::item { padding-bottom: 2px; }"));
+
+    connect(m_ui->Cmd_CodeDisp, &QPushButton::clicked, this, &ListF::openCodeWindow);
+    connect(m_ui->List1, &QListWidget::itemDoubleClicked, this, &ListF::openCodeWindow);
+    connect(m_ui->Cmd_Close, &QPushButton::clicked, this, [this] {
+        if (m_main.state().ListingBusy)
+            return;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+    connect(m_ui->Cmd_Print, &QPushButton::clicked, this,
+            [this] { emit listPrintRequested(listPrintText()); });
+    connect(m_ui->Cmd_SelPrint, &QPushButton::clicked, this, [this] {
+        const auto names = selectedNames();
+        if (!names.empty())
+            emit procedurePrintRequested(m_path, names);
+    });
+}
+
+ListF::~ListF() = default;
+
+void ListF::fill(const std::string &path, const ProcTable &entries, std::int32_t lines,
+                 std::int32_t comments)
+{
+    m_path = path;
+    m_entries = entries;
+    m_caption = listCaption(path, lines, comments);
+    setWindowTitle(fromNativePath(m_caption));
+    refillList();
+}
+
+void ListF::refillList()
+{
+    const OptionSettings &o = m_main.state().options;
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(m_entries.size()));
+    for (const ProcEntry &e : m_entries)
+        lines << fromCp932(ProcDisplayLine(e, o));
+    m_ui->List1->setUpdatesEnabled(false);
+    m_ui->List1->clear();
+    m_ui->List1->addItems(lines);
+    m_ui->List1->setUpdatesEnabled(true);
+}
+
+void ListF::sortEntries()
+{
+    SortProcTable(m_entries);
+    AlignKinds(m_entries);
+    refillList();
+}
+
+void ListF::openCodeWindow()
+{
+    ProgramState &state = m_main.state();
+    if (state.ListingBusy)
+        return;
+    if (m_path.empty()) {
+        m_main.reporter().showMessage(
+            {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        return;
+    }
+    const int row = m_ui->List1->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_entries.size())
+        return;
+    std::vector<std::string> names;
+    names.reserve(m_entries.size());
+    for (const ProcEntry &e : m_entries)
+        names.push_back(e.Name);
+    tovrik::openCodeWindow(m_main, m_path, names, row);
+}
+
+std::string ListF::listPrintText() const
+{
+    // The listing is CP932 throughout, so the path in the caption is converted too.
+    std::string text = utf8ToCp932(m_caption);
+    text += CrLf;
+    for (const ProcEntry &e : m_entries) {
+        text += e.Kind;
+        text += e.Name;
+        text += e.Params;
+        text += CrLf;
+    }
+    return text;
+}
+
+std::vector<std::string> ListF::selectedNames() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < m_ui->List1->count(); ++i) {
+        if (m_ui->List1->item(i)->isSelected() && static_cast<std::size_t>(i) < m_entries.size())
+            names.push_back(m_entries[static_cast<std::size_t>(i)].Name);
+    }
+    return names;
+}
+
+void ListF::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void ListF::layoutControls()
+{
+    if (window()->isMinimized() || (parentWidget() && parentWidget()->isMinimized()))
+        return;
+    const int w = width();
+    const int h = height();
+    const int listHeight = h - m_ui->Cmd_Close->height();
+    if (listHeight > 0)
+        m_ui->List1->setGeometry(0, 0, w, listHeight);
+    if (w > 0) {
+        int left = 0;
+        for (QPushButton *b :
+             {m_ui->Cmd_SelPrint, m_ui->Cmd_Print, m_ui->Cmd_CodeDisp, m_ui->Cmd_Close}) {
+            b->setGeometry(left, h - b->height(), w / 4, b->height());
+            left += w / 4;
+        }
+    }
+}
+
+} // namespace tovrik

@@ -1,0 +1,64 @@
+#pragma once
+// The procedure list window: one line per section of the file opened last.
+
+#include "core/source/proctable.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class ListF;
+}
+
+namespace tovrik {
+
+class BaseForm;
+
+class ListF : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ListF(BaseForm &main, QWidget *parent = nullptr);
+    ~ListF() override;
+
+    /// Shows entries of path (a copy: the window keeps what it shows) with the scan's counts.
+    void fill(const std::string &path, const ProcTable &entries, std::int32_t lines,
+              std::int32_t comments);
+    const std::string &path() const { return m_path; }
+    const ProcTable &entries() const { return m_entries; }
+
+    /// Sorts the window's entries by name, aligns their kinds and refills the list.
+    void sortEntries();
+    /// Opens the current entry in a new code view window.
+    void openCodeWindow();
+    /// The text the list print hands to the listing: caption, then every entry whole.
+    std::string listPrintText() const;
+    /// Names of the selected entries, in list order, for the procedure print.
+    std::vector<std::string> selectedNames() const;
+
+signals:
+    void listPrintRequested(const std::string &text);
+    void procedurePrintRequested(const std::string &path, const std::vector<std::string> &names);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutControls();
+    void refillList();
+
+    const std::unique_ptr<Ui::ListF> m_ui;
+    BaseForm &m_main;
+    std::string m_path;
+    std::string m_caption; ///< the path is native (UTF-8), the rest ASCII
+    ProcTable m_entries;
+};
+
+/// path + " -" + " N" + " Line (Comment:" + " M" + ")"
+std::string listCaption(const std::string &path, std::int32_t lines, std::int32_t comments);
+
+} // namespace tovrik
