@@ -159,8 +159,13 @@ std::optional<MemberEntry> memberEntryOf(std::string_view line)
         // *\G{guid}#version#lcid#path#description; a project reference has no fields.
         const auto third = nthOf(value, '#', 3);
         const auto fourth = third == std::string_view::npos ? third : value.find('#', third + 1);
-        if (fourth == std::string_view::npos)
-            return plain(Trim(value));
+        if (fourth == std::string_view::npos) {
+            // A project of the same group: "*\A" and the path of its project file.
+            auto e = plain(Trim(value));
+            if (e && startsWith(e->target, "*\\A"))
+                e->target.erase(0, 3);
+            return e;
+        }
         return annotated(Trim(value.substr(third + 1, fourth - third - 1)),
                          value.substr(fourth + 1));
     }

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MemberLine, testing::Values(
     MemberCase{"reference", "Reference=ref#1.0#0#C:\\LIB\\MYLIB.TLB#My Library",
                "C:\\LIB\\MYLIB.TLB (My Library)", "C:\\LIB\\MYLIB.TLB"},
     MemberCase{"project_reference", "Reference=*\\A..\\Lib\\Lib.vbp ", "*\\A..\\Lib\\Lib.vbp",
-               "*\\A..\\Lib\\Lib.vbp"},
+               "..\\Lib\\Lib.vbp"},
     MemberCase{"reference_without_path", "Reference=*\\G{0}#2.0#0##Nothing", nullptr, nullptr},
     MemberCase{"user_control", "UserControl=ctlGauge.ctl", "ctlGauge.ctl", "ctlGauge.ctl"},
     MemberCase{"property_page", "PropertyPage=ppgGauge.pag", "ppgGauge.pag", "ppgGauge.pag"},
