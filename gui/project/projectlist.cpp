@@ -85,8 +85,12 @@ void keepOuterHeightEven(QWidget &content, bool &adjusting)
     QWidget *outer = content.parentWidget() ? content.parentWidget() : &content;
     if (adjusting || outer->isMinimized() || outer->isMaximized() || outer->height() % 2 == 0)
         return;
+    // A window that ends at the document area's bottom edge (tiled, say) gives up the pixel
+    // instead: one more would push it out and bring up scroll bars.
+    const QWidget *area = outer != &content ? outer->parentWidget() : nullptr;
+    const bool atBottom = area && outer->y() + outer->height() >= area->height();
     adjusting = true;
-    outer->resize(outer->width(), outer->height() + 1);
+    outer->resize(outer->width(), outer->height() + (atBottom ? -1 : 1));
     adjusting = false;
 }
 

@@ -57,8 +57,9 @@ ProjectList *projectListWindow(BaseForm &main);
 void OpenProjectMember(BaseForm &main, const std::string &projectDir, const MemberEntry &member);
 
 /// The project windows keep their outer height an even number of pixels: a child window
-/// whose height is odd grows by one pixel, once per resize, unless it is minimized or
-/// maximized. adjusting guards against the resize this causes.
+/// whose height is odd grows by one pixel (shrinks, when it reaches the document area's
+/// bottom edge), once per resize, unless it is minimized or maximized. adjusting guards
+/// against the resize this causes.
 void keepOuterHeightEven(QWidget &content, bool &adjusting);
 
 } // namespace tovrik

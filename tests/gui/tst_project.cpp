@@ -305,6 +305,14 @@ private slots:
         OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
         f.projectSub()->resize(260, 301);
         QCOMPARE(f.projectSub()->height(), 302);
+        // Reaching down to the area's bottom edge, it gives the pixel up instead.
+        const int areaHeight = f.form->mdiArea()->viewport()->height();
+        const int odd = areaHeight % 2 ? areaHeight : areaHeight - 1;
+        f.projectSub()->setGeometry(0, areaHeight - odd, 260, odd);
+        QCOMPARE(f.projectSub()->height(), odd - 1);
+        f.form->tileVertically();
+        QVERIFY(f.projectSub()->geometry().bottom() < areaHeight);
+        QCOMPARE(f.projectSub()->height() % 2, 0);
         f.projectSub()->showMinimized();
         QCoreApplication::processEvents();
         const int minimized = f.projectSub()->height();
