@@ -44,7 +44,8 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
     if (inv.json) {
         auto list = nlohmann::json::array();
         for (const ResolvedMember &m : members)
-            list.push_back({{"entry", cp932ToUtf8(m.entry)}, {"path", m.path}, {"exists", m.exists}});
+            list.push_back(
+                {{"entry", cp932ToUtf8(m.entry)}, {"path", m.path}, {"exists", m.exists}});
         printJson(out, {{"path", inv.file},
                         {"ok", ok},
                         {"members", std::move(list)},

@@ -20,8 +20,8 @@ std::string foldLetterCase(std::string_view utf8)
         auto c = static_cast<unsigned char>(out[i]);
         if (c >= 'a' && c <= 'z') {
             out[i] = static_cast<char>(c - 'a' + 'A');
-        } else if (c == 0xEF && i + 2 < out.size()
-                   && static_cast<unsigned char>(out[i + 1]) == 0xBD) {
+        } else if (c == 0xEF && i + 2 < out.size() &&
+                   static_cast<unsigned char>(out[i + 1]) == 0xBD) {
             // U+FF41..U+FF5A (EF BD 81..9A) to U+FF21..U+FF3A (EF BC A1..BA)
             const auto t = static_cast<unsigned char>(out[i + 2]);
             if (t >= 0x81 && t <= 0x9A) {

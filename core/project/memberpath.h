@@ -15,8 +15,8 @@ struct ProjectRecord;
 /// A member entry and the file it names.
 struct ResolvedMember
 {
-    std::string entry; ///< CP932, as the member list shows it
-    std::string path;  ///< native path to open; empty for a control, library or program
+    std::string entry;   ///< CP932, as the member list shows it
+    std::string path;    ///< native path to open; empty for a control, library or program
     bool exists = false; ///< a readable regular file is at path
 };
 

@@ -239,7 +239,9 @@ ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter
     }
     const std::vector<Line> lines = splitLines(file.bytes);
 
-    const auto isProjWinSize = [](const Line &l) { return startsWith(Trim(l.text), "ProjWinSize"); };
+    const auto isProjWinSize = [](const Line &l) {
+        return startsWith(Trim(l.text), "ProjWinSize");
+    };
     std::size_t settingsStart = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (isProjWinSize(lines[i])) {

@@ -26,7 +26,7 @@ struct ProjectRecord
     std::string ProjectFilePath; ///< native path of the project file; also the window caption
     std::string ProjectDir;      ///< ProjectFilePath up to and including its last "/"
     std::vector<MemberEntry> MemberEntries; ///< in file order, duplicates kept
-    std::string ProjectDataText; ///< CP932 display lines, each followed by CR LF
+    std::string ProjectDataText;            ///< CP932 display lines, each followed by CR LF
 };
 
 enum class ProjectStatus {
