@@ -85,6 +85,13 @@ std::string folderOfEntry(std::string_view entry)
     return std::string(entry);
 }
 
+std::string currentFolder()
+{
+    std::error_code ec;
+    const auto cwd = fs::current_path(ec);
+    return ec ? std::string() : cwd.string();
+}
+
 std::string parentFolder(std::string_view path)
 {
     while (path.size() > 1 && path.back() == '/')

@@ -47,6 +47,9 @@ FolderLists buildFolderLists(const std::vector<FolderEntry> &entries, std::strin
 /// A cboDirList entry without its glyph: the subfolder's name.
 std::string folderOfEntry(std::string_view entry);
 
+/// The process's current folder; empty when it cannot be had (it was removed meanwhile).
+std::string currentFolder();
+
 /// The folder above path ("/" stays "/").
 std::string parentFolder(std::string_view path);
 
