@@ -13,6 +13,7 @@
 
 #include "ui_fileread.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,6 +49,8 @@ FileRead::FileRead(BaseForm &main, std::vector<std::string> roots, QWidget *pare
     for (const std::string &entry : fileTypeEntries())
         m_ui->Cbo_FileType->addItem(QString::fromStdString(entry));
     m_ui->Cbo_FileType->setCurrentIndex(0);
+    // The box is narrower than its entries; the drop-down shows them whole.
+    m_ui->Cbo_FileType->view()->setMinimumWidth(m_ui->Cbo_FileType->view()->sizeHintForColumn(0) + 8);
     m_patterns = patternsOf(FilterFromType(m_ui->Cbo_FileType->currentText().toStdString()));
 
     // The lists start at the process's folder; FileName stays empty until a folder change.
