@@ -94,7 +94,7 @@ BaseForm::~BaseForm()
 
 void BaseForm::startUp()
 {
-    m_helpFile = tovrik::helpFilePath(QCoreApplication::applicationDirPath());
+    m_helpFile = locateHelpFile(QCoreApplication::applicationDirPath());
 
     // Divide first, then multiply, then centre.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
