@@ -41,9 +41,8 @@ FileRead::FileRead(BaseForm &main, std::vector<std::string> roots, QWidget *pare
 
     for (const std::string &root : m_roots)
         m_ui->Drive1->addItem(shownName(root), nameBytes(root));
-    std::string start = currentFolder();
-    if (start.empty())
-        start = "/";
+    const std::string here = currentFolder();
+    const std::string start = here.empty() ? std::string("/") : here;
     m_ui->Drive1->setCurrentIndex(static_cast<int>(currentDriveIndex(m_roots, start)));
 
     for (const std::string &entry : fileTypeEntries())
@@ -54,12 +53,10 @@ FileRead::FileRead(BaseForm &main, std::vector<std::string> roots, QWidget *pare
     m_patterns = patternsOf(FilterFromType(m_ui->Cbo_FileType->currentText().toStdString()));
 
     // The lists start at the process's folder; FileName stays empty until a folder change.
-    const FolderRead read = readFolder(start);
     m_folder = start;
-    if (read.ok()) {
-        fillFolderList();
-        fillFileList();
-    }
+    const FolderRead read = readFolder(start);
+    fillFolderList(read.entries);
+    fillFileList(read.entries);
 
     connect(m_ui->Drive1, &QComboBox::activated, this, &FileRead::chooseDrive);
     connect(m_ui->Cbo_FileType, &QComboBox::activated, this, &FileRead::chooseType);
@@ -93,7 +90,10 @@ void FileRead::chooseDrive(int index)
 void FileRead::chooseType(int index)
 {
     m_patterns = patternsOf(FilterFromType(m_ui->Cbo_FileType->itemText(index).toStdString()));
-    fillFileList();
+    // A new pattern lists the folder afresh, as it is now.
+    const FolderRead read = readFolder(m_folder);
+    if (read.ok())
+        fillFileList(read.entries);
 }
 
 bool FileRead::changeFolder(const std::string &folder)
@@ -103,14 +103,18 @@ bool FileRead::changeFolder(const std::string &folder)
         m_main.reporter().showMessage({readerErrorText(read.error), kAppTitle, MessageIcon::None});
         return false;
     }
-    m_folder = folder;
-    fillFolderList();
-    fillFileList();
+    // One spelling per folder, so the path down from the drive's root is found.
+    std::string normal = std::filesystem::path(folder).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    m_folder = normal;
+    fillFolderList(read.entries);
+    fillFileList(read.entries);
     setFileName(pathInFolder(m_folder, kPlaceholderName));
     return true;
 }
 
-void FileRead::fillFolderList()
+void FileRead::fillFolderList(const std::vector<FolderEntry> &entries)
 {
     // Like a folder list box: the path from the drive's root down, then the subfolders.
     QListWidget *list = m_ui->Dir1;
@@ -132,21 +136,19 @@ void FileRead::fillFolderList()
         ++depth;
     }
     list->setCurrentRow(list->count() - 1);
-    const FolderRead read = readFolder(m_folder);
-    for (const std::string &name : sortedNames(read.entries, true)) {
+    for (const std::string &name : sortedNames(entries, true)) {
         auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + shownName(name));
         item->setData(kPathRole, nameBytes(pathInFolder(m_folder, name)));
         list->addItem(item);
     }
 }
 
-void FileRead::fillFileList()
+void FileRead::fillFileList(const std::vector<FolderEntry> &entries)
 {
     QListWidget *list = m_ui->File1;
     list->blockSignals(true);
     list->clear();
-    const FolderRead read = readFolder(m_folder);
-    for (const std::string &name : sortedNames(read.entries, false)) {
+    for (const std::string &name : sortedNames(entries, false)) {
         if (!matchesPatterns(name, m_patterns))
             continue;
         auto *item = new QListWidgetItem(shownName(name));

@@ -16,6 +16,7 @@ class QListWidgetItem;
 namespace tovrik {
 
 class BaseForm;
+struct FolderEntry;
 
 class FileRead : public QWidget
 {
@@ -39,8 +40,8 @@ public:
 private:
     void chooseDrive(int index);
     void chooseType(int index);
-    void fillFolderList();
-    void fillFileList();
+    void fillFolderList(const std::vector<FolderEntry> &entries);
+    void fillFileList(const std::vector<FolderEntry> &entries);
     void selectFile(QListWidgetItem *item);
     void setFileName(const std::string &path);
     void closeWindow();

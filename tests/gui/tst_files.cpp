@@ -5,6 +5,7 @@
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
 #include "gui/dialogs/fileread.h"
+#include "gui/files/drops.h"
 #include "gui/files/filepanel.h"
 #include "gui/opener.h"
 #include "gui/views/codesrcf.h"
@@ -386,7 +387,11 @@ private slots:
     void dropOfOneFileListsIt()
     {
         Fixture f;
-        const std::string path = f.write("form1.frm", fixtureBytes("form1.frm"));
+        // Used whole, however long: here well over 255 bytes.
+        const std::string folder = std::string(120, 'a') + "/" + std::string(120, 'b');
+        f.mkdir(folder);
+        const std::string path = f.write(folder + "/form1.frm", fixtureBytes("form1.frm"));
+        QVERIFY(path.size() > 255);
         drop(f, {QUrl::fromLocalFile(QString::fromStdString(path))});
         QVERIFY(listWindow(*f.form));
         QCOMPARE(listWindow(*f.form)->path(), path);
@@ -424,6 +429,15 @@ private slots:
             projectWindow = projectWindow || sub->widget()->objectName() == "ProjectList";
         // Until the project window exists, the opener refuses the project with its message.
         QVERIFY(projectWindow || (f.reporter.messages.size() == 1 && f.told(kNotSourceText)));
+    }
+
+    void dropKeepsTheBytesOfANameThatIsNotUtf8()
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file:///tmp/%FF%FE.bas"), QUrl("https://x.org/a.bas"),
+                      QUrl::fromEncoded("file:///tmp/%E8%A1%A8%20x.frm")});
+        QCOMPARE(droppedLocalFiles(&data),
+                 (std::vector<std::string>{"/tmp/\xff\xfe.bas", "/tmp/表 x.frm"}));
     }
 
     void dropOfAnAddressOrTextIsIgnored()
