@@ -296,6 +296,24 @@ private slots:
                  QString::fromStdString(f.root + "/FORM1.FRM"));
     }
 
+    void panelOpensANameThatIsNotUtf8()
+    {
+        Fixture f;
+        const std::string name = "\xff\xfe.bas";
+        f.write(name, fixtureBytes("module1.bas"));
+        FilePanel *panel = f.form->findChild<FilePanel *>("Picture1");
+        panel->setDrives({"/", f.root});
+        choose(panel->findChild<QComboBox *>("Drive1"), 1);
+        auto *files = panel->findChild<QComboBox *>("cboFileList");
+        QCOMPARE(files->count(), 1);
+        QVERIFY(files->itemText(0).contains(QChar::ReplacementCharacter));
+        choose(files, 0);
+        QCOMPARE(panel->fileNamePath(), f.root + "/" + name);
+        QTest::mouseClick(panel->findChild<QPushButton *>("cmdFileRead"), Qt::LeftButton);
+        QVERIFY(listWindow(*f.form));
+        QCOMPARE(listWindow(*f.form)->path(), f.root + "/" + name);
+    }
+
     void panelWalksDownAndUpTheTree()
     {
         Fixture f;
