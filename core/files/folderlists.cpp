@@ -59,7 +59,7 @@ FolderLists buildFolderLists(const std::vector<FolderEntry> &entries, std::strin
         out.dirs.push_back(kBranchGlyph + name);
     if (out.dirs.size() > 1) {
         std::string &last = out.dirs.back();
-        last.replace(0, std::string_view(kBranchGlyph).size(), kLastGlyph);
+        last = kLastGlyph + last.substr(std::string_view(kBranchGlyph).size());
     }
     for (std::string &name : sortedNames(entries, false)) {
         switch (fileKindOf(FileExtensionOf(name))) {
