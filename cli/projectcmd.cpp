@@ -20,26 +20,15 @@ struct ProjectInvocation
     bool json = false;
 };
 
-/// The data window's rows: the lines of the data text, without their CR LF.
-std::vector<std::string> dataRows(std::string_view text)
-{
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (auto end = text.find("\r\n"); end != std::string_view::npos;
-         end = text.find("\r\n", start)) {
-        rows.push_back(cp932ToUtf8(text.substr(start, end - start)));
-        start = end + 2;
-    }
-    return rows;
-}
-
 int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
     ProjectRecord record;
     const bool ok = LoadProject(inv.file, record, reporter).ok();
     const std::vector<ResolvedMember> members = resolveMembers(record);
-    const std::vector<std::string> data = dataRows(record.ProjectDataText);
+    std::vector<std::string> data;
+    for (std::string_view row : dataRowsOf(record.ProjectDataText))
+        data.push_back(cp932ToUtf8(row));
 
     if (inv.json) {
         auto list = nlohmann::json::array();

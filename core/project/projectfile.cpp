@@ -215,6 +215,18 @@ std::string FormatSettingLine(std::string_view line)
     return label + part;
 }
 
+std::vector<std::string_view> dataRowsOf(std::string_view text)
+{
+    std::vector<std::string_view> rows;
+    std::size_t start = 0;
+    for (auto end = text.find("\r\n"); end != std::string_view::npos;
+         end = text.find("\r\n", start)) {
+        rows.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return rows;
+}
+
 ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter &reporter)
 {
     record = ProjectRecord{};

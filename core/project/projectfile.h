@@ -62,6 +62,10 @@ bool isMemberKey(std::string_view key);
 /// padded to 20 columns and its value part; any other line as it stands.
 std::string FormatSettingLine(std::string_view line);
 
+/// The rows the data window shows of a data text: each line ended by CR LF, without it;
+/// text after the last CR LF is no row.
+std::vector<std::string_view> dataRowsOf(std::string_view text);
+
 inline constexpr const char *kNotProjectText =
     "指定のファイルはＶＢのプロジェクトファイルではありません。";
 

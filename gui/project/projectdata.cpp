@@ -1,5 +1,7 @@
 #include "gui/project/projectdata.h"
 
+#include "core/project/projectfile.h"
+
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/text.h"
@@ -49,12 +51,8 @@ ProjectData::~ProjectData() = default;
 void ProjectData::fill(std::string_view text)
 {
     QStringList rows;
-    std::size_t start = 0;
-    for (auto end = text.find("\r\n"); end != std::string_view::npos;
-         end = text.find("\r\n", start)) {
-        rows << fromCp932(text.substr(start, end - start));
-        start = end + 2;
-    }
+    for (std::string_view row : dataRowsOf(text))
+        rows << fromCp932(row);
     m_ui->PDataList->clear();
     m_ui->PDataList->addItems(rows);
 }

@@ -12,13 +12,10 @@ namespace {
 /// The display lines of a data text (CP932, CR LF after each), as UTF-8.
 std::vector<std::string> dataLines(const std::string &text)
 {
+    EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << "every line ends with CR LF";
     std::vector<std::string> out;
-    std::size_t start = 0;
-    for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-        out.push_back(cp932ToUtf8(std::string_view(text).substr(start, end - start)));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+    for (std::string_view row : dataRowsOf(text))
+        out.push_back(cp932ToUtf8(row));
     return out;
 }
 
@@ -259,6 +256,15 @@ TEST_F(LoadProjectTest, TypeLineAloneMakesAProject)
     EXPECT_TRUE(record.MemberEntries.empty());
     EXPECT_EQ(dataLines(record.ProjectDataText),
               (std::vector<std::string>{"Type=OleDll", "ﾌﾟﾛｼﾞｪｸﾄ名          :\"Lib\""}));
+}
+
+TEST(DataRows, EndAtCrLf)
+{
+    using Rows = std::vector<std::string_view>;
+    EXPECT_EQ(dataRowsOf(""), Rows{});
+    EXPECT_EQ(dataRowsOf("a\r\n\r\n  b\r\n"), (Rows{"a", "", "  b"}));
+    EXPECT_EQ(dataRowsOf("a\r\nrest"), Rows{"a"}) << "text after the last CR LF is no row";
+    EXPECT_EQ(dataRowsOf("a\nb\r\n"), Rows{"a\nb"});
 }
 
 TEST_F(LoadProjectTest, RefusalsLeaveAnEmptyRecord)
