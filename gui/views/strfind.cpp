@@ -188,9 +188,9 @@ void StrFind::DoFind()
     }
     const QString s = m_ui->Combo1->currentText();
     const QString text = textOf(m_findTarget);
-    const FindStep step = tovrik::DoFind(utf16(text), utf16(s), selectionStartOf(m_findTarget),
-                                         m_searchPos, m_ui->Check1->isChecked(),
-                                         m_ui->Check4->isChecked(), m_ui->Check2->isChecked());
+    const FindStep step = tovrik::findInText(utf16(text), utf16(s), selectionStartOf(m_findTarget),
+                                             m_searchPos, m_ui->Check1->isChecked(),
+                                             m_ui->Check4->isChecked(), m_ui->Check2->isChecked());
     m_searchPos = step.searchPos;
     if (step.found)
         select(m_findTarget, static_cast<int>(step.selStart), static_cast<int>(step.selLength));
