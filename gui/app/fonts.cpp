@@ -2,11 +2,9 @@
 
 #include "core/programstate.h"
 
-#include <algorithm>
 #include <QFontDatabase>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
+#include <QStringList>
+#include <algorithm>
 
 namespace tovrik {
 
@@ -66,18 +64,6 @@ std::vector<std::string> displayFontFamilies()
     for (const QString &family : QFontDatabase::families())
         out.push_back(family.toStdString());
     return out;
-}
-
-void CenterOnScreen(QWidget *w)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!w || !screen)
-        return;
-    const QRect area = screen->geometry();
-    // Once shown, the window manager's frame belongs to the size being centred.
-    const QSize size = w->isVisible() ? w->frameGeometry().size() : w->size();
-    w->move(area.x() + (area.width() - size.width()) / 2,
-            area.y() + (area.height() - size.height()) / 2);
 }
 
 } // namespace tovrik

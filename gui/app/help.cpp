@@ -3,12 +3,9 @@
 #include "core/text/errors.h"
 #include "core/reporter.h"
 
-#include <QDesktopServices>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QUrl>
 
 namespace tovrik {
@@ -19,18 +16,6 @@ QString helpFilePath(const QString &dir)
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path + QLatin1String(kHelpFileName);
-}
-
-bool installQtJapanese(QCoreApplication &app)
-{
-    auto *translator = new QTranslator(&app);
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
 }
 
 void openHelpFile(const QString &path, Reporter &reporter)

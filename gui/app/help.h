@@ -3,8 +3,6 @@
 
 #include <QString>
 
-class QCoreApplication;
-
 namespace tovrik {
 
 class Reporter;
@@ -16,9 +14,5 @@ QString helpFilePath(const QString &dir);
 
 /// Opens the manual in the desktop's browser, or says that it is missing.
 void openHelpFile(const QString &path, Reporter &reporter);
-
-/// Makes Qt's own texts (standard buttons, file and print dialogs) Japanese like the rest
-/// of the program, whatever the user's locale. False when Qt's translations are missing.
-bool installQtJapanese(QCoreApplication &app);
 
 } // namespace tovrik

@@ -3,8 +3,9 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/fonts.h"
 #include "core/settings/settingsfile.h"
+#include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -5,9 +5,10 @@
 #include "core/windowutil.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 #include "gui/app/text.h"
-#include "ui_codesrcf.h"
 #include "gui/views/strfind.h"
+#include "ui_codesrcf.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -21,8 +22,6 @@
 namespace tovrik {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
-
 void paintBackground(QWidget *w, const QColor &color)
 {
     QPalette p = w->palette();
@@ -142,7 +141,7 @@ void CodeSrcF::placeBySlot()
     if (m <= 0)
         m = 1;
     const int twips = (m_slot % m) * 300 + 1;
-    frame->move(twips / kTwipsPerPixel, twips / kTwipsPerPixel);
+    frame->move(twipsToPixels(twips), twipsToPixels(twips));
 }
 
 void CodeSrcF::resizeEvent(QResizeEvent *event)

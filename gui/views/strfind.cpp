@@ -2,10 +2,10 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/baseform.h"
-#include "gui/app/fonts.h"
-#include "gui/app/text.h"
 #include "core/source/findlogic.h"
+#include "gui/app/baseform.h"
+#include "gui/app/geometry.h"
+#include "gui/app/text.h"
 
 #include "ui_strfind.h"
 

@@ -2,6 +2,7 @@
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
 #include "gui/app/help.h"
+#include "gui/app/translations.h"
 
 #include <QAction>
 #include <QClipboard>
