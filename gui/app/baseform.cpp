@@ -2,32 +2,29 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/settings/settingsfile.h"
 #include "core/windowutil.h"
 #include "gui/app/fonts.h"
 #include "gui/app/help.h"
-#include "gui/dialogs/optset.h"
 #include "gui/app/printermetrics.h"
-#include "core/settings/settingsfile.h"
+#include "gui/app/textbox.h"
+#include "gui/dialogs/optset.h"
 #include "gui/dialogs/version.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -265,79 +262,18 @@ QWidget *BaseForm::focusedControl() const
     return w;
 }
 
-namespace {
-
-/// Selected text and a way to replace it, for the kinds of text box the windows use.
-struct TextBox
-{
-    QLineEdit *line = nullptr;
-    QPlainTextEdit *plain = nullptr;
-    QTextEdit *rich = nullptr;
-
-    explicit TextBox(QWidget *w)
-        : line(qobject_cast<QLineEdit *>(w)), plain(qobject_cast<QPlainTextEdit *>(w)),
-          rich(qobject_cast<QTextEdit *>(w))
-    {
-    }
-    bool valid() const { return line || plain || rich; }
-    QString selected() const
-    {
-        if (line)
-            return line->selectedText();
-        QString s = plain ? plain->textCursor().selectedText() : rich->textCursor().selectedText();
-        s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        return s;
-    }
-    void undo()
-    {
-        if (line)
-            line->undo();
-        else if (plain)
-            plain->undo();
-        else if (rich)
-            rich->undo();
-    }
-    void selectAll()
-    {
-        if (line)
-            line->selectAll();
-        else if (plain)
-            plain->selectAll();
-        else if (rich)
-            rich->selectAll();
-    }
-    void replaceSelection(const QString &text)
-    {
-        if (line) {
-            line->insert(text);
-            return;
-        }
-        QTextCursor c = plain ? plain->textCursor() : rich->textCursor();
-        c.insertText(text);
-        if (plain)
-            plain->setTextCursor(c);
-        else
-            rich->setTextCursor(c);
-    }
-};
-
-} // namespace
-
 void BaseForm::editCopy(bool cut)
 {
     TextBox box(focusedControl());
-    if (!box.valid())
-        return;
-    QGuiApplication::clipboard()->setText(box.selected());
     if (cut)
-        box.replaceSelection(QString());
+        box.cut();
+    else
+        box.copy();
 }
 
 void BaseForm::editPaste()
 {
-    TextBox box(focusedControl());
-    if (box.valid())
-        box.replaceSelection(QGuiApplication::clipboard()->text());
+    TextBox(focusedControl()).paste();
 }
 
 void BaseForm::editUndo()

@@ -50,7 +50,8 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     paintBackground(m_ui->LineUnder, palette().color(QPalette::WindowText));
 
     m_ui->Text1->setFont(optionFont(m_main.state()));
-    // Selectable and with a caret for the find dialog, but never editable by typing.
+    // Read-only for the Edit menu too; selectable and with a caret for the find dialog.
+    m_ui->Text1->setReadOnly(true);
     m_ui->Text1->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                          Qt::TextSelectableByKeyboard);
     m_ui->Text1->installEventFilter(this);

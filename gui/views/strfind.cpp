@@ -6,14 +6,11 @@
 #include "gui/app/baseform.h"
 #include "gui/app/geometry.h"
 #include "gui/app/text.h"
+#include "gui/app/textbox.h"
 
 #include "ui_strfind.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QTextEdit>
 
 #include <string_view>
 
@@ -23,56 +20,6 @@ QPointer<StrFind> StrFind::s_instance;
 
 namespace {
 const char kErrorTitle[] = "エラーメッセージ";
-
-bool isTextBox(const QWidget *w)
-{
-    return qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QLineEdit *>(w) ||
-           qobject_cast<const QTextEdit *>(w);
-}
-
-QString textOf(const QWidget *w)
-{
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        return plain->toPlainText();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
-        return rich->toPlainText();
-    if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        return line->text();
-    return {};
-}
-
-// Where the selection begins, or the caret when nothing is selected.
-std::size_t selectionStartOf(const QWidget *w)
-{
-    int start = 0;
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        start = plain->textCursor().selectionStart();
-    else if (const auto *rich = qobject_cast<const QTextEdit *>(w))
-        start = rich->textCursor().selectionStart();
-    else if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-    return static_cast<std::size_t>(std::max(start, 0));
-}
-
-QTextCursor selectionCursor(QTextCursor cursor, int start, int length)
-{
-    cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    return cursor;
-}
-
-void select(QWidget *w, int start, int length)
-{
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
-        plain->setTextCursor(selectionCursor(plain->textCursor(), start, length));
-        plain->ensureCursorVisible();
-    } else if (auto *rich = qobject_cast<QTextEdit *>(w)) {
-        rich->setTextCursor(selectionCursor(rich->textCursor(), start, length));
-        rich->ensureCursorVisible();
-    } else if (auto *line = qobject_cast<QLineEdit *>(w)) {
-        line->setSelection(start, length);
-    }
-}
 
 // Each CP932 character is one UTF-16 unit, so QString positions are character positions.
 std::u16string_view utf16(const QString &s)
@@ -89,7 +36,7 @@ StrFind *StrFind::showFor(ProgramState &state, Reporter &reporter, BaseForm &mai
         return s_instance;
     }
     QWidget *target = mainWindow.focusedControl();
-    if (!isTextBox(target)) {
+    if (!TextBox(target).valid()) {
         reporter.showMessage(
             {"指定されたコントロールは対象外です。", kErrorTitle, MessageIcon::Exclamation});
         return nullptr;
@@ -187,13 +134,14 @@ void StrFind::DoFind()
         return;
     }
     const QString s = m_ui->Combo1->currentText();
-    const QString text = textOf(m_findTarget);
-    const FindStep step = tovrik::findInText(utf16(text), utf16(s), selectionStartOf(m_findTarget),
-                                             m_searchPos, m_ui->Check1->isChecked(),
-                                             m_ui->Check4->isChecked(), m_ui->Check2->isChecked());
+    TextBox target(m_findTarget);
+    const QString text = target.text();
+    const FindStep step = tovrik::findInText(
+        utf16(text), utf16(s), static_cast<std::size_t>(target.selectionStart()), m_searchPos,
+        m_ui->Check1->isChecked(), m_ui->Check4->isChecked(), m_ui->Check2->isChecked());
     m_searchPos = step.searchPos;
     if (step.found)
-        select(m_findTarget, static_cast<int>(step.selStart), static_cast<int>(step.selLength));
+        target.select(static_cast<int>(step.selStart), static_cast<int>(step.selLength));
     else
         m_reporter.showMessage({"文字列が見つかりません。", "検索結果", MessageIcon::Exclamation});
 }

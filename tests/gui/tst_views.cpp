@@ -229,6 +229,28 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), before);
     }
 
+    void editMenuLeavesTheReadOnlyCodeTextAlone()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("form1.frm"), 0);
+        CodeSrcF *view = f.openEntry(6);
+        auto *text = view->findChild<QPlainTextEdit *>("Text1");
+        QVERIFY(text->isReadOnly());
+        const QString before = text->toPlainText();
+        text->setFocus();
+        text->selectAll();
+        auto trigger = [&f](const char *name) { f.form->findChild<QAction *>(name)->trigger(); };
+        trigger("M_Cut"); // copies, removes nothing
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+        QCOMPARE(text->toPlainText(), before);
+        QGuiApplication::clipboard()->setText("pasted");
+        trigger("M_Paste");
+        trigger("M_Undo");
+        QCOMPARE(text->toPlainText(), before);
+        trigger("M_Copy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+    }
+
     void comboChoiceLoadsAnotherSection()
     {
         Fixture f;
