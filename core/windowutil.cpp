@@ -9,16 +9,6 @@
 
 namespace tovrik {
 
-int NextFreeSlot(const ProgramState &state)
-{
-    const auto &used = state.WindowSlotUsed;
-    for (std::size_t i = 1; i < used.size(); ++i) {
-        if (!used[i])
-            return static_cast<int>(i);
-    }
-    return static_cast<int>(std::max<std::size_t>(used.size(), 1));
-}
-
 namespace {
 
 struct SortKey

@@ -3,15 +3,54 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovrik {
 
 struct ProgramState;
 
-/// The lowest slot (from 1) whose WindowSlotUsed flag is false; when all are taken,
-/// one past the last slot, and the caller grows the array.
-int NextFreeSlot(const ProgramState &state);
+/// Windows by slot, counted from 1. A slot is taken while it holds a window (a value that
+/// tests true, such as a pointer that is cleared when its window goes) and free otherwise,
+/// so the flags and the windows can never disagree.
+template <typename Window> class SlotTable
+{
+public:
+    /// The lowest free slot; when all are taken, one past the last, which put() grows to.
+    int NextFreeSlot() const
+    {
+        for (std::size_t i = 1; i < m_windows.size(); ++i) {
+            if (!m_windows[i])
+                return static_cast<int>(i);
+        }
+        return static_cast<int>(m_windows.size() > 1 ? m_windows.size() : 1);
+    }
+    /// Puts w in slot (from 1), growing the table to it.
+    void put(int slot, Window w)
+    {
+        if (slot < 1)
+            return;
+        const auto index = static_cast<std::size_t>(slot);
+        if (index >= m_windows.size())
+            m_windows.resize(index + 1);
+        m_windows[index] = std::move(w);
+    }
+    /// The window in slot, or an empty value for a free or unknown slot.
+    Window at(int slot) const
+    {
+        if (slot < 1 || static_cast<std::size_t>(slot) >= m_windows.size())
+            return Window{};
+        return m_windows[static_cast<std::size_t>(slot)];
+    }
+    bool isUsed(int slot) const { return static_cast<bool>(at(slot)); }
+    /// The highest slot there is; 1 at start-up.
+    int upperBound() const { return static_cast<int>(m_windows.size()) - 1; }
+    /// Back to the start-up state: the single slot 1, free.
+    void reset() { m_windows.assign(2, Window{}); }
+
+private:
+    std::vector<Window> m_windows = std::vector<Window>(2);
+};
 
 enum class Comparison { Text, Binary };
 

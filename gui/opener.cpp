@@ -36,9 +36,7 @@ ListF *ensureListWindow(BaseForm &main)
     if (ListF *list = listWindow(main))
         return list;
     auto *list = new ListF(main);
-    QMdiSubWindow *sub = main.addChildWindow(list, QStringLiteral("ListF"));
-    sub->resize(list->size() + (sub->size() - sub->contentsRect().size()));
-    sub->move(0, 0);
+    main.addChildWindow(list, WindowKind::ListF)->move(0, 0);
     QObject::connect(&main, &BaseForm::sortRequested, list, [list] {
         if (list->parentWidget() && list->parentWidget()->isVisible())
             list->sortEntries();

@@ -33,15 +33,10 @@
 
 namespace tovrik {
 
-QString kindTagOf(const QMdiSubWindow *sub)
-{
-    if (!sub)
-        return {};
-    QString tag = sub->property(kKindTagProperty).toString();
-    if (tag.isEmpty() && sub->widget())
-        tag = sub->widget()->property(kKindTagProperty).toString();
-    return tag;
-}
+namespace {
+/// The frame size a child window was given when it was added.
+constexpr const char *kDesignSizeProperty = "designSize";
+} // namespace
 
 BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
     : QMainWindow(parent), m_state(state), m_reporter(reporter), m_mdi(new QMdiArea(this))
@@ -101,9 +96,7 @@ void BaseForm::startUp()
     resize(width, height);
     move(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
 
-    m_state.NewWindowSlot = 0;
-    m_state.WindowSlotUsed.assign(2, false);
-    m_codeWindows.assign(2, nullptr);
+    m_codeWindows.reset();
     m_state.FindHistory.assign(1, std::string());
 
     m_state.printer = measurePrinter();
@@ -164,9 +157,8 @@ void BaseForm::createActions()
     connect(m_selectAll, &QAction::triggered, this, &BaseForm::editSelectAll);
     connect(m_sort, &QAction::triggered, this, &BaseForm::sortRequested);
     // The list window enables Sort while it is the active child, and only then.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
-        m_sort->setEnabled(kindTagOf(sub) == QLatin1String("ListF"));
-    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow *sub) { m_sort->setEnabled(kindOf(sub) == WindowKind::ListF); });
 
     QMenu *option = addMenu("M_Option", QStringLiteral("オプション(&O)"));
     connect(addItem(option, "M_Kankyo", QStringLiteral("動作環境(&K)")), &QAction::triggered,
@@ -212,12 +204,14 @@ void BaseForm::createActions()
     connect(f1, &QShortcut::activated, this, &BaseForm::openHelp);
 }
 
-QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, const QString &tag)
+QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, WindowKind kind)
 {
+    const QSize inner = widget->size();
     QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (!tag.isEmpty())
-        sub->setProperty(kKindTagProperty, tag);
+    sub->setProperty(kKindProperty, static_cast<int>(kind));
+    sub->resize(inner + (sub->size() - sub->contentsRect().size()));
+    sub->setProperty(kDesignSizeProperty, sub->size());
     return sub;
 }
 
@@ -239,10 +233,10 @@ void BaseForm::updateEditMenu()
     if (loadedWindowCount() <= 1)
         return;
     m_selectAll->setEnabled(true);
-    const QString tag = kindTagOf(m_mdi->activeSubWindow());
-    if (tag == QLatin1String("ListF")) {
+    const WindowKind kind = kindOf(m_mdi->activeSubWindow());
+    if (kind == WindowKind::ListF) {
         m_sort->setEnabled(true);
-    } else if (tag == QLatin1String("CodeSrcF")) {
+    } else if (kind == WindowKind::CodeSrcF) {
         for (QAction *a : {m_undo, m_cut, m_copy, m_paste})
             a->setEnabled(true);
     }
@@ -296,15 +290,15 @@ void BaseForm::editSelectAll()
 {
     if (loadedWindowCount() <= 1)
         return;
-    const QString tag = kindTagOf(m_mdi->activeSubWindow());
+    const WindowKind kind = kindOf(m_mdi->activeSubWindow());
     QWidget *w = focusedControl();
-    if (tag == QLatin1String("ListF")) {
+    if (kind == WindowKind::ListF) {
         if (auto *list = qobject_cast<QAbstractItemView *>(w)) {
             list->setUpdatesEnabled(false);
             list->selectAll();
             list->setUpdatesEnabled(true);
         }
-    } else if (tag == QLatin1String("CodeSrcF")) {
+    } else if (kind == WindowKind::CodeSrcF) {
         TextBox(w).selectAll();
     }
 }
@@ -313,7 +307,7 @@ void BaseForm::arrangeWith(void (BaseForm::*arrange)())
 {
     // The procedure list goes first, so the arrangement places it first.
     for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
-        if (kindTagOf(sub) == QLatin1String("ListF")) {
+        if (kindOf(sub) == WindowKind::ListF) {
             m_mdi->setActiveSubWindow(sub);
             break;
         }
@@ -439,7 +433,7 @@ void BaseForm::closeEvent(QCloseEvent *event)
 {
     // Children are not asked; the help viewer has nothing to release here.
     m_state.FindHistory.clear();
-    m_codeWindows.clear();
+    m_codeWindows.reset();
     m_state.FontNames.clear();
     m_state.procTable.clear();
     event->accept();

@@ -1,6 +1,9 @@
 #pragma once
 // The main window: the frame of every child window, the menu bar, start-up and shutdown.
 
+#include "core/windowutil.h"
+#include "gui/app/windowkind.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -18,8 +21,8 @@ namespace tovrik {
 class Reporter;
 struct ProgramState;
 
-/// The property naming a child window's kind ("ListF", "CodeSrcF"); other windows have none.
-inline constexpr const char *kKindTagProperty = "kindTag";
+/// The code view windows by slot.
+using CodeWindowTable = SlotTable<QPointer<QWidget>>;
 
 class BaseForm : public QMainWindow
 {
@@ -32,12 +35,12 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
     ProgramState &state() { return m_state; }
     Reporter &reporter() { return m_reporter; }
-    /// Code windows by slot (element 0 unused), kept in step with WindowSlotUsed.
-    std::vector<QPointer<QWidget>> &codeWindows() { return m_codeWindows; }
+    CodeWindowTable &codeWindows() { return m_codeWindows; }
     QString helpFilePath() const { return m_helpFile; }
 
-    /// Adds a child window to the frame; tag is its kind ("ListF", "CodeSrcF") or empty.
-    QMdiSubWindow *addChildWindow(QWidget *widget, const QString &tag = {});
+    /// Adds widget to the frame as a child window of the given kind, its frame sized so that
+    /// widget keeps its size. That size is the window's design size, which cascade keeps.
+    QMdiSubWindow *addChildWindow(QWidget *widget, WindowKind kind = WindowKind::None);
 
     /// The Edit menu's enabled states, as computed each time it opens.
     void updateEditMenu();
@@ -83,7 +86,7 @@ private:
     QWidget *m_picture1 = nullptr;
     QTimer *m_trigger = nullptr;
     QString m_helpFile;
-    std::vector<QPointer<QWidget>> m_codeWindows;
+    CodeWindowTable m_codeWindows;
 
     QMenu *m_windowMenu = nullptr;
     QAction *m_undo = nullptr;
@@ -95,8 +98,5 @@ private:
     QAction *m_fileListShow = nullptr;
     std::vector<QAction *> m_windowCommands;
 };
-
-/// The kind tag of a child window ("ListF", "CodeSrcF") or an empty string.
-QString kindTagOf(const QMdiSubWindow *sub);
 
 } // namespace tovrik

@@ -82,24 +82,8 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     });
 }
 
-CodeSrcF::~CodeSrcF()
-{
-    freeSlot();
-}
-
-void CodeSrcF::freeSlot()
-{
-    auto &windows = m_main.codeWindows();
-    auto &used = m_main.state().WindowSlotUsed;
-    for (std::size_t s = 1; s < windows.size(); ++s) {
-        if (windows[s] == this) {
-            windows[s] = nullptr;
-            if (s < used.size())
-                used[s] = false;
-            return;
-        }
-    }
-}
+// The slot frees itself: the table's pointer to this window clears as it goes.
+CodeSrcF::~CodeSrcF() = default;
 
 SourceStatus CodeSrcF::selectEntry(int i)
 {
@@ -188,25 +172,16 @@ bool CodeSrcF::eventFilter(QObject *watched, QEvent *event)
 CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                          const std::vector<std::string> &names, int index)
 {
-    ProgramState &state = main.state();
     BusyScope busy(main.reporter());
-    const int slot = NextFreeSlot(state);
-    auto &windows = main.codeWindows();
-    if (static_cast<std::size_t>(slot) >= state.WindowSlotUsed.size()) {
-        state.WindowSlotUsed.resize(static_cast<std::size_t>(slot) + 1, false);
-        windows.resize(static_cast<std::size_t>(slot) + 1);
-    }
-    state.NewWindowSlot = slot;
-    state.WindowSlotUsed[static_cast<std::size_t>(slot)] = true;
-
+    CodeWindowTable &windows = main.codeWindows();
+    const int slot = windows.NextFreeSlot();
     auto *view = new CodeSrcF(main, slot, path, names);
-    windows[static_cast<std::size_t>(slot)] = view;
+    windows.put(slot, view);
     if (view->selectEntry(index) == SourceStatus::TooLarge) {
         delete view; // frees the slot again
         return nullptr;
     }
-    QMdiSubWindow *sub = main.addChildWindow(view, QStringLiteral("CodeSrcF"));
-    sub->resize(view->size() + (sub->size() - sub->contentsRect().size()));
+    QMdiSubWindow *sub = main.addChildWindow(view, WindowKind::CodeSrcF);
     view->placeBySlot();
     sub->show();
     return view;

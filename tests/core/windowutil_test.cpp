@@ -48,15 +48,37 @@ const std::string kMincho = "ＭＳ 明朝";
 
 TEST(NextFreeSlot, StartUpStateGivesSlotOne)
 {
-    const ProgramState state;
-    EXPECT_EQ(NextFreeSlot(state), 1);
+    const SlotTable<const int *> table;
+    EXPECT_EQ(table.NextFreeSlot(), 1);
+    EXPECT_EQ(table.upperBound(), 1);
 }
 
 TEST_P(NextFreeSlotTest, FindsLowestFreeSlotFromOne)
 {
-    ProgramState state;
-    state.WindowSlotUsed = GetParam().used;
-    EXPECT_EQ(NextFreeSlot(state), GetParam().expected);
+    static const int window = 0;
+    SlotTable<const int *> table;
+    const auto &used = GetParam().used;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        table.put(static_cast<int>(i), used[i] ? &window : nullptr);
+    EXPECT_EQ(table.NextFreeSlot(), GetParam().expected);
+}
+
+TEST(SlotTable, GrowsToANewSlotAndFreesItWhenTheWindowGoes)
+{
+    const int a = 0;
+    const int b = 0;
+    SlotTable<const int *> table;
+    table.put(table.NextFreeSlot(), &a);
+    table.put(table.NextFreeSlot(), &b);
+    EXPECT_EQ(table.upperBound(), 2);
+    EXPECT_EQ(table.at(2), &b);
+    table.put(1, nullptr); // the window of slot 1 has been closed
+    EXPECT_FALSE(table.isUsed(1));
+    EXPECT_EQ(table.NextFreeSlot(), 1);
+    EXPECT_EQ(table.at(7), nullptr);
+    table.reset();
+    EXPECT_EQ(table.upperBound(), 1);
+    EXPECT_FALSE(table.isUsed(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, NextFreeSlotTest,

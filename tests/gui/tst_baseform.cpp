@@ -55,12 +55,12 @@ struct Fixture
     }
     QAction *action(const char *name) const { return form->findChild<QAction *>(name); }
     /// Adds a child whose focused control is made by make.
-    QMdiSubWindow *addChild(const QString &tag, QWidget *control)
+    QMdiSubWindow *addChild(WindowKind kind, QWidget *control)
     {
         auto *w = new QWidget;
         auto *layout = new QVBoxLayout(w);
         layout->addWidget(control);
-        QMdiSubWindow *sub = form->addChildWindow(w, tag);
+        QMdiSubWindow *sub = form->addChildWindow(w, kind);
         sub->show();
         form->mdiArea()->setActiveSubWindow(sub);
         control->setFocus();
@@ -95,7 +95,8 @@ private slots:
         QVERIFY(f.state.options == defaults);
         QVERIFY(f.state.options.Header && f.state.options.OutputDev);
         QCOMPARE(f.state.options.UseFontSize, 9);
-        QCOMPARE(f.state.WindowSlotUsed.size(), std::size_t{2});
+        QCOMPARE(f.form->codeWindows().upperBound(), 1);
+        QVERIFY(!f.form->codeWindows().isUsed(1));
         QCOMPARE(f.state.FindHistory, std::vector<std::string>{std::string()});
         QVERIFY(f.state.FontNames.size() >= 2);
         QVERIFY(f.reporter.messages.empty());
@@ -186,18 +187,18 @@ private slots:
         }
         {
             Fixture f;
-            f.addChild("ListF", new QListWidget);
+            f.addChild(WindowKind::ListF, new QListWidget);
             QCOMPARE(f.enabledEditItems(), (Items{"M_SelectAll", "M_Sort"}));
         }
         {
             Fixture f;
-            f.addChild("CodeSrcF", new QPlainTextEdit);
+            f.addChild(WindowKind::CodeSrcF, new QPlainTextEdit);
             QCOMPARE(f.enabledEditItems(),
                      (Items{"M_Undo", "M_Cut", "M_Copy", "M_Paste", "M_SelectAll"}));
         }
         {
             Fixture f;
-            f.addChild(QString(), new QLineEdit);
+            f.addChild(WindowKind::None, new QLineEdit);
             QCOMPARE(f.enabledEditItems(), (Items{"M_SelectAll"}));
         }
     }
@@ -206,7 +207,7 @@ private slots:
     {
         Fixture f;
         auto *text = new QPlainTextEdit("abc def");
-        f.addChild("CodeSrcF", text);
+        f.addChild(WindowKind::CodeSrcF, text);
         QTextCursor c = text->textCursor();
         c.setPosition(4);
         c.setPosition(7, QTextCursor::KeepAnchor);
@@ -225,7 +226,7 @@ private slots:
         combo->setEditable(true);
         combo->setEditText("combo text");
         combo->lineEdit()->selectAll();
-        f.addChild("CodeSrcF", combo);
+        f.addChild(WindowKind::CodeSrcF, combo);
         QGuiApplication::clipboard()->setText("untouched");
         f.action("M_Copy")->trigger();
         f.action("M_Cut")->trigger();
@@ -239,12 +240,12 @@ private slots:
         auto *list = new QListWidget;
         list->setSelectionMode(QAbstractItemView::MultiSelection);
         list->addItems({"a", "b", "c"});
-        f.addChild("ListF", list);
+        f.addChild(WindowKind::ListF, list);
         f.action("M_SelectAll")->trigger();
         QCOMPARE(list->selectedItems().size(), 3);
 
         auto *text = new QPlainTextEdit("whole text");
-        f.addChild("CodeSrcF", text);
+        f.addChild(WindowKind::CodeSrcF, text);
         f.action("M_SelectAll")->trigger();
         QCOMPARE(text->textCursor().selectedText(), QString("whole text"));
     }
@@ -267,8 +268,8 @@ private slots:
     void tilesAndArranges()
     {
         Fixture f;
-        QMdiSubWindow *a = f.addChild(QString(), new QLineEdit);
-        QMdiSubWindow *b = f.addChild("ListF", new QListWidget);
+        QMdiSubWindow *a = f.addChild(WindowKind::None, new QLineEdit);
+        QMdiSubWindow *b = f.addChild(WindowKind::ListF, new QListWidget);
         const QRect area = f.form->mdiArea()->viewport()->rect();
         f.action("M_TileH")->trigger();
         QCOMPARE(b->geometry(), QRect(0, 0, area.width(), area.height() / 2));
@@ -288,8 +289,8 @@ private slots:
     void windowMenuListsTheChildren()
     {
         Fixture f;
-        f.addChild(QString(), new QLineEdit)->setWindowTitle("first");
-        f.addChild(QString(), new QLineEdit)->setWindowTitle("second");
+        f.addChild(WindowKind::None, new QLineEdit)->setWindowTitle("first");
+        f.addChild(WindowKind::None, new QLineEdit)->setWindowTitle("second");
         auto *menu = f.form->findChild<QMenu *>("M_Window");
         emit menu->aboutToShow();
         QStringList texts;

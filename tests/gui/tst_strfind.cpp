@@ -78,7 +78,7 @@ private:
         edit->setObjectName("Text1");
         edit->setReadOnly(true);
         edit->setPlainText(text);
-        QMdiSubWindow *sub = m_form->addChildWindow(edit, QStringLiteral("CodeSrcF"));
+        QMdiSubWindow *sub = m_form->addChildWindow(edit, tovrik::WindowKind::CodeSrcF);
         sub->show();
         m_form->mdiArea()->setActiveSubWindow(sub);
         focus(edit);
@@ -393,7 +393,7 @@ private slots:
         auto *list = new QListWidget;
         list->addItem("Form1");
         m_form->mdiArea()->setActiveSubWindow(
-            m_form->addChildWindow(list, QStringLiteral("ListF")));
+            m_form->addChildWindow(list, tovrik::WindowKind::ListF));
         focus(list);
 
         QCOMPARE(StrFind::showFor(*m_state, *m_reporter, *m_form), nullptr);

@@ -205,7 +205,7 @@ private slots:
 
         a->parentWidget()->close();
         QCoreApplication::processEvents();
-        QVERIFY(!f.state.WindowSlotUsed[1]);
+        QVERIFY(!f.form->codeWindows().isUsed(1));
         CodeSrcF *c = f.openEntry(4);
         QCOMPARE(c->slot(), 1);
         QCOMPARE(counts(c), QString(" 3( 0)"));
