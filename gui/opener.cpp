@@ -24,6 +24,12 @@ ListF *listWindow(BaseForm &main)
     return nullptr;
 }
 
+void reportNoFileSelected(Reporter &reporter)
+{
+    reporter.showMessage(
+        {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+}
+
 namespace {
 
 void refuse(Reporter &reporter)
@@ -52,8 +58,7 @@ bool OpenSourceFile(BaseForm &main, int mode)
     Reporter &reporter = main.reporter();
     state.procTable.assign(1, ProcEntry{});
     if (state.CurrentFilePath.empty()) {
-        reporter.showMessage(
-            {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        reportNoFileSelected(reporter);
         return false;
     }
     if (!IsTextSource(state.CurrentFilePath)) {

@@ -31,8 +31,8 @@ ListF::ListF(BaseForm &main, QWidget *parent)
     // Some Japanese fonts draw "_" below their descent; a little room keeps it visible.
     m_ui->List1->setStyleSheet(QStringLiteral("QListWidget#List1::item { padding-bottom: 2px; }"));
 
-    connect(m_ui->Cmd_CodeDisp, &QPushButton::clicked, this, &ListF::openCodeWindow);
-    connect(m_ui->List1, &QListWidget::itemDoubleClicked, this, &ListF::openCodeWindow);
+    connect(m_ui->Cmd_CodeDisp, &QPushButton::clicked, this, &ListF::openCurrentEntry);
+    connect(m_ui->List1, &QListWidget::itemDoubleClicked, this, &ListF::openCurrentEntry);
     connect(m_ui->Cmd_Close, &QPushButton::clicked, this, [this] {
         if (m_main.state().ListingBusy)
             return;
@@ -82,14 +82,13 @@ void ListF::sortEntries()
     refillList();
 }
 
-void ListF::openCodeWindow()
+void ListF::openCurrentEntry()
 {
     ProgramState &state = m_main.state();
     if (state.ListingBusy)
         return;
     if (m_path.empty()) {
-        m_main.reporter().showMessage(
-            {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        reportNoFileSelected(m_main.reporter());
         return;
     }
     const int row = m_ui->List1->currentRow();
@@ -99,7 +98,7 @@ void ListF::openCodeWindow()
     names.reserve(m_entries.size());
     for (const ProcEntry &e : m_entries)
         names.push_back(e.Name);
-    tovrik::openCodeWindow(m_main, m_path, names, row);
+    openCodeWindow(m_main, m_path, names, row);
 }
 
 std::string ListF::listPrintText() const
