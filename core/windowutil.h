@@ -2,6 +2,7 @@
 // Small helpers the windows share: code window slots and the font list.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,7 +62,19 @@ enum class Comparison { Text, Binary };
 void SortStrings(std::vector<std::string> &list, std::size_t first, Comparison how);
 
 /// FontNames: the families not starting with "@" (those are the vertical-writing
-/// variants), then ＭＳ ゴシック and ＭＳ 明朝, all sorted in binary order.
+/// variants), then ＭＳ ゴシック and ＭＳ 明朝, all sorted in binary order. Each family is
+/// listed once, without the foundry that a font database may add ("C059 [urw]" is "C059").
 void LoadFontNames(ProgramState &state, const std::vector<std::string> &displayFamilies);
+
+/// A font family as people know it: name without a trailing " [foundry]".
+std::string familyWithoutFoundry(const std::string &name);
+
+/// index kept within a font list of fontCount names (0 for an empty list).
+std::int16_t fontIndexWithin(long long index, std::size_t fontCount);
+
+/// The option font of a first start, so that columns line up: ＭＳ ゴシック when the list
+/// has it, else fixedFamily (the system's fixed-pitch family), else the first font.
+std::int16_t defaultFontIndex(const std::vector<std::string> &fontNames,
+                              const std::string &fixedFamily);
 
 } // namespace tovrik

@@ -101,9 +101,8 @@ void BaseForm::startUp()
 
     m_state.printer = measurePrinter();
     LoadFontNames(m_state, displayFontFamilies());
-    LoadSettings(m_state);
-    const auto last = static_cast<std::int16_t>(m_state.FontNames.size() - 1);
-    m_state.options.UseFontName = std::clamp<std::int16_t>(m_state.options.UseFontName, 0, last);
+    // Until the user chooses, a fixed-pitch font keeps the list's columns in line.
+    LoadSettings(m_state, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
 
     m_trigger->start();
 }

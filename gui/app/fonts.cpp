@@ -1,10 +1,10 @@
 #include "gui/app/fonts.h"
 
 #include "core/programstate.h"
+#include "core/windowutil.h"
 
 #include <QFontDatabase>
 #include <QStringList>
-#include <algorithm>
 
 namespace tovrik {
 
@@ -29,10 +29,9 @@ void registerFontSubstitutions()
 QFont optionFont(const ProgramState &state)
 {
     const auto &fonts = state.FontNames;
-    const int last = fonts.empty() ? 0 : static_cast<int>(fonts.size()) - 1;
-    const int index = std::clamp<int>(state.options.UseFontName, 0, last);
-    return displayFont(fonts.empty() ? std::string() : fonts[static_cast<std::size_t>(index)],
-                       state.options.UseFontSize);
+    const auto index =
+        static_cast<std::size_t>(fontIndexWithin(state.options.UseFontName, fonts.size()));
+    return displayFont(fonts.empty() ? std::string() : fonts[index], state.options.UseFontSize);
 }
 
 QFont displayFont(const std::string &name, double pointSize)
@@ -56,6 +55,11 @@ QFont displayFont(const std::string &name, double pointSize)
         font.setStyleHint(QFont::Monospace);
     }
     return font;
+}
+
+std::string fixedPitchFamily()
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString();
 }
 
 std::vector<std::string> displayFontFamilies()

@@ -22,6 +22,9 @@ QFont displayFont(const std::string &name, double pointSize);
 /// The installed font families (UTF-8), in the order the font database lists them.
 std::vector<std::string> displayFontFamilies();
 
+/// The system's fixed-pitch family (UTF-8).
+std::string fixedPitchFamily();
+
 /// The font the options choose for the list and code windows: FontNames[UseFontName]
 /// (kept within the list) at UseFontSize points.
 QFont optionFont(const ProgramState &state);

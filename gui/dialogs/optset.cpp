@@ -4,6 +4,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/settings/settingsfile.h"
+#include "core/windowutil.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 
@@ -72,9 +73,7 @@ void OptSet::loadControls()
     m_ui->Text1->setText(QString::fromStdString(formatMargin(o.TMargin)));
     m_ui->Text2->setText(QString::fromStdString(formatMargin(o.LMargin)));
 
-    const int fontCount = m_ui->cmbFontName->count();
-    m_ui->cmbFontName->setCurrentIndex(
-        o.UseFontName >= 0 && o.UseFontName < fontCount ? o.UseFontName : 0);
+    m_ui->cmbFontName->setCurrentIndex(fontIndexWithin(o.UseFontName, m_state.FontNames.size()));
     // The list entry, when there is one, so the drop-down opens at the current size.
     const QString size = QString::number(o.UseFontSize);
     m_ui->cmbFontSize->setCurrentIndex(m_ui->cmbFontSize->findText(size));

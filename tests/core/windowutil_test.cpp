@@ -156,11 +156,38 @@ TEST(LoadFontNames, EmptyListGivesOnlyTheMsNames)
     EXPECT_EQ(state.FontNames, (Names{kGothic, kMincho}));
 }
 
-TEST(LoadFontNames, KeepsDuplicatesOfMsNamesAndReplacesOldList)
+TEST(LoadFontNames, ListsEachFamilyOnceAndReplacesOldList)
 {
     ProgramState state;
     state.FontNames = {"", "Old"};
     LoadFontNames(state, {kMincho, "IPAGothic", "@" + kGothic, kGothic, "DejaVu Sans"});
+    EXPECT_EQ(state.FontNames, (Names{"DejaVu Sans", "IPAGothic", kGothic, kMincho}));
+}
+
+TEST(LoadFontNames, DropsTheFoundryAndListsTheFamilyOnce)
+{
+    ProgramState state;
+    LoadFontNames(state, {"C059 [UKWN]", "C059 [urw]", "Nimbus Mono PS", "C059", "Odd [name] Sans",
+                          "[x]", "@C059 [urw]"});
     EXPECT_EQ(state.FontNames,
-              (Names{"DejaVu Sans", "IPAGothic", kGothic, kGothic, kMincho, kMincho}));
+              (Names{"C059", "Nimbus Mono PS", "Odd [name] Sans", "[x]", kGothic, kMincho}));
+}
+
+TEST(FontIndex, StaysWithinTheList)
+{
+    EXPECT_EQ(fontIndexWithin(-1, 3), 0);
+    EXPECT_EQ(fontIndexWithin(2, 3), 2);
+    EXPECT_EQ(fontIndexWithin(999, 3), 2);
+    EXPECT_EQ(fontIndexWithin(5, 0), 0);
+    EXPECT_EQ(fontIndexWithin(1LL << 40, 100000), 32767);
+}
+
+TEST(FontIndex, FirstStartPrefersFixedPitch)
+{
+    const Names withGothic{"C059", "DejaVu Sans Mono", kGothic, kMincho};
+    EXPECT_EQ(defaultFontIndex(withGothic, "DejaVu Sans Mono"), 2);
+    const Names without{"C059", "DejaVu Sans Mono"};
+    EXPECT_EQ(defaultFontIndex(without, "DejaVu Sans Mono"), 1);
+    EXPECT_EQ(defaultFontIndex(without, "Missing Mono"), 0);
+    EXPECT_EQ(defaultFontIndex(without, ""), 0);
 }

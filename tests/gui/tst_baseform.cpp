@@ -91,7 +91,8 @@ private slots:
         Fixture f;
         QCOMPARE(f.form->windowTitle(), QString::fromUtf8("RA Vuvu Zezu とぶりくV2"));
         QVERIFY(qobject_cast<QMdiArea *>(f.form->centralWidget()) != nullptr);
-        const OptionSettings defaults;
+        OptionSettings defaults;
+        defaults.UseFontName = f.state.options.UseFontName; // the fixed-pitch default below
         QVERIFY(f.state.options == defaults);
         QVERIFY(f.state.options.Header && f.state.options.OutputDev);
         QCOMPARE(f.state.options.UseFontSize, 9);
@@ -119,6 +120,31 @@ private slots:
         // A 9-point cell is far smaller than a page, whatever the printer.
         QVERIFY(m.PageWidth / m.CharWidth > 40);
         QVERIFY(m.PageHeight / m.CharHeight > 40);
+    }
+
+    void firstStartTakesTheFixedPitchFontAStoredIndexStays()
+    {
+        const std::string gothic = "ＭＳ ゴシック";
+        auto shownFont = [](const Fixture &f) {
+            return f.state.FontNames[static_cast<std::size_t>(f.state.options.UseFontName)];
+        };
+        {
+            Fixture f; // no settings file
+            QCOMPARE(shownFont(f), gothic);
+        }
+        {
+            Fixture f("[Option]\r\nHeader=0\r\n"); // names no font
+            QCOMPARE(shownFont(f), gothic);
+            QVERIFY(!f.state.options.Header);
+        }
+        {
+            Fixture f("[Option]\r\nUseFontName=\r\n"); // an empty value names none either
+            QCOMPARE(shownFont(f), gothic);
+        }
+        {
+            Fixture f("[Option]\r\nUseFontName=0\r\n");
+            QCOMPARE(int(f.state.options.UseFontName), 0);
+        }
     }
 
     void clampsAStoredFontIndexToTheFontList()
