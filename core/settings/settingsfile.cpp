@@ -1,8 +1,8 @@
 #include "core/settings/settingsfile.h"
 
+#include "core/text/errors.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "core/text/errors.h"
 #include "core/text/utilities.h"
 #include "core/windowutil.h"
 
