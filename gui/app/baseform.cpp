@@ -10,6 +10,7 @@
 #include "gui/app/textbox.h"
 #include "gui/dialogs/optset.h"
 #include "gui/dialogs/version.h"
+#include "gui/views/strfind.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -212,6 +213,16 @@ QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, WindowKind kind)
     sub->resize(inner + (sub->size() - sub->contentsRect().size()));
     sub->setProperty(kDesignSizeProperty, sub->size());
     return sub;
+}
+
+StrFind *BaseForm::findDialog() const
+{
+    return m_findDialog;
+}
+
+void BaseForm::setFindDialog(StrFind *dialog)
+{
+    m_findDialog = dialog;
 }
 
 int BaseForm::loadedWindowCount() const

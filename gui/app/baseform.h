@@ -19,6 +19,7 @@ class QTimer;
 namespace tovrik {
 
 class Reporter;
+class StrFind;
 struct ProgramState;
 
 /// The code view windows by slot.
@@ -37,6 +38,9 @@ public:
     Reporter &reporter() { return m_reporter; }
     CodeWindowTable &codeWindows() { return m_codeWindows; }
     QString helpFilePath() const { return m_helpFile; }
+    /// The find dialog while it is open, or nullptr; there is one at a time.
+    StrFind *findDialog() const;
+    void setFindDialog(StrFind *dialog);
 
     /// Adds widget to the frame as a child window of the given kind, its frame sized so that
     /// widget keeps its size. That size is the window's design size, which cascade keeps.
@@ -87,6 +91,7 @@ private:
     QTimer *m_trigger = nullptr;
     QString m_helpFile;
     CodeWindowTable m_codeWindows;
+    QPointer<StrFind> m_findDialog;
 
     QMenu *m_windowMenu = nullptr;
     QAction *m_undo = nullptr;

@@ -73,7 +73,7 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     });
     connect(m_ui->Cmd_Find, &QPushButton::clicked, this, [this] {
         m_ui->Text1->setFocus();
-        StrFind::showFor(m_main.state(), m_main.reporter(), m_main);
+        StrFind::showFor(m_main);
     });
     connect(m_ui->Cmd_Print, &QPushButton::clicked, this, [this] {
         const int i = m_ui->CboProc->currentIndex();

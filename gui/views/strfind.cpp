@@ -16,8 +16,6 @@
 
 namespace tovrik {
 
-QPointer<StrFind> StrFind::s_instance;
-
 namespace {
 const char kErrorTitle[] = "エラーメッセージ";
 
@@ -28,35 +26,31 @@ std::u16string_view utf16(const QString &s)
 }
 } // namespace
 
-StrFind *StrFind::showFor(ProgramState &state, Reporter &reporter, BaseForm &mainWindow)
+StrFind *StrFind::showFor(BaseForm &mainWindow)
 {
-    if (s_instance) {
-        s_instance->raise();
-        s_instance->activateWindow();
-        return s_instance;
+    if (StrFind *open = mainWindow.findDialog()) {
+        open->raise();
+        open->activateWindow();
+        return open;
     }
     QWidget *target = mainWindow.focusedControl();
     if (!TextBox(target).valid()) {
-        reporter.showMessage(
+        mainWindow.reporter().showMessage(
             {"指定されたコントロールは対象外です。", kErrorTitle, MessageIcon::Exclamation});
         return nullptr;
     }
-    s_instance = new StrFind(state, reporter, mainWindow, target);
-    s_instance->show();
+    auto *dialog = new StrFind(mainWindow, target);
+    mainWindow.setFindDialog(dialog);
+    dialog->show();
     // Typing goes straight into the search string.
-    s_instance->activateWindow();
-    s_instance->m_ui->Combo1->setFocus();
-    return s_instance;
+    dialog->activateWindow();
+    dialog->m_ui->Combo1->setFocus();
+    return dialog;
 }
 
-StrFind *StrFind::instance()
-{
-    return s_instance;
-}
-
-StrFind::StrFind(ProgramState &state, Reporter &reporter, BaseForm &mainWindow, QWidget *target)
-    : QDialog(&mainWindow), m_state(state), m_reporter(reporter),
-      m_ui(std::make_unique<Ui::StrFind>()), m_findTarget(target)
+StrFind::StrFind(BaseForm &mainWindow, QWidget *target)
+    : QDialog(&mainWindow), m_main(mainWindow), m_state(mainWindow.state()),
+      m_reporter(mainWindow.reporter()), m_ui(std::make_unique<Ui::StrFind>()), m_findTarget(target)
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -81,8 +75,8 @@ void StrFind::done(int result)
 {
     // Cleared at once rather than on deletion, so a find request arriving before the
     // deferred delete opens a new dialog instead of raising this hidden one.
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (m_main.findDialog() == this)
+        m_main.setFindDialog(nullptr);
     QPointer<StrFind> guard(this);
     QDialog::done(result);
     if (guard)
