@@ -179,7 +179,7 @@ void BaseForm::createActions()
     m_windowCommands = {cascade, tileH, tileV, arrange};
     connect(cascade, &QAction::triggered, this, [this] {
         if (loadedWindowCount() > 1)
-            arrangeWith(nullptr);
+            this->cascade();
     });
     connect(tileH, &QAction::triggered, this, [this] {
         if (loadedWindowCount() > 1)
@@ -322,10 +322,7 @@ void BaseForm::arrangeWith(void (BaseForm::*arrange)())
             break;
         }
     }
-    if (arrange)
-        (this->*arrange)();
-    else
-        m_mdi->cascadeSubWindows();
+    (this->*arrange)();
 }
 
 namespace {
@@ -360,6 +357,61 @@ void tile(QMdiArea *mdi, bool rows)
     }
 }
 } // namespace
+
+namespace {
+/// Cascade positions and sizes in area for windows of the given design sizes, in order,
+/// each step lower and to the right of the one before.
+std::vector<QRect> cascadeRects(const QSize &area, int step, const std::vector<QSize> &designs)
+{
+    QSize largest(0, 0);
+    for (const QSize &d : designs)
+        largest = largest.expandedTo(d);
+    largest = largest.boundedTo(area);
+    // Once the next step would leave less than the largest design size, go back to the corner.
+    const int fitting = 1 + std::min((area.width() - largest.width()) / step,
+                                     (area.height() - largest.height()) / step);
+    const int positions = std::clamp(fitting, 1, std::max<int>(1, designs.size()));
+    const QSize common = area - QSize(step, step) * (positions - 1);
+    std::vector<QRect> out;
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        const int offset = static_cast<int>(i) % positions * step;
+        const QSize room = area - QSize(offset, offset);
+        out.emplace_back(QPoint(offset, offset), common.expandedTo(designs[i].boundedTo(room)));
+    }
+    return out;
+}
+} // namespace
+
+void BaseForm::cascade()
+{
+    std::vector<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isHidden() || sub->isMinimized())
+            continue;
+        if (kindOf(sub) == WindowKind::ListF)
+            subs.insert(subs.begin(), sub);
+        else
+            subs.push_back(sub);
+    }
+    if (subs.empty())
+        return;
+    std::vector<QSize> designs;
+    for (QMdiSubWindow *sub : subs) {
+        sub->showNormal();
+        const QSize design = sub->property(kDesignSizeProperty).toSize();
+        designs.push_back(design.isValid() ? design : sub->minimumSizeHint());
+    }
+    // The height of a title bar with the frame above it: where the window's contents begin.
+    const QWidget *inner = subs.front()->widget();
+    const int step = std::max(1, inner ? inner->geometry().top() : 24);
+    const auto rects = cascadeRects(m_mdi->viewport()->size(), step, designs);
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        subs[i]->setGeometry(rects[i]);
+        subs[i]->raise();
+    }
+    // The last window is in front; making it active keeps it there.
+    m_mdi->setActiveSubWindow(subs.back());
+}
 
 void BaseForm::tileHorizontally()
 {

@@ -54,6 +54,9 @@ public:
     /// its line edit), or nullptr.
     QWidget *focusedControl() const;
 
+    /// Each window one title bar lower and to the right of the one before, the list window
+    /// first, each as large as the area allows after the offsets.
+    void cascade();
     void tileHorizontally();
     void tileVertically();
     void arrangeIcons();

@@ -312,6 +312,62 @@ private slots:
         QCOMPARE(b->x(), a->width());
     }
 
+    void cascadeKeepsEveryWindowLargeTheListFirst()
+    {
+        for (int n : {2, 6}) {
+            Fixture f;
+            std::vector<QMdiSubWindow *> order; // as cascade places them
+            for (int i = 0; i < n; ++i) {
+                auto *w = new QWidget;
+                w->resize(300, 150);
+                const bool list = i == n / 2;
+                QMdiSubWindow *sub =
+                    f.form->addChildWindow(w, list ? WindowKind::ListF : WindowKind::None);
+                sub->show();
+                order.insert(list ? order.begin() : order.end(), sub);
+            }
+            const QSize design = order[0]->size();
+            order[1]->showMaximized();
+            f.action("M_Cascade")->trigger();
+            const QSize area = f.form->mdiArea()->viewport()->size();
+            const int step = order[0]->widget()->geometry().top();
+            QVERIFY(step > 0);
+            for (int k = 0; k < n; ++k) {
+                QCOMPARE(order[k]->pos(), QPoint(k * step, k * step));
+                QCOMPARE(order[k]->size(), area - QSize(step, step) * (n - 1));
+                QVERIFY(order[k]->width() >= design.width());
+                QVERIFY(order[k]->height() >= design.height());
+            }
+            QCOMPARE(f.form->mdiArea()->activeSubWindow(), order.back());
+        }
+    }
+
+    void cascadeStartsAgainAtTheCornerWhenTheAreaIsFull()
+    {
+        Fixture f;
+        const QSize area = f.form->mdiArea()->viewport()->size();
+        // A first window tells the title bar's height and the frame's extent.
+        auto *probe = new QWidget;
+        QMdiSubWindow *first = f.form->addChildWindow(probe);
+        first->show();
+        const int step = probe->geometry().top();
+        const QSize frame = first->size() - probe->size();
+        delete first;
+        std::vector<QMdiSubWindow *> subs;
+        for (int i = 0; i < 6; ++i) {
+            auto *w = new QWidget;
+            // Room for three steps of a window this large, not for six.
+            w->resize(area - QSize(step, step) * 2 - frame);
+            subs.push_back(f.form->addChildWindow(w));
+            subs.back()->show();
+        }
+        f.action("M_Cascade")->trigger();
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(subs[i]->pos(), QPoint(i % 3 * step, i % 3 * step));
+            QCOMPARE(subs[i]->size(), area - QSize(step, step) * 2);
+        }
+    }
+
     void windowMenuListsTheChildren()
     {
         Fixture f;
