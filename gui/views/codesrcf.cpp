@@ -6,11 +6,13 @@
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/views/strfind.h"
 #include "ui_codesrcf.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -50,6 +52,10 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     paintBackground(m_ui->LineUnder, palette().color(QPalette::WindowText));
 
     m_ui->Text1->setFont(optionFont(m_main.state()));
+    // Tab stops every 8 characters, as the classic text box has them.
+    m_ui->Text1->setTabStopDistance(
+        8 * QFontMetricsF(m_ui->Text1->font()).horizontalAdvance(QLatin1Char(' ')));
+    giveGlyphsRoom(m_ui->CboProc);
     // Read-only for the Edit menu too; selectable and with a caret for the find dialog.
     m_ui->Text1->setReadOnly(true);
     m_ui->Text1->setTextInteractionFlags(Qt::TextSelectableByMouse |

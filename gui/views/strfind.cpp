@@ -5,6 +5,7 @@
 #include "core/source/findlogic.h"
 #include "gui/app/baseform.h"
 #include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/app/textbox.h"
 
@@ -55,6 +56,7 @@ StrFind::StrFind(BaseForm &mainWindow, QWidget *target)
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    giveGlyphsRoom(m_ui->Combo1);
     fillCombo();
 
     // Option1 and Option2 are only shown: the search always runs towards the end.
