@@ -28,6 +28,16 @@ bool endsLine(const QKeyEvent *e)
            e->text() == QLatin1String("\r") || e->text() == QLatin1String("\n");
 }
 
+/// Makes box wide enough to show text whole: the widest margin there is.
+void fitWidthTo(QLineEdit *box, const QString &text)
+{
+    // The line edit's own hint is 17 "x" wide plus its frame and margins; keep those.
+    const QFontMetrics fm(box->font());
+    const int chrome = box->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    box->setFixedWidth(chrome + fm.horizontalAdvance(text) +
+                       fm.horizontalAdvance(QLatin1Char(' ')));
+}
+
 } // namespace
 
 OptSet::OptSet(ProgramState &state, Reporter &reporter, QWidget *parent)
@@ -39,6 +49,8 @@ OptSet::OptSet(ProgramState &state, Reporter &reporter, QWidget *parent)
     // The margin boxes take any key but Enter, which would otherwise press OK.
     m_ui->Text1->installEventFilter(this);
     m_ui->Text2->installEventFilter(this);
+    for (QLineEdit *box : {m_ui->Text1, m_ui->Text2})
+        fitWidthTo(box, QString::fromStdString(formatMargin(-32768)));
 
     connect(m_ui->Cmd_OK, &QPushButton::clicked, this, [this] { save(); });
     connect(m_ui->Cmd_Cancel, &QPushButton::clicked, this, [this] { reject(); });
