@@ -199,6 +199,20 @@ void BaseForm::createActions()
     connect(addItem(help, "M_Version", QStringLiteral("バージョン(&V)")), &QAction::triggered,
             this, &BaseForm::showVersion);
 
+    // The frame's keys for moving between its children (Ctrl+F4 is each child's own, see
+    // addChildWindow); the find dialog and other top-level windows keep theirs.
+    const std::pair<QKeySequence, void (QMdiArea::*)()> childKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), &QMdiArea::activateNextSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         &QMdiArea::activatePreviousSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), &QMdiArea::activatePreviousSubWindow},
+    };
+    for (const auto &[keys, command] : childKeys) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, m_mdi, command);
+    }
+
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::ApplicationShortcut);
     connect(f1, &QShortcut::activated, this, &BaseForm::openHelp);
@@ -210,6 +224,12 @@ QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, WindowKind kind)
     QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setProperty(kKindProperty, static_cast<int>(kind));
+    // The system menu's keys (Ctrl+F4 closes) belong to the child that has the focus; for
+    // the whole frame, every child's would clash with the others' and none would work.
+    if (QMenu *menu = sub->systemMenu()) {
+        for (QAction *a : menu->actions())
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
     sub->resize(inner + (sub->size() - sub->contentsRect().size()));
     sub->setProperty(kDesignSizeProperty, sub->size());
     return sub;

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QProcess;
+
 namespace tovrik {
 
 class Reporter;
@@ -12,7 +14,13 @@ inline constexpr const char *kHelpFileName = "Tovrik.html";
 /// dir + "/" (unless dir already ends with one) + the manual's file name.
 QString helpFilePath(const QString &dir);
 
-/// Opens the manual in the desktop's browser, or says that it is missing.
-void openHelpFile(const QString &path, Reporter &reporter);
+/// The desktop's program for opening files (xdg-open), or empty when there is none.
+QString desktopOpener();
+
+/// Shows the manual with viewer. Says so when the manual is missing, and when no program can
+/// show it: there is no viewer, it cannot be started, or it fails. Returns the viewer's
+/// process while it runs (it deletes itself when done), nullptr when none was started.
+QProcess *openHelpFile(const QString &path, Reporter &reporter,
+                       const QString &viewer = desktopOpener());
 
 } // namespace tovrik

@@ -5,6 +5,7 @@
 #include "gui/app/translations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
@@ -16,7 +17,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -368,6 +371,35 @@ private slots:
         }
     }
 
+    void keysMoveBetweenAndCloseTheChildren()
+    {
+        Fixture f;
+        std::vector<QMdiSubWindow *> subs;
+        std::vector<QPlainTextEdit *> texts;
+        for (int i = 0; i < 3; ++i) {
+            texts.push_back(new QPlainTextEdit);
+            subs.push_back(f.addChild(WindowKind::CodeSrcF, texts.back()));
+        }
+        QMdiArea *mdi = f.form->mdiArea();
+        QCOMPARE(mdi->activeSubWindow(), subs[2]);
+        auto press = [&](QKeyCombination keys) {
+            QWidget *target = QApplication::focusWidget();
+            QVERIFY(target);
+            QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+            QCoreApplication::processEvents();
+        };
+        press(Qt::CTRL | Qt::Key_Tab);
+        QCOMPARE(mdi->activeSubWindow(), subs[0]);
+        press(Qt::CTRL | Qt::Key_Tab);
+        QCOMPARE(mdi->activeSubWindow(), subs[1]);
+        press(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab);
+        QCOMPARE(mdi->activeSubWindow(), subs[0]);
+        const QPointer<QMdiSubWindow> closed = subs[0];
+        press(Qt::CTRL | Qt::Key_F4);
+        QTRY_VERIFY(closed.isNull());
+        QCOMPARE(mdi->subWindowList().size(), 2);
+    }
+
     void windowMenuListsTheChildren()
     {
         Fixture f;
@@ -400,6 +432,39 @@ private slots:
         NullReporter r;
         openHelpFile("/nonexistent/Tovrik.html", r);
         QCOMPARE(r.messages.size(), std::size_t{1});
+    }
+
+    void helpSaysWhenNoProgramCanShowTheManual()
+    {
+        const std::string noViewer = "を表示するプログラムが見つかりません.";
+        NullReporter r;
+        openHelpFile("/nonexistent/Tovrik.html", r, QStringLiteral("true"));
+        QCOMPARE(r.messages.size(), std::size_t{1});
+        QVERIFY(r.messages[0].text.ends_with("が見つかりません."));
+        QVERIFY(!r.messages[0].text.ends_with(noViewer));
+
+        QTemporaryDir dir;
+        const QString manual = helpFilePath(dir.path());
+        QVERIFY(QFile(manual).open(QIODevice::WriteOnly));
+        struct Case
+        {
+            QString viewer;
+            bool complains;
+        };
+        const Case cases[] = {
+            {QString(), true},                               // no opener installed
+            {dir.filePath("missing-opener"), true},          // cannot be started
+            {QStandardPaths::findExecutable("false"), true}, // finds nothing to show it
+            {QStandardPaths::findExecutable("true"), false}, // shows it
+        };
+        for (const Case &c : cases) {
+            r.messages.clear();
+            const QPointer<QProcess> process = openHelpFile(manual, r, c.viewer);
+            QTRY_VERIFY(process.isNull());
+            QCOMPARE(r.messages.size(), std::size_t(c.complains ? 1 : 0));
+            if (c.complains)
+                QVERIFY(r.messages[0].text.ends_with(noViewer));
+        }
     }
 };
 
