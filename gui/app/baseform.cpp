@@ -199,9 +199,10 @@ void BaseForm::createActions()
     connect(addItem(help, "M_Version", QStringLiteral("バージョン(&V)")), &QAction::triggered,
             this, &BaseForm::showVersion);
 
-    // The frame's keys for moving between its children (Ctrl+F4 is each child's own, see
-    // addChildWindow); the find dialog and other top-level windows keep theirs.
+    // The frame's keys for its children; the find dialog and other top-level windows keep
+    // theirs.
     const std::pair<QKeySequence, void (QMdiArea::*)()> childKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), &QMdiArea::closeActiveSubWindow},
         {QKeySequence(Qt::CTRL | Qt::Key_Tab), &QMdiArea::activateNextSubWindow},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
          &QMdiArea::activatePreviousSubWindow},
@@ -224,11 +225,11 @@ QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, WindowKind kind)
     QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setProperty(kKindProperty, static_cast<int>(kind));
-    // The system menu's keys (Ctrl+F4 closes) belong to the child that has the focus; for
-    // the whole frame, every child's would clash with the others' and none would work.
+    // Every child's system menu would claim the same keys (Ctrl+F4 to close), and keys that
+    // clash do nothing; the frame's own shortcuts stand in for them.
     if (QMenu *menu = sub->systemMenu()) {
         for (QAction *a : menu->actions())
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            a->setShortcuts({});
     }
     sub->resize(inner + (sub->size() - sub->contentsRect().size()));
     sub->setProperty(kDesignSizeProperty, sub->size());
