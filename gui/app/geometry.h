@@ -13,11 +13,6 @@ constexpr int twipsToPixels(int twips)
     return twips / kTwipsPerPixel;
 }
 
-constexpr int pixelsToTwips(int pixels)
-{
-    return pixels * kTwipsPerPixel;
-}
-
 /// Moves a top-level widget to the centre of the primary screen.
 void CenterOnScreen(QWidget *w);
 
