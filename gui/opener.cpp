@@ -25,6 +25,12 @@ ListF *listWindow(BaseForm &main)
     return nullptr;
 }
 
+void reportNoFileSelected(Reporter &reporter)
+{
+    reporter.showMessage(
+        {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+}
+
 namespace {
 
 void refuse(Reporter &reporter)
@@ -37,9 +43,7 @@ ListF *ensureListWindow(BaseForm &main)
     if (ListF *list = listWindow(main))
         return list;
     auto *list = new ListF(main);
-    QMdiSubWindow *sub = main.addChildWindow(list, QStringLiteral("ListF"));
-    sub->resize(list->size() + (sub->size() - sub->contentsRect().size()));
-    sub->move(0, 0);
+    main.addChildWindow(list, WindowKind::ListF)->move(0, 0);
     QObject::connect(&main, &BaseForm::sortRequested, list, [list] {
         if (list->parentWidget() && list->parentWidget()->isVisible())
             list->sortEntries();
@@ -55,8 +59,7 @@ bool OpenSourceFile(BaseForm &main, int mode)
     Reporter &reporter = main.reporter();
     state.procTable.assign(1, ProcEntry{});
     if (state.CurrentFilePath.empty()) {
-        reporter.showMessage(
-            {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        reportNoFileSelected(reporter);
         return false;
     }
     if (!IsTextSource(state.CurrentFilePath)) {

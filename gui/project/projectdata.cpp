@@ -4,6 +4,7 @@
 
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 #include "gui/app/text.h"
 #include "gui/project/projectlist.h"
 #include "ui_projectdata.h"

@@ -5,6 +5,7 @@
 #include "core/source/proctable.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 #include "gui/app/text.h"
 #include "gui/opener.h"
 #include "gui/project/projectdata.h"
