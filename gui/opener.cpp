@@ -18,17 +18,7 @@ namespace tovrik {
 
 ListF *listWindow(BaseForm &main)
 {
-    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList()) {
-        if (auto *list = qobject_cast<ListF *>(sub->widget()))
-            return list;
-    }
-    return nullptr;
-}
-
-void reportNoFileSelected(Reporter &reporter)
-{
-    reporter.showMessage(
-        {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+    return main.childWidget<ListF>(WindowKind::ListF);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "core/project/filekinds.h"
 
+#include "core/reporter.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 
@@ -64,6 +65,12 @@ bool IsTextSource(const std::string &path)
         return true; // an empty source opens with its single empty entry
     const auto c = static_cast<unsigned char>(head.bytes[0]);
     return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 223);
+}
+
+void reportNoFileSelected(Reporter &reporter)
+{
+    reporter.showMessage(
+        {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
 }
 
 } // namespace tovrik

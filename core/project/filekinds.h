@@ -31,4 +31,9 @@ inline constexpr const char *kNotSourceText =
     "指定のファイルはＶＢのソースファイルでないか、\r\nファイルがテキスト形式で保存されていません。";
 inline constexpr const char *kFileErrorTitle = "ファイルエラー";
 
+class Reporter;
+
+/// "ファイルを選択してください。": an opener was asked to open an empty path.
+void reportNoFileSelected(Reporter &reporter);
+
 } // namespace tovrik

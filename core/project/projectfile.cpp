@@ -234,8 +234,7 @@ ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter
     record.ProjectDir = projectDirOf(path);
 
     if (path.empty()) {
-        reporter.showMessage(
-            {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        reportNoFileSelected(reporter);
         return {ProjectStatus::NoPath};
     }
     if (!IsTextSource(path)) {

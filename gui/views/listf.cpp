@@ -1,5 +1,6 @@
 #include "gui/views/listf.h"
 
+#include "core/project/filekinds.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/codec.h"
