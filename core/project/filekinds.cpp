@@ -14,10 +14,8 @@ std::string FileExtensionOf(std::string_view path)
     if (dot == std::string_view::npos)
         return {};
     std::string ext(name.substr(dot));
-    for (char &c : ext) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char &c : ext)
+        c = asciiUpper(c);
     return ext;
 }
 

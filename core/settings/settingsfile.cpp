@@ -3,6 +3,7 @@
 #include "core/text/errors.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/text/sjistext.h"
 #include "core/text/utilities.h"
 
 // No character conversion: the file is read and written as bytes. Debian's header keeps the
@@ -63,40 +64,15 @@ std::int16_t clipToInt16(long long n)
     return static_cast<std::int16_t>(std::clamp<long long>(n, kInt16Min, kInt16Max));
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 bool isLineBreak(char c)
 {
     return c == '\r' || c == '\n';
 }
 
-std::size_t skipBlanks(std::string_view s, std::size_t i)
+/// Index of the first byte after leading spaces and tabs.
+std::size_t blanksAtStart(std::string_view s)
 {
-    while (i < s.size() && isBlank(s[i]))
-        ++i;
-    return i;
-}
-
-std::string_view trimBlanks(std::string_view s)
-{
-    const std::size_t b = skipBlanks(s, 0);
-    std::size_t e = s.size();
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
+    return s.size() - LTrimBlanks(s).size();
 }
 
 std::int16_t clipFontIndex(long long index, std::size_t fontCount)
@@ -269,21 +245,21 @@ struct ProfileLine
 ProfileLine::Kind classify(std::string_view text, ProfileLine &line)
 {
     const std::string_view s(text.data() + line.begin, line.end - line.begin);
-    const std::size_t i = skipBlanks(s, 0);
+    const std::size_t i = blanksAtStart(s);
     if (i == s.size() || s[i] == ';' || s[i] == '#')
         return ProfileLine::Kind::Other;
     if (s[i] == '[') {
         const std::size_t close = s.find(']', i);
         if (close == std::string_view::npos)
             return ProfileLine::Kind::Other;
-        line.name = trimBlanks(s.substr(i + 1, close - i - 1));
+        line.name = TrimBlanks(s.substr(i + 1, close - i - 1));
         return ProfileLine::Kind::Section;
     }
     const std::size_t eq = s.find('=', i);
     if (eq == std::string_view::npos || eq == i)
         return ProfileLine::Kind::Other;
     line.nameBegin = line.begin + i;
-    line.name = trimBlanks(s.substr(i, eq - i));
+    line.name = TrimBlanks(s.substr(i, eq - i));
     return ProfileLine::Kind::Key;
 }
 
@@ -358,14 +334,6 @@ std::string singleLine(std::string_view text)
     return s;
 }
 
-std::string_view trimSpaces(std::string_view s)
-{
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 } // namespace
 
 std::string defaultSettingsPath()
@@ -408,7 +376,7 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
 {
     const std::string tMargin = singleLine(texts.TMargin);
     const std::string lMargin = singleLine(texts.LMargin);
-    const std::string fontSize(trimSpaces(singleLine(texts.UseFontSize)));
+    const std::string fontSize(Trim(singleLine(texts.UseFontSize)));
 
     OptionSettings &o = state.options;
     o.Header = texts.Header;
@@ -438,40 +406,6 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
     return error;
 }
 
-double leadingNumber(std::string_view text)
-{
-    std::size_t i = skipBlanks(text, 0);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    const std::size_t intBegin = i;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
-    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
-    std::string_view fracDigits;
-    if (i < text.size() && text[i] == '.') {
-        const std::size_t fracBegin = ++i;
-        while (i < text.size() && isDigit(text[i]))
-            ++i;
-        fracDigits = text.substr(fracBegin, i - fracBegin);
-    }
-    if (intDigits.empty() && fracDigits.empty())
-        return 0.0;
-
-    std::string number(intDigits.empty() ? "0" : intDigits);
-    number += '.';
-    number += fracDigits.empty() ? "0" : fracDigits;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                           std::chars_format::fixed);
-    (void)end;
-    if (ec == std::errc::result_out_of_range) {
-        const bool large = intDigits.find_first_not_of('0') != std::string_view::npos;
-        value = large ? HUGE_VAL : 0.0;
-    }
-    return negative ? -value : value;
-}
-
 std::int16_t roundHalfEvenToInt16(double value)
 {
     if (std::isnan(value))
@@ -489,14 +423,14 @@ std::int16_t roundHalfEvenToInt16(double value)
 
 std::int16_t profileInt(std::string_view value, int defaultValue)
 {
-    std::size_t i = skipBlanks(value, 0);
+    std::size_t i = blanksAtStart(value);
     if (i == value.size())
         return clipToInt16(defaultValue);
     bool negative = false;
     if (value[i] == '-' || value[i] == '+')
         negative = value[i++] == '-';
     long long n = 0;
-    for (; i < value.size() && isDigit(value[i]); ++i)
+    for (; i < value.size() && isAsciiDigit(value[i]); ++i)
         n = std::min<long long>(n * 10 + (value[i] - '0'), kInt16Max + 1LL);
     return clipToInt16(negative ? -n : n);
 }
@@ -528,7 +462,7 @@ std::string writeProfileString(std::string_view text, std::string_view section,
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const ProfileLine &line = lines[i];
         if (line.kind == ProfileLine::Kind::Section) {
-            inSection = equalsIgnoringCase(line.name, section);
+            inSection = equalsNoCase(line.name, section);
             inFirst = inSection && firstHeader == none;
             if (inFirst)
                 firstHeader = i;
@@ -536,7 +470,7 @@ std::string writeProfileString(std::string_view text, std::string_view section,
         }
         if (line.kind != ProfileLine::Kind::Key || !inSection)
             continue;
-        if (equalsIgnoringCase(line.name, key)) {
+        if (equalsNoCase(line.name, key)) {
             // Keep the key's own spelling; the rest of the line is the new value.
             std::string out(text.substr(0, line.nameBegin));
             out += line.name;
@@ -571,7 +505,7 @@ std::string writeProfileString(std::string_view text, std::string_view section,
         const ProfileLine &last = lines.back();
         if (last.breakEnd == last.end)
             out += lineBreak;
-        if (!trimBlanks(text.substr(last.begin, last.end - last.begin)).empty())
+        if (!TrimBlanks(text.substr(last.begin, last.end - last.begin)).empty())
             out += lineBreak; // a blank line between sections
     }
     out += '[';

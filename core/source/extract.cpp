@@ -26,16 +26,6 @@ bool startsWithEnd(std::string_view line)
     return UCase(Left(line, 3)) == "END";
 }
 
-/// BASIC's Val for the MultiUse test: a decimal number after leading blanks, 0 if none.
-double leadingNumber(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    const std::string rest(s.substr(i));
-    return std::strtod(rest.c_str(), nullptr);
-}
-
 /// The text of lines [from, to) with CR LF ends and its counts.
 SourceText joinLines(const Lines &lines, std::size_t from, std::size_t to)
 {

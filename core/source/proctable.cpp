@@ -10,7 +10,7 @@ namespace tovrik {
 namespace {
 unsigned char foldCase(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    return static_cast<unsigned char>(asciiLower(static_cast<char>(c)));
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "core/text/sjistext.h"
 
+#include <algorithm>
+
 namespace tovrik {
 
 std::size_t Len(std::string_view s)
@@ -57,16 +59,39 @@ std::string_view Trim(std::string_view s)
     return RTrim(LTrim(s));
 }
 
+std::string_view LTrimBlanks(std::string_view s)
+{
+    const auto i = s.find_first_not_of(" \t");
+    return i == std::string_view::npos ? std::string_view{} : s.substr(i);
+}
+
+std::string_view RTrimBlanks(std::string_view s)
+{
+    const auto i = s.find_last_not_of(" \t");
+    return i == std::string_view::npos ? std::string_view{} : s.substr(0, i + 1);
+}
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    return RTrimBlanks(LTrimBlanks(s));
+}
+
 std::string UCase(std::string_view s)
 {
     std::string out(s);
     for (std::size_t i = 0; i < out.size();) {
         const std::size_t step = charBytesAt(out, i);
-        if (step == 1 && out[i] >= 'a' && out[i] <= 'z')
-            out[i] = static_cast<char>(out[i] - 'a' + 'A');
+        if (step == 1)
+            out[i] = asciiUpper(out[i]);
         i += step;
     }
     return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 std::size_t findAtCharStart(std::string_view s, std::string_view t, std::size_t fromByte)

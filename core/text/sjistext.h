@@ -49,8 +49,27 @@ std::string_view LTrim(std::string_view s);
 std::string_view RTrim(std::string_view s);
 std::string_view Trim(std::string_view s);
 
+/// The same for spaces and tabs both, as profile files and header lines are read.
+std::string_view LTrimBlanks(std::string_view s);
+std::string_view RTrimBlanks(std::string_view s);
+std::string_view TrimBlanks(std::string_view s);
+
+/// The one ASCII case folding: letters A-Z and a-z only, every other byte unchanged.
+constexpr char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 /// Upper-cases the ASCII letters; a trail byte is never changed.
 std::string UCase(std::string_view s);
+
+/// True when a and b differ only in the case of ASCII letters, byte for byte (names in
+/// profile files, extensions: never a double-byte character that could fold wrongly).
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 /// 1-based character position of the first t in s at or after position start, or 0
 /// (also for an empty t). Matches only where a character starts.

@@ -1,6 +1,7 @@
 #include "core/text/errors.h"
 #include "core/programstate.h"
 #include "core/settings/settingsfile.h"
+#include "core/text/utilities.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
