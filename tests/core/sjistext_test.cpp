@@ -54,3 +54,20 @@ TEST(SjisText, SearchMatchesOnlyAtCharacterStarts)
     EXPECT_EQ(InStr("\x82\x61", "a"), 0u) << "0x61 inside a double-byte character";
     EXPECT_EQ(findAtCharStart("\x82\x61" "a", "a"), 2u);
 }
+
+TEST(SjisText, BlankTrimmingTakesTabsToo)
+{
+    EXPECT_EQ(TrimBlanks(" \ta b\t "), "a b");
+    EXPECT_EQ(LTrimBlanks("\t x "), "x ");
+    EXPECT_EQ(RTrimBlanks(" x\t"), " x");
+    EXPECT_EQ(TrimBlanks(" \t "), "");
+}
+
+TEST(SjisText, CaseFoldingTouchesAsciiLettersOnly)
+{
+    EXPECT_TRUE(equalsNoCase("Option", "OPTION"));
+    EXPECT_FALSE(equalsNoCase("Option", "Options"));
+    EXPECT_FALSE(equalsNoCase("\x82\x61", "\x82\x41")) << "bytes above 0x7F never fold";
+    EXPECT_EQ(asciiLower('['), '[');
+    EXPECT_EQ(asciiUpper('z'), 'Z');
+}
