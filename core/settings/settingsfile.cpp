@@ -4,6 +4,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/sjistext.h"
+#include "core/text/textfile.h"
 #include "core/text/utilities.h"
 
 // No character conversion: the file is read and written as bytes. Debian's header keeps the
@@ -83,51 +84,29 @@ std::int16_t clipFontIndex(long long index, std::size_t fontCount)
 
 // ---- The file -------------------------------------------------------------------------
 
-struct FileBytes
+/// The settings file as it is now. One that does not exist yet (nor its folder) is no
+/// failure: saving creates both.
+struct OldFile
 {
-    int error = 0; ///< classic error number; 0 also when the file does not exist
+    int error = 0;
     bool exists = false;
     mode_t mode = 0;
     std::string bytes;
 };
 
-FileBytes readWholeFile(const std::string &path)
+OldFile readOldFile(const std::string &path)
 {
-    FileBytes result;
-    // O_NONBLOCK: a FIFO at the path must not hang the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            result.error = errorFromErrno(errno);
-        return result;
+    OldFile old;
+    const FileBytes file = readWholeFile(path);
+    if (file.missing)
+        return old;
+    old.error = file.error;
+    if (file.ok()) {
+        old.exists = true;
+        old.mode = static_cast<mode_t>(file.mode);
+        old.bytes.assign(file.bytes);
     }
-    struct stat st = {};
-    int failure = 0;
-    if (::fstat(fd, &st) != 0)
-        failure = errno;
-    else if (S_ISDIR(st.st_mode))
-        failure = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        failure = ENXIO;
-    char buffer[8192];
-    while (failure == 0) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0)
-            result.bytes.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            failure = errno;
-    }
-    ::close(fd);
-    if (failure != 0) {
-        result.error = errorFromErrno(failure);
-        result.bytes.clear();
-        return result;
-    }
-    result.exists = true;
-    result.mode = st.st_mode & 07777;
-    return result;
+    return old;
 }
 
 /// Creates the missing folders of a path, private to the user as configuration folders are.
@@ -211,7 +190,7 @@ int writeSettingsFile(const std::string &path,
     const std::string target = writeTarget(path);
     // An existing file that cannot be read is left alone: rewriting it would lose whatever
     // else it holds.
-    const FileBytes old = readWholeFile(target);
+    const OldFile old = readOldFile(target);
     if (old.error != 0)
         return old.error;
 
@@ -364,7 +343,7 @@ void LoadSettings(ProgramState &state)
 {
     OptionSettings options;
     if (!state.SettingsPath.empty()) {
-        const FileBytes file = readWholeFile(state.SettingsPath);
+        const OldFile file = readOldFile(state.SettingsPath);
         if (file.exists)
             options = optionsFromProfile(file.bytes);
     }

@@ -67,8 +67,8 @@ constexpr char asciiLower(char c)
 /// Upper-cases the ASCII letters; a trail byte is never changed.
 std::string UCase(std::string_view s);
 
-/// True when a and b differ only in the case of ASCII letters, byte for byte (names in
-/// profile files, extensions: never a double-byte character that could fold wrongly).
+/// True when a and b differ only in the case of ASCII letters, byte for byte, as profile
+/// files compare their names (a trail byte folds too, unlike UCase).
 bool equalsNoCase(std::string_view a, std::string_view b);
 
 /// 1-based character position of the first t in s at or after position start, or 0
