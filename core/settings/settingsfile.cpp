@@ -26,6 +26,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tovrik {
@@ -219,6 +222,7 @@ struct ProfileLine
     std::size_t breakEnd = 0;  ///< after the line break
     std::size_t nameBegin = 0; ///< key lines: where the key name starts
     std::string_view name;     ///< section or key name, without surrounding blanks
+    bool unreachable = false;  ///< a section header without its "]"
 };
 
 ProfileLine::Kind classify(std::string_view text, ProfileLine &line)
@@ -229,9 +233,11 @@ ProfileLine::Kind classify(std::string_view text, ProfileLine &line)
         return ProfileLine::Kind::Other;
     if (s[i] == '[') {
         const std::size_t close = s.find(']', i);
-        if (close == std::string_view::npos)
-            return ProfileLine::Kind::Other;
-        line.name = TrimBlanks(s.substr(i + 1, close - i - 1));
+        // The reader leaves a section at a "[" without its "]" and puts the keys below
+        // into one no name can reach; they are not ours to write.
+        line.unreachable = close == std::string_view::npos;
+        if (!line.unreachable)
+            line.name = TrimBlanks(s.substr(i + 1, close - i - 1));
         return ProfileLine::Kind::Section;
     }
     const std::size_t eq = s.find('=', i);
@@ -283,15 +289,21 @@ std::string_view unquoted(std::string_view value)
     return value;
 }
 
-OptionSettings optionsFromProfile(std::string_view text)
+/// Loads text into ini the one way the program reads profiles; false when it cannot.
+bool loadProfile(CSimpleIniA &ini, std::string_view text)
 {
-    OptionSettings options;
-    CSimpleIniA ini; // CSimpleIniA compares names ignoring case; CSimpleIniCaseA does not
     ini.SetUnicode(false);
     ini.SetMultiKey(true); // a repeated key reads as its first occurrence, as on Windows
     ini.SetMultiLine(false);
     ini.SetQuotes(false);
-    if (ini.LoadData(text.data(), text.size()) < 0)
+    return ini.LoadData(text.data(), text.size()) >= 0;
+}
+
+OptionSettings optionsFromProfile(std::string_view text)
+{
+    OptionSettings options;
+    CSimpleIniA ini; // CSimpleIniA compares names ignoring case; CSimpleIniCaseA does not
+    if (!loadProfile(ini, text))
         return options;
     for (const auto &key : kOptionKeys) {
         const char *value = ini.GetValue(kOptionSection, key.name, nullptr);
@@ -427,58 +439,13 @@ double samplePointSize(std::string_view sizeText)
     return std::min(std::max(n, 1.0), kLargestSamplePoints);
 }
 
-std::string writeProfileString(std::string_view text, std::string_view section,
-                               std::string_view key, std::string_view value)
+namespace {
+
+std::string withNewSection(std::string_view text, const std::vector<ProfileLine> &lines,
+                           std::string_view section, std::string_view entry,
+                           std::string_view before)
 {
-    const std::vector<ProfileLine> lines = splitProfile(text);
     const std::string_view lineBreak = firstLineBreak(text);
-
-    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-    std::size_t firstHeader = none; // the section's first header line
-    std::size_t lastKey = none;     // the last key line below it
-    bool inSection = false;
-    bool inFirst = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ProfileLine &line = lines[i];
-        if (line.kind == ProfileLine::Kind::Section) {
-            inSection = equalsNoCase(line.name, section);
-            inFirst = inSection && firstHeader == none;
-            if (inFirst)
-                firstHeader = i;
-            continue;
-        }
-        if (line.kind != ProfileLine::Kind::Key || !inSection)
-            continue;
-        if (equalsNoCase(line.name, key)) {
-            // Keep the key's own spelling; the rest of the line is the new value.
-            std::string out(text.substr(0, line.nameBegin));
-            out += line.name;
-            out += '=';
-            out += value;
-            out += text.substr(line.end);
-            return out;
-        }
-        if (inFirst)
-            lastKey = i;
-    }
-
-    std::string entry(key);
-    entry += '=';
-    entry += value;
-    if (firstHeader != none) {
-        const ProfileLine &after = lines[lastKey != none ? lastKey : firstHeader];
-        std::string out(text.substr(0, after.breakEnd));
-        if (after.breakEnd == after.end) { // the last line, without a line break
-            out += lineBreak;
-            out += entry;
-        } else {
-            out += entry;
-            out += lineBreak;
-        }
-        out += text.substr(after.breakEnd);
-        return out;
-    }
-
     std::string out(text);
     if (!lines.empty()) {
         const ProfileLine &last = lines.back();
@@ -487,6 +454,10 @@ std::string writeProfileString(std::string_view text, std::string_view section,
         if (!TrimBlanks(text.substr(last.begin, last.end - last.begin)).empty())
             out += lineBreak; // a blank line between sections
     }
+    if (!before.empty()) {
+        out += before;
+        out += lineBreak;
+    }
     out += '[';
     out += section;
     out += ']';
@@ -494,6 +465,159 @@ std::string writeProfileString(std::string_view text, std::string_view section,
     out += entry;
     out += lineBreak;
     return out;
+}
+
+/// The text with a key line's value replaced; the key keeps its own spelling.
+std::string withValue(std::string_view text, const ProfileLine &line, std::string_view value)
+{
+    std::string out(text.substr(0, line.nameBegin));
+    out += line.name;
+    out += '=';
+    out += value;
+    out += text.substr(line.end);
+    return out;
+}
+
+/// The text with entry on a line of its own right after the given line.
+std::string withLineAfter(std::string_view text, const ProfileLine &after, std::string_view entry)
+{
+    const std::string_view lineBreak = firstLineBreak(text);
+    std::string out(text.substr(0, after.breakEnd));
+    if (after.breakEnd == after.end) { // the last line, without a line break
+        out += lineBreak;
+        out += entry;
+    } else {
+        out += entry;
+        out += lineBreak;
+    }
+    out += text.substr(after.breakEnd);
+    return out;
+}
+
+/// The edit by lines: the first key of that name in a section of that name gets the value,
+/// else a new key follows the section's first occurrence, else a new section ends the text.
+std::string editByLines(std::string_view text, const std::vector<ProfileLine> &lines,
+                        std::string_view section, std::string_view key, std::string_view value,
+                        std::string_view entry)
+{
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::size_t firstHeader = none; // the section's first header line
+    std::size_t lastKey = none;     // the last key line below it
+    bool inSection = false;
+    bool inFirst = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine &line = lines[i];
+        if (line.kind == ProfileLine::Kind::Section) {
+            inSection = !line.unreachable && equalsNoCase(line.name, section);
+            inFirst = inSection && firstHeader == none;
+            if (inFirst)
+                firstHeader = i;
+            continue;
+        }
+        if (line.kind != ProfileLine::Kind::Key || !inSection)
+            continue;
+        if (equalsNoCase(line.name, key))
+            return withValue(text, line, value);
+        if (inFirst)
+            lastKey = i;
+    }
+    if (firstHeader != none)
+        return withLineAfter(text, lines[lastKey != none ? lastKey : firstHeader], entry);
+    return withNewSection(text, lines, section, entry, "");
+}
+
+/// Every value of every key as the reader sees the text, names folded; nullopt when it
+/// cannot be read at all.
+using ReaderView = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+
+std::optional<ReaderView> readerView(std::string_view text)
+{
+    CSimpleIniA ini;
+    if (!loadProfile(ini, text))
+        return std::nullopt;
+    auto folded = [](const char *name) {
+        std::string s(name);
+        for (char &c : s)
+            c = asciiLower(c);
+        return s;
+    };
+    ReaderView view;
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const auto &section : sections) {
+        CSimpleIniA::TNamesDepend keys;
+        ini.GetAllKeys(section.pItem, keys);
+        for (const auto &key : keys) {
+            CSimpleIniA::TNamesDepend values;
+            ini.GetAllValues(section.pItem, key.pItem, values);
+            auto &list = view[{folded(section.pItem), folded(key.pItem)}];
+            for (const auto &v : values)
+                list.emplace_back(v.pItem);
+        }
+    }
+    return view;
+}
+
+/// True when the reader finds value first for section/key in edited and every other key
+/// just as it was in before.
+bool readsAsMeant(const ReaderView &before, std::string_view edited, std::string_view section,
+                  std::string_view key, std::string_view value)
+{
+    const auto after = readerView(edited);
+    if (!after)
+        return false;
+    std::string s(section), k(key);
+    for (char &c : s)
+        c = asciiLower(c);
+    for (char &c : k)
+        c = asciiLower(c);
+    const std::pair<std::string, std::string> target{s, k};
+    const auto found = after->find(target);
+    // The reader drops the blanks around a value.
+    if (found == after->end() || found->second.empty() ||
+        found->second.front() != TrimBlanks(value))
+        return false;
+    auto rest = [&](const ReaderView &v) {
+        ReaderView r = v;
+        r.erase(target);
+        return r;
+    };
+    return rest(before) == rest(*after);
+}
+
+} // namespace
+
+std::string writeProfileString(std::string_view text, std::string_view section,
+                               std::string_view key, std::string_view value)
+{
+    const std::vector<ProfileLine> lines = splitProfile(text);
+    std::string entry(key);
+    entry += '=';
+    entry += value;
+    std::string edited = editByLines(text, lines, section, key, value, entry);
+    const auto before = readerView(text);
+    if (!before || readsAsMeant(*before, edited, section, key, value))
+        return edited;
+
+    // A malformed line (a "[" without its "]" takes the next line with it) makes the reader
+    // see other sections than the lines show. Try every place the value could go, in the
+    // order a well-formed file would use them, and keep the first the reader agrees with.
+    std::vector<std::string> tries;
+    for (const ProfileLine &line : lines) {
+        if (line.kind == ProfileLine::Kind::Key && equalsNoCase(line.name, key))
+            tries.push_back(withValue(text, line, value));
+    }
+    for (const ProfileLine &line : lines) {
+        if (line.kind == ProfileLine::Kind::Section && equalsNoCase(line.name, section))
+            tries.push_back(withLineAfter(text, line, entry));
+    }
+    tries.push_back(withNewSection(text, lines, section, entry, ""));
+    tries.push_back(withNewSection(text, lines, section, entry, "]"));
+    for (std::string &t : tries) {
+        if (readsAsMeant(*before, t, section, key, value))
+            return std::move(t);
+    }
+    return edited;
 }
 
 } // namespace tovrik
