@@ -53,21 +53,43 @@ void AlignKinds(ProcTable &table)
     std::size_t width = 0;
     for (const auto &e : table)
         width = std::max(width, Len(e.Kind));
-    for (auto &e : table) {
-        if (!Trim(e.Kind).empty())
-            e.Kind = padRight(e.Kind, width);
-    }
+    table.kindWidth = width;
 }
 
-std::string ProcDisplayLine(const ProcEntry &entry, const OptionSettings &options)
+std::string alignedKind(const ProcEntry &entry, std::size_t width)
+{
+    if (Trim(entry.Kind).empty())
+        return entry.Kind;
+    return padRight(entry.Kind, width);
+}
+
+std::string ProcDisplayLine(const ProcEntry &entry, std::size_t kindWidth, bool withKind,
+                            bool withParams)
 {
     std::string line;
-    if (options.Header)
-        line += entry.Kind;
+    if (withKind)
+        line = alignedKind(entry, kindWidth);
     line += entry.Name;
-    if (options.Paramator)
+    if (withParams)
         line += entry.Params;
     return line;
+}
+
+std::string ProcDisplayLine(const ProcEntry &entry, std::size_t kindWidth,
+                            const OptionSettings &options)
+{
+    return ProcDisplayLine(entry, kindWidth, options.Header, options.Paramator);
+}
+
+std::string ListCaption(std::string_view path, std::int32_t lines, std::int32_t comments)
+{
+    std::string caption(path);
+    caption += " - ";
+    caption += std::to_string(lines);
+    caption += " Line (Comment: ";
+    caption += std::to_string(comments);
+    caption += ')';
+    return caption;
 }
 
 } // namespace tovrik

@@ -69,15 +69,23 @@ TEST(AlignKinds, PadsNonBlankKindsToTheWidest)
     ProcTable t = {{"", std::string(kDeclareSectionName), ""}, entry("Sub ", "A"),
                    entry("Private Function ", "B"), entry("Sub   ", "C")};
     AlignKinds(t);
-    EXPECT_EQ(t[0].Kind, "");
+    EXPECT_EQ(t.kindWidth, std::string("Private Function ").size());
+    EXPECT_EQ(alignedKind(t[0], t.kindWidth), "");
     for (std::size_t i = 1; i < t.size(); ++i)
-        EXPECT_EQ(t[i].Kind.size(), std::string("Private Function ").size()) << i;
-    EXPECT_EQ(t[1].Kind, "Sub              ");
+        EXPECT_EQ(alignedKind(t[i], t.kindWidth).size(), t.kindWidth) << i;
+    EXPECT_EQ(alignedKind(t[1], t.kindWidth), "Sub              ");
+    EXPECT_EQ(t[1].Kind, "Sub ") << "the width is kept once, not in every entry";
+}
+
+TEST(ListCaption, NamesThePathAndTheCounts)
+{
+    EXPECT_EQ(ListCaption("/src/Form1.frm", 55, 8), "/src/Form1.frm - 55 Line (Comment: 8)");
 }
 
 TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
 {
     const ProcEntry e = entry("Private Sub ", "Foo", "(x As Long)");
+    EXPECT_EQ(ProcDisplayLine(e, 16), "Private Sub     Foo(x As Long)") << "padded to the table's width";
     struct Row
     {
         bool header, params;
@@ -88,6 +96,6 @@ TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
         OptionSettings o;
         o.Header = r.header;
         o.Paramator = r.params;
-        EXPECT_EQ(ProcDisplayLine(e, o), r.expected);
+        EXPECT_EQ(ProcDisplayLine(e, 0, o), r.expected);
     }
 }

@@ -2,12 +2,21 @@
 // Shared by the core tests: a reporter that records, and a folder of scratch files.
 
 #include "core/reporter.h"
+#include "core/source/proctable.h"
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tovrik {
+inline void PrintTo(const ProcEntry &e, std::ostream *out)
+{
+    *out << "{\"" << e.Kind << "\", \"" << e.Name << "\", \"" << e.Params << "\"}";
+}
+} // namespace tovrik
 
 namespace tovrik::test {
 

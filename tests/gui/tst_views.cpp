@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(lines.size(), 10);
         QCOMPARE(lines[0], QString("[[ Oblect Definition ]]"));
         QCOMPARE(lines[1], QString("<<  Declare Section  >>"));
-        QCOMPARE(lines[3], QString("Private Sub     Form_Load()"));
+        QCOMPARE(lines[3], QString("Private Sub        Form_Load()")); // every kind aligned
         QCOMPARE(lines[9], QString("Sub                Form_Unload (Cancel As Integer)"));
         QCOMPARE(f.form->mdiArea()->activeSubWindow()->widget(), f.list());
         QVERIFY(f.form->findChild<QAction *>("M_Sort")->isEnabled());
@@ -292,7 +292,7 @@ private slots:
         f.list1()->item(3)->setSelected(true);
         f.list1()->item(9)->setSelected(true);
         QCOMPARE(f.list()->selectedNames(), (std::vector<std::string>{"Form_Load", "Form_Unload "}));
-        QVERIFY(f.list()->listPrintText().find("Friend Function Parse") != std::string::npos);
+        QVERIFY(f.list()->listPrintText().find("Friend Function    Parse") != std::string::npos);
     }
 
     void sortCommandSortsTheListWindow()
