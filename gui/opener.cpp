@@ -58,10 +58,10 @@ bool OpenSourceFile(BaseForm &main, int mode)
             {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
         return false;
     }
-    if (!IsTextSource(state.CurrentFilePath)) {
-        refuse(reporter);
+    // A missing file or folder, or one that may not be read, is told as such before the
+    // text check could call it no source.
+    if (!acceptSourceFile(state.CurrentFilePath, reporter))
         return false;
-    }
     BusyScope busy(reporter);
     const ScanResult scan = ReadProcList(state, state.CurrentFilePath, reporter);
     if (!scan.ok)

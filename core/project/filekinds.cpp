@@ -1,5 +1,7 @@
 #include "core/project/filekinds.h"
 
+#include "core/reporter.h"
+#include "core/text/errors.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 
@@ -36,7 +38,9 @@ FileKind fileKindOf(std::string_view ext)
     return FileKind::None;
 }
 
-bool IsTextSource(const std::string &path)
+namespace {
+
+bool isSourceExtension(const std::string &path)
 {
     switch (fileKindOf(FileExtensionOf(path))) {
     case FileKind::Form:
@@ -44,17 +48,43 @@ bool IsTextSource(const std::string &path)
     case FileKind::Module:
     case FileKind::Text:
     case FileKind::Project:
-        break;
+        return true;
     default:
         return false;
     }
+}
+
+} // namespace
+
+int checkSourceFile(const std::string &path)
+{
     const FileBytes head = readFileHead(path, 1);
-    if (!head.ok())
-        return false;
+    if (head.error == err::FileNotFound || head.error == err::PathNotFound ||
+        head.error == err::PermissionDenied)
+        return head.error;
+    if (!isSourceExtension(path) || !head.ok())
+        return kNotSource;
     if (head.bytes.empty())
-        return true; // an empty source opens with its single empty entry
+        return err::None; // an empty source opens with its single empty entry
     const auto c = static_cast<unsigned char>(head.bytes[0]);
-    return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 223);
+    return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 223) ? err::None : kNotSource;
+}
+
+bool IsTextSource(const std::string &path)
+{
+    return checkSourceFile(path) == err::None;
+}
+
+bool acceptSourceFile(const std::string &path, Reporter &reporter)
+{
+    const int check = checkSourceFile(path);
+    if (check == err::None)
+        return true;
+    if (check == kNotSource)
+        reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
+    else
+        reporter.showMessage({readerErrorText(check), kAppTitle, MessageIcon::None});
+    return false;
 }
 
 } // namespace tovrik

@@ -160,13 +160,31 @@ private slots:
         OpenByExtension(*f.form, f.write("notes.txt", "\tindented"), 0);
         OpenByExtension(*f.form, std::string(), 0);
         OpenByExtension(*f.form, fixture("missing.bas"), 0);
-        QCOMPARE(f.reporter.messages.size(), std::size_t{3});
+        OpenByExtension(*f.form, fixture("no/such/a.bas"), 0);
+        QCOMPARE(f.reporter.messages.size(), std::size_t{4});
         QCOMPARE(QString::fromStdString(f.reporter.messages[0].title), QString("ファイルエラー"));
         QCOMPARE(QString::fromStdString(f.reporter.messages[1].text),
                  QString("ファイルを選択してください。"));
-        QCOMPARE(QString::fromStdString(f.reporter.messages[2].title), QString("ファイルエラー"));
+        // A missing file or folder is told as such, not as a file of the wrong kind.
+        QCOMPARE(QString::fromStdString(f.reporter.messages[2].text),
+                 QString("エラー 53: ファイルが見つかりません."));
+        QCOMPARE(QString::fromStdString(f.reporter.messages[3].text),
+                 QString("エラー 76: パスが見つかりません."));
         QVERIFY(!f.list());
         QCOMPARE(f.reporter.depth, 0);
+    }
+
+    void captionsShowCp932FileNamesDecoded()
+    {
+        Fixture f;
+        // テスト.bas as a Windows archive leaves it: CP932 bytes, no UTF-8.
+        const std::string path = f.dir.path().toStdString() + "/\x83\x65\x83\x58\x83\x67.bas";
+        std::ofstream(path, std::ios::binary) << "Sub A()\r\n";
+        OpenByExtension(*f.form, path, 0);
+        QVERIFY(f.list());
+        QVERIFY2(f.list()->windowTitle().contains(QString::fromUtf8("/テスト.bas - 1 Line")),
+                 qPrintable(f.list()->windowTitle()));
+        QVERIFY(!f.list()->windowTitle().contains(QChar(0xFFFD)));
     }
 
     void secondFileRefillsTheOneListWindow()
