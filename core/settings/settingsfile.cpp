@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -355,9 +356,13 @@ void LoadSettings(ProgramState &state)
 {
     OptionSettings options;
     if (!state.SettingsPath.empty()) {
-        const OldFile file = readOldFile(state.SettingsPath);
-        if (file.exists)
-            options = optionsFromProfile(file.bytes);
+        try {
+            const OldFile file = readOldFile(state.SettingsPath);
+            if (file.exists)
+                options = optionsFromProfile(file.bytes);
+        } catch (const std::bad_alloc &) {
+            options = OptionSettings{}; // as unreadable: the defaults, without a message
+        }
     }
     options.UseFontName = clipFontIndex(options.UseFontName, state.FontNames.size());
     state.options = options;
@@ -391,7 +396,12 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
         tMargin,        lMargin,           std::to_string(o.UseFontName),
         fontSize,
     };
-    const int error = writeSettingsFile(state.SettingsPath, values);
+    int error = err::None;
+    try {
+        error = writeSettingsFile(state.SettingsPath, values);
+    } catch (const std::bad_alloc &) {
+        error = err::OutOfMemory; // the old file is left as it was
+    }
     if (error != err::None)
         reporter.showMessage({genericErrorText(error), kAppTitle, MessageIcon::None});
     return error;
