@@ -142,10 +142,16 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     // The caption's path is shown as the list window shows it: always UTF-8.
     std::string text = ListCaption(displayPath(inv.file), scan.lineCount, scan.commentCount);
     text += '\n';
-    text.reserve(text.size() + state.procTable.size() * 80);
+    // Written a megabyte at a time, so that a list of millions of entries is never held
+    // twice over: once in the table, once as text.
+    constexpr std::size_t kFlushAt = 1 << 20;
     for (const ProcEntry &e : state.procTable) {
         appendDecoded(text, ProcDisplayLine(e, state.procTable.kindWidth));
         text += '\n';
+        if (text.size() >= kFlushAt) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return exitcode::Done;

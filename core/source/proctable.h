@@ -40,7 +40,13 @@ int compareNamesNoCase(std::string_view a, std::string_view b);
 /// Stable sort by Name (the exchange sort keeps equal names in file order).
 void SortProcTable(ProcTable &table);
 
-/// Sets the table's kindWidth to its longest Kind, so that every name lines up.
+/// Kinds longer than this stand out rather than widen every line: real prefixes take at most
+/// 25 characters, and one made of a 32,000-character word must not make each line of a list
+/// (on screen, on paper, on stdout) that long.
+inline constexpr std::size_t kAlignedKindLimit = 64;
+
+/// Sets the table's kindWidth to its longest Kind (of those within kAlignedKindLimit), so
+/// that every name lines up.
 void AlignKinds(ProcTable &table);
 
 /// The Kind as the list shows it: padded with spaces to width; a blank Kind stays as it is.

@@ -262,6 +262,7 @@ ScanResult scanFile(ProgramState &state, const std::string &path)
     std::string line;
     bool firstPiece = true; // an empty file has none, and so no pseudo-entries
     std::size_t fileSize = 0;
+    std::size_t pieceStart = 0; // where the piece at hand lies in the file
     // The file is read in pieces: a large module never has to sit in memory whole.
     const auto scanPiece = [&](std::string_view piece) {
         if (firstPiece) {
@@ -291,8 +292,20 @@ ScanResult scanFile(ProgramState &state, const std::string &path)
             if (parenByte == std::string::npos || parenByte < nameByte)
                 return;
 
-            if (table.size() <= n)
+            if (table.size() <= n) {
+                if (table.size() == table.capacity()) {
+                    // Grow once to what the file so far says it holds, rather than doubling:
+                    // while a table moves, the old and the new one are both in memory.
+                    const std::size_t through =
+                        pieceStart + static_cast<std::size_t>(text.data() - piece.data()) + 1;
+                    const auto estimate = static_cast<std::size_t>(
+                        static_cast<double>(n) * static_cast<double>(fileSize) /
+                            static_cast<double>(through) * 1.125) + 16;
+                    const std::size_t most = fileSize / 6 + 16; // "Sub a(" and an end mark
+                    table.reserve(std::max(std::min(estimate, most), table.capacity() / 2 * 3 + 16));
+                }
                 table.emplace_back();
+            }
             ProcEntry &entry = table[n];
             const std::string_view fixed = line;
             entry.Kind = std::string(fixed.substr(0, nameByte));
@@ -319,6 +332,7 @@ ScanResult scanFile(ProgramState &state, const std::string &path)
         }
         result.lineCount += tally.nonBlank;
         result.commentCount += tally.withQuote;
+        pieceStart += piece.size();
     };
     result.error = readInChunks(path, scanPiece, 64 * 1024, &fileSize);
     if (result.error != err::None)

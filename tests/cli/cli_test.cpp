@@ -1,6 +1,7 @@
 #include "cli/lister.h"
 
 #include "core/project/filekinds.h"
+#include "tests/support/spawn.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,12 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -599,29 +598,10 @@ Outcome spawn(const std::vector<std::string> &args,
               const std::string &outPath = fixtures().path("spawn.out"))
 {
     const std::string errPath = fixtures().path("spawn.err");
-    std::vector<char *> argv;
-    std::string program = TOVRIK_LIST_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> owned = args;
-    for (auto &a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
+    std::vector<std::string> argv{TOVRIK_LIST_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
     Outcome r;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return r;
-    int wstatus = 0;
-    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-        r.status = WEXITSTATUS(wstatus);
+    r.status = tovrik::test::runChild(argv, outPath, errPath).status;
     auto slurp = [](const std::string &p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -1,6 +1,6 @@
 #include "core/text/codec.h"
 #include "core/source/extract.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

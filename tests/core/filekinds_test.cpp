@@ -1,6 +1,6 @@
 #include "core/text/errors.h"
 #include "core/project/filekinds.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

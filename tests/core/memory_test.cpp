@@ -4,7 +4,7 @@
 #include "core/programstate.h"
 #include "core/source/extract.h"
 #include "core/source/reader.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

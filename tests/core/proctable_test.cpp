@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace tovrik;
 
 namespace {
@@ -75,6 +78,34 @@ TEST(AlignKinds, PadsNonBlankKindsToTheWidest)
         EXPECT_EQ(alignedKind(t[i], t.kindWidth).size(), t.kindWidth) << i;
     EXPECT_EQ(alignedKind(t[1], t.kindWidth), "Sub              ");
     EXPECT_EQ(t[1].Kind, "Sub ") << "the width is kept once, not in every entry";
+}
+
+TEST(AlignKinds, AKindPastTheLimitStandsOut)
+{
+    const std::string wide(kAlignedKindLimit + 1, 'x');
+    ProcTable t = {entry("Sub ", "A"), entry(wide + " ", "B"), entry("Private Function ", "C")};
+    AlignKinds(t);
+    EXPECT_EQ(t.kindWidth, std::string("Private Function ").size());
+    EXPECT_EQ(alignedKind(t[0], t.kindWidth), "Sub              ");
+    EXPECT_EQ(alignedKind(t[1], t.kindWidth), wide + " ");
+}
+
+TEST(SortProcTable, MovesEveryEntryAsAStableSortWould)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        ProcTable t;
+        for (int i = 0, n = static_cast<int>(random() % 200); i < n; ++i) {
+            const std::string name(1 + random() % 2, static_cast<char>("aAbB_<["[random() % 7]));
+            t.push_back(entry("Sub ", name, "(" + std::to_string(i) + ")"));
+        }
+        std::vector<ProcEntry> expected(t.begin(), t.end());
+        std::stable_sort(expected.begin(), expected.end(), [](const auto &x, const auto &y) {
+            return compareNamesNoCase(x.Name, y.Name) < 0;
+        });
+        SortProcTable(t);
+        EXPECT_EQ(std::vector<ProcEntry>(t.begin(), t.end()), expected) << round;
+    }
 }
 
 TEST(ListCaption, NamesThePathAndTheCounts)

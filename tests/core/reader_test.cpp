@@ -5,7 +5,7 @@
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 #include "core/project/filekinds.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -217,8 +217,10 @@ TEST(ReadProcList, ALongPrefixIsStoredOnce)
     for (const auto &e : scan.state.procTable)
         stored += e.Kind.size();
     EXPECT_LT(stored, text.size());
-    EXPECT_EQ(scan.state.procTable.kindWidth, 32008u);
-    EXPECT_EQ(scan.result.kindWidth, 32008);
+    // Nor does it widen every other line: the long kind stands out, the short ones line up.
+    EXPECT_EQ(scan.state.procTable.kindWidth, 4u);
+    EXPECT_EQ(alignedKind(scan.state.procTable[1], scan.state.procTable.kindWidth).size(),
+              32008u);
 }
 
 TEST(ReadProcList, ReadFailureReportsOnceAndRestoresThePointer)

@@ -2,7 +2,7 @@
 #include "core/programstate.h"
 #include "core/settings/settingsfile.h"
 #include "core/text/utilities.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/text/errors.h"
 #include "core/text/textfile.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
 #include "gui/opener.h"
+#include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -28,14 +29,7 @@ using namespace tovrik;
 
 namespace {
 
-class RecordingReporter : public Reporter
-{
-public:
-    void showMessage(const Message &m) override { messages.push_back(m); }
-    void setBusy(bool busy) override { depth += busy ? 1 : -1; }
-    std::vector<Message> messages;
-    int depth = 0;
-};
+using test::RecordingReporter;
 
 std::string fixture(const char *name)
 {

@@ -1,12 +1,16 @@
 #pragma once
-// Shared by the core tests: a reporter that records, and a folder of scratch files.
+// Shared by every test, core, command line and windows: the one reporter that records,
+// a folder of scratch files, the fixtures.
 
 #include "core/reporter.h"
 #include "core/source/proctable.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
