@@ -77,7 +77,7 @@ bool isLineBreak(char c)
 /// Index of the first byte after leading spaces and tabs.
 std::size_t blanksAtStart(std::string_view s)
 {
-    return s.size() - LTrimBlanks(s).size();
+    return s.size() - LTrim(s, kBlanks).size();
 }
 
 std::int16_t clipFontIndex(long long index, std::size_t fontCount)
@@ -238,14 +238,14 @@ ProfileLine::Kind classify(std::string_view text, ProfileLine &line)
         // into one no name can reach; they are not ours to write.
         line.unreachable = close == std::string_view::npos;
         if (!line.unreachable)
-            line.name = TrimBlanks(s.substr(i + 1, close - i - 1));
+            line.name = Trim(s.substr(i + 1, close - i - 1), kBlanks);
         return ProfileLine::Kind::Section;
     }
     const std::size_t eq = s.find('=', i);
     if (eq == std::string_view::npos || eq == i)
         return ProfileLine::Kind::Other;
     line.nameBegin = line.begin + i;
-    line.name = TrimBlanks(s.substr(i, eq - i));
+    line.name = Trim(s.substr(i, eq - i), kBlanks);
     return ProfileLine::Kind::Key;
 }
 
@@ -461,7 +461,7 @@ std::string withNewSection(std::string_view text, const std::vector<ProfileLine>
         const ProfileLine &last = lines.back();
         if (last.breakEnd == last.end)
             out += lineBreak;
-        if (!TrimBlanks(text.substr(last.begin, last.end - last.begin)).empty())
+        if (!Trim(text.substr(last.begin, last.end - last.begin), kBlanks).empty())
             out += lineBreak; // a blank line between sections
     }
     if (!before.empty()) {
@@ -585,7 +585,7 @@ bool readsAsMeant(const ReaderView &before, std::string_view edited, std::string
     const auto found = after->find(target);
     // The reader drops the blanks around a value.
     if (found == after->end() || found->second.empty() ||
-        found->second.front() != TrimBlanks(value))
+        found->second.front() != Trim(value, kBlanks))
         return false;
     auto rest = [&](const ReaderView &v) {
         ReaderView r = v;

@@ -47,7 +47,7 @@ std::optional<std::string_view> headerName(std::string_view line)
     if (q == std::string_view::npos || q < m)
         return std::nullopt;
     // Tabs count as the spaces the list scan turns them into.
-    return TrimBlanks(line.substr(m, q - m));
+    return Trim(line.substr(m, q - m), kBlanks);
 }
 
 namespace {
@@ -96,10 +96,10 @@ std::string codePart(std::string_view line)
 bool endsWithProcedureEnd(std::string_view line)
 {
     const std::string code = codePart(line);
-    const std::string_view c = RTrimBlanks(code);
+    const std::string_view c = RTrim(code, kBlanks);
     for (const auto e : kEnds) {
         if (c.size() > e.size() && c.substr(c.size() - e.size()) == e) {
-            const std::string_view before = RTrimBlanks(c.substr(0, c.size() - e.size()));
+            const std::string_view before = RTrim(c.substr(0, c.size() - e.size()), kBlanks);
             if (!before.empty() && before.back() == ':')
                 return true;
         }

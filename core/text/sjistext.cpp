@@ -41,49 +41,22 @@ std::string_view Left(std::string_view s, std::size_t length)
     return Mid(s, 1, length);
 }
 
-namespace {
 // Spaces and tabs are never part of a double-byte character, so trimming works on bytes.
-std::string_view trimStart(std::string_view s, std::string_view blanks)
+std::string_view LTrim(std::string_view s, std::string_view blanks)
 {
     const auto i = s.find_first_not_of(blanks);
     return i == std::string_view::npos ? std::string_view{} : s.substr(i);
 }
 
-std::string_view trimEnd(std::string_view s, std::string_view blanks)
+std::string_view RTrim(std::string_view s, std::string_view blanks)
 {
     const auto i = s.find_last_not_of(blanks);
     return i == std::string_view::npos ? std::string_view{} : s.substr(0, i + 1);
 }
-} // namespace
 
-std::string_view LTrim(std::string_view s)
+std::string_view Trim(std::string_view s, std::string_view blanks)
 {
-    return trimStart(s, " ");
-}
-
-std::string_view RTrim(std::string_view s)
-{
-    return trimEnd(s, " ");
-}
-
-std::string_view Trim(std::string_view s)
-{
-    return RTrim(LTrim(s));
-}
-
-std::string_view LTrimBlanks(std::string_view s)
-{
-    return trimStart(s, " \t");
-}
-
-std::string_view RTrimBlanks(std::string_view s)
-{
-    return trimEnd(s, " \t");
-}
-
-std::string_view TrimBlanks(std::string_view s)
-{
-    return RTrimBlanks(LTrimBlanks(s));
+    return RTrim(LTrim(s, blanks), blanks);
 }
 
 std::string UCase(std::string_view s)

@@ -44,15 +44,12 @@ std::string_view Mid(std::string_view s, std::size_t start, std::size_t length);
 std::string_view Mid(std::string_view s, std::size_t start);
 std::string_view Left(std::string_view s, std::size_t length);
 
-/// Trimming removes spaces (32) only; tabs stay.
-std::string_view LTrim(std::string_view s);
-std::string_view RTrim(std::string_view s);
-std::string_view Trim(std::string_view s);
-
-/// The same for spaces and tabs both, as profile files and header lines are read.
-std::string_view LTrimBlanks(std::string_view s);
-std::string_view RTrimBlanks(std::string_view s);
-std::string_view TrimBlanks(std::string_view s);
+/// Trimming removes spaces (32) only, tabs staying, unless blanks says which bytes go;
+/// kBlanks (spaces and tabs) is how profile files and header lines are read.
+inline constexpr std::string_view kBlanks = " \t";
+std::string_view LTrim(std::string_view s, std::string_view blanks = " ");
+std::string_view RTrim(std::string_view s, std::string_view blanks = " ");
+std::string_view Trim(std::string_view s, std::string_view blanks = " ");
 
 /// The one ASCII case folding: letters A-Z and a-z only, every other byte unchanged.
 constexpr char asciiUpper(char c)

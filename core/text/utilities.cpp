@@ -63,7 +63,7 @@ bool FileExists(const std::string &path)
 
 double leadingNumber(std::string_view text)
 {
-    std::size_t i = text.size() - LTrimBlanks(text).size();
+    std::size_t i = text.size() - LTrim(text, kBlanks).size();
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
