@@ -1,6 +1,7 @@
 #include "cli/lister.h"
 
 #include "cli/command.h"
+#include "cli/projectcmd.h"
 #include "core/text/codec.h"
 
 #include <CLI/CLI.hpp>
@@ -14,8 +15,10 @@ const char *listerUsage()
 {
     return "usage: tovrik-list scan FILE [--sort|--no-sort] [--json]\n"
            "       tovrik-list show FILE (NAME | --index I) [--sort|--no-sort] [--json]\n"
-           "  scan  the caption and the procedure list of FILE\n"
-           "  show  the text of the section NAME, or of list entry I (counted from 0)\n"
+           "       tovrik-list project FILE [--json]\n"
+           "  scan     the caption and the procedure list of FILE\n"
+           "  show     the text of the section NAME, or of list entry I (counted from 0)\n"
+           "  project  the members of the project FILE (entry, tab, path), then its settings\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
            "  --json             one JSON object on stdout, messages included\n";
 }
@@ -67,6 +70,7 @@ int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostr
     commands.reserve(8); // the subcommands hold references into it
     ValueNames values;
     addScanCommands(app, commands, values);
+    addProjectCommand(app, commands, values);
 
     // CLI11 takes the arguments last to first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

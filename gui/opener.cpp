@@ -7,6 +7,7 @@
 #include "core/project/filekinds.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
+#include "gui/project/projectlist.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -98,8 +99,7 @@ void OpenByExtension(BaseForm &main, const std::string &path, int mode)
     state.CurrentFilePath = path;
     state.CurrentFileExt = FileExtensionOf(path);
     if (fileKindOf(state.CurrentFileExt) == FileKind::Project) {
-        // Project files get a window of their own; until it exists they are refused.
-        refuse(main.reporter());
+        ShowProjectList(main);
         return;
     }
     OpenSourceFile(main, mode);

@@ -23,7 +23,10 @@ std::string FileExtensionOf(std::string_view path)
 
 FileKind fileKindOf(std::string_view ext)
 {
-    if (ext == ".FRM")
+    // The VB5/VB6 user controls, property pages, user documents and designers are laid out
+    // like forms: an object definition, then code. Their binary companions (.CTX, .PGX,
+    // .DOX, .DSX, like .FRX) are no sources.
+    if (ext == ".FRM" || ext == ".CTL" || ext == ".PAG" || ext == ".DOB" || ext == ".DSR")
         return FileKind::Form;
     if (ext == ".CLS")
         return FileKind::Class;
@@ -38,31 +41,27 @@ FileKind fileKindOf(std::string_view ext)
     return FileKind::None;
 }
 
-namespace {
-
-bool isSourceExtension(const std::string &path)
+bool isSourceKind(FileKind kind)
 {
-    switch (fileKindOf(FileExtensionOf(path))) {
-    case FileKind::Form:
-    case FileKind::Class:
-    case FileKind::Module:
-    case FileKind::Text:
-    case FileKind::Project:
-        return true;
-    default:
-        return false;
-    }
+    return kind == FileKind::Form || kind == FileKind::Class || kind == FileKind::Module
+           || kind == FileKind::Text;
 }
 
-} // namespace
+bool hasObjectDefinition(FileKind kind)
+{
+    return kind == FileKind::Form || kind == FileKind::Class;
+}
 
 int checkSourceFile(const std::string &path)
 {
+    const FileKind kind = fileKindOf(FileExtensionOf(path));
+    if (!isSourceKind(kind) && kind != FileKind::Project)
+        return kNotSource; // whether it exists or not: the name alone rules it out
     const FileBytes head = readFileHead(path, 1);
     if (head.error == err::FileNotFound || head.error == err::PathNotFound ||
         head.error == err::PermissionDenied)
         return head.error;
-    if (!isSourceExtension(path) || !head.ok())
+    if (!head.ok())
         return kNotSource;
     if (head.bytes.empty())
         return err::None; // an empty source opens with its single empty entry

@@ -159,7 +159,7 @@ SourceText declarations(std::string_view bytes, const std::string &path)
     // Forms and classes keep their declarations after the END of the object definition.
     const FileKind kind = fileKindOf(FileExtensionOf(path));
     std::size_t start = 0;
-    if (kind == FileKind::Form || kind == FileKind::Class) {
+    if (hasObjectDefinition(kind)) {
         start = bytes.size();
         while (lines.next(text)) {
             if (UCase(RTrim(text)) == "END") {

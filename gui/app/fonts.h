@@ -33,6 +33,10 @@ constexpr int twipsToPixels(int twips)
 {
     return twips / 15;
 }
+constexpr int pixelsToTwips(int pixels)
+{
+    return pixels * 15;
+}
 
 /// Moves a top-level widget to the centre of the primary screen.
 void CenterOnScreen(QWidget *w);
