@@ -23,11 +23,6 @@ ListF *listWindow(BaseForm &main)
 
 namespace {
 
-void refuse(Reporter &reporter)
-{
-    reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
-}
-
 ListF *ensureListWindow(BaseForm &main)
 {
     if (ListF *list = listWindow(main))
@@ -52,10 +47,10 @@ bool OpenSourceFile(BaseForm &main, int mode)
         reportNoFileSelected(reporter);
         return false;
     }
-    if (!IsTextSource(state.CurrentFilePath)) {
-        refuse(reporter);
+    // A missing file or folder, or one that may not be read, is told as such before the
+    // text check could call it no source.
+    if (!acceptSourceFile(state.CurrentFilePath, reporter))
         return false;
-    }
     BusyScope busy(reporter);
     const ScanResult scan = ReadProcList(state, state.CurrentFilePath, reporter);
     if (!scan.ok)

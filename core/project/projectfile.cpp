@@ -7,6 +7,7 @@
 #include "core/text/errors.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
+#include "core/text/utilities.h"
 
 #include <array>
 #include <initializer_list>
