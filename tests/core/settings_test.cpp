@@ -46,11 +46,7 @@ std::string lf(std::initializer_list<std::string_view> lines)
     return out;
 }
 
-std::string readText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readBytes;
 
 /// Everything in a folder except the given names: a leftover temporary file shows here.
 std::vector<std::string> strayFiles(const fs::path &folder, std::vector<std::string> expected)
@@ -103,7 +99,7 @@ struct Fixture
         state.FontNames = {"Font A", "Font B", "Font C"};
         state.SettingsPath = dir.path(kSettingsFileName);
     }
-    std::string fileText() const { return readText(state.SettingsPath); }
+    std::string fileText() const { return readBytes(state.SettingsPath); }
 };
 
 // ---- Numbers ------------------------------------------------------------------------------
@@ -566,7 +562,7 @@ TEST(SaveSettings, KeepsTheFileModeAndWritesThroughALink)
 
     ASSERT_EQ(SaveSettings(f.state, typed(), f.reporter), err::None);
     EXPECT_TRUE(fs::is_symlink(f.state.SettingsPath));
-    EXPECT_NE(readText(real).find("TMargin=12mm"), std::string::npos);
+    EXPECT_NE(readBytes(real).find("TMargin=12mm"), std::string::npos);
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(strayFiles(f.dir.path(), {"real.ini", kSettingsFileName}),
@@ -628,7 +624,7 @@ TEST_P(SaveFails, ReportsOnceAndKeepsMemoryAndTheOldFile)
     EXPECT_EQ(f.state.options, kTypedOptions);
     if (hadFile) {
         ::chmod(f.state.SettingsPath.c_str(), 0600);
-        EXPECT_EQ(readText(f.state.SettingsPath), kOldFile);
+        EXPECT_EQ(readBytes(f.state.SettingsPath), kOldFile);
     }
     const auto folder = fs::path(f.state.SettingsPath).parent_path();
     std::error_code ignored;

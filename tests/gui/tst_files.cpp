@@ -44,8 +44,7 @@ using test::RecordingReporter;
 
 QByteArray fixtureBytes(const char *name)
 {
-    std::ifstream in(std::string(TOVRIK_FIXTURES) + "/" + name, std::ios::binary);
-    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    return QByteArray::fromStdString(test::readBytes(test::fixture(name)));
 }
 
 /// A main window, a scratch folder to build trees in, and the process's folder put back.

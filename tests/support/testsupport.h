@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -76,6 +77,13 @@ private:
 inline std::string fixture(const std::string &name)
 {
     return std::string(TOVRIK_FIXTURES) + "/" + name;
+}
+
+/// The file's bytes as they are; empty when it cannot be read.
+inline std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 /// Joins lines with CR LF after each.
