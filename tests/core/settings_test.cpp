@@ -84,7 +84,8 @@ OptionTexts typed()
 /// The Option section as typed() writes it into a file that has none of the keys.
 const std::string kTypedSection =
     lf({"[Option]", "Header=0", "Paramator=1", "ProcSort=0", "ListNo=1", "ProcPage=0",
-        "OutputDev=1", "TMargin=12mm", "LMargin=10.5", "UseFontName=1", "UseFontSize=10.5"});
+        "OutputDev=1", "TMargin=12mm", "LMargin=10.5", "UseFontName=1", "UseFontSize=10.5",
+        "UseFontFamily=Font B"});
 
 const OptionSettings kTypedOptions{false, true, false, true, false, true, 12, 10, 1, 10};
 
@@ -274,6 +275,15 @@ INSTANTIATE_TEST_SUITE_P(Files, Load, testing::Values(
     LoadCase{"font_past_list_is_last", lf({"[Option]", "UseFontName=7"}), {.UseFontName = 2}},
     LoadCase{"negative_font_is_first", lf({"[Option]", "UseFontName=-1"}), {}},
     LoadCase{"not_a_number_is_0", lf({"[Option]", "UseFontSize=abc"}), {.UseFontSize = 0}},
+    LoadCase{"family_found_wins_over_index",
+             lf({"[Option]", "UseFontName=0", "UseFontFamily=Font C"}), {.UseFontName = 2}},
+    LoadCase{"family_alone", lf({"[option]", "usefontfamily = \"Font B\""}), {.UseFontName = 1}},
+    LoadCase{"family_gone_index_kept",
+             lf({"[Option]", "UseFontName=1", "UseFontFamily=Font Z"}), {.UseFontName = 1}},
+    LoadCase{"family_empty_index_kept",
+             lf({"[Option]", "UseFontName=2", "UseFontFamily="}), {.UseFontName = 2}},
+    LoadCase{"family_compared_exactly",
+             lf({"[Option]", "UseFontName=0", "UseFontFamily=font c"}), {}},
     LoadCase{"empty_values_take_defaults", lf({"[Option]", "Header=", "UseFontSize="}), {}},
     LoadCase{"first_of_repeated_keys", lf({"[Option]", "TMargin=3", "TMargin=4"}),
              {.TMargin = 3}},
@@ -387,6 +397,7 @@ OutputDev=1
 TMargin=12mm
 LMargin=10.5
 UseFontName=1
+UseFontFamily=Font B
 
 [Last]
 z=1
@@ -403,7 +414,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Save, testing::Values(
     SaveCase{"crlf_kept", test::crlf({"[Other]", "a=1", "[Option]", "TMargin=3"}),
              test::crlf({"[Other]", "a=1", "[Option]", "TMargin=12mm", "Header=0",
                          "Paramator=1", "ProcSort=0", "ListNo=1", "ProcPage=0", "OutputDev=1",
-                         "LMargin=10.5", "UseFontName=1", "UseFontSize=10.5"})},
+                         "LMargin=10.5", "UseFontName=1", "UseFontSize=10.5",
+                         "UseFontFamily=Font B"})},
     SaveCase{"no_line_break_at_the_end", "[Option]\nExtra=1",
              "[Option]\nExtra=1\n" + kTypedSection.substr(9, kTypedSection.size() - 10)},
     SaveCase{"byte_order_mark_kept", "\xEF\xBB\xBF[Option]\n", "\xEF\xBB\xBF" + kTypedSection},
@@ -411,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Save, testing::Values(
              lf({"[Option]", "A=1", "[Other]", "b=2", "[Option]", "TMargin=3"}),
              lf({"[Option]", "A=1", "Header=0", "Paramator=1", "ProcSort=0", "ListNo=1",
                  "ProcPage=0", "OutputDev=1", "LMargin=10.5", "UseFontName=1",
-                 "UseFontSize=10.5", "[Other]", "b=2", "[Option]", "TMargin=12mm"})}));
+                 "UseFontSize=10.5", "UseFontFamily=Font B", "[Other]", "b=2", "[Option]",
+                 "TMargin=12mm"})}));
 // clang-format on
 
 // ---- Malformed lines ------------------------------------------------------------------------
@@ -517,6 +530,34 @@ TEST_P(SaveTexts, MemoryRoundsWhileTheFileKeepsTheText)
     EXPECT_NE(text.find("\nUseFontSize=" + c.fileSize + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nUseFontName=" + std::to_string(c.memoryFont) + "\n"), std::string::npos)
         << text;
+    const std::string family = f.state.FontNames[static_cast<std::size_t>(c.memoryFont)];
+    EXPECT_NE(text.find("\nUseFontFamily=" + family + "\n"), std::string::npos) << text;
+}
+
+// Installing or removing fonts shifts every index; the saved family still finds its font.
+TEST(SaveSettings, TheChosenFamilyOutlivesAChangedFontList)
+{
+    struct Row
+    {
+        std::vector<std::string> fonts;
+        std::int16_t expected;
+    };
+    const Row rows[] = {
+        {{"Added", "Font A", "Font B", "Font C"}, 2},
+        {{"Font B"}, 0},
+        {{"Font A", "Font C"}, 1}, // gone: the index, as the ten keys have it
+    };
+    Fixture f;
+    OptionTexts t = typed(); // Font B, index 1
+    ASSERT_EQ(SaveSettings(f.state, t, f.reporter), err::None);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.fonts));
+        ProgramState fresh;
+        fresh.FontNames = row.fonts;
+        fresh.SettingsPath = f.state.SettingsPath;
+        LoadSettings(fresh, 0);
+        EXPECT_EQ(fresh.options.UseFontName, row.expected);
+    }
 }
 
 // clang-format off
