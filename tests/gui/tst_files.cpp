@@ -4,6 +4,8 @@
 #include "core/project/filekinds.h"
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
+#include "gui/app/text.h"
+#include "gui/app/windowkind.h"
 #include "gui/dialogs/fileread.h"
 #include "gui/files/drops.h"
 #include "gui/files/filepanel.h"
@@ -432,16 +434,19 @@ private slots:
             f.write("p.vbp", "Type=Exe\r\nForm=a.frm\r\n"),
             f.write("a.frm", fixtureBytes("form1.frm")), f.write("b.bas", fixtureBytes("module1.bas"))};
         drop(f, urlsOf(paths));
-        // The project goes to the project window first; the sources, three files having been
-        // dropped, each get a code view of their own, in drop order.
+        // The project opens its window first; the sources, three files having been dropped,
+        // each get a code view of their own, in drop order.
+        const QList<QMdiSubWindow *> subs =
+            f.form->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(subs.size(), 3);
+        QCOMPARE(kindOf(subs[0]), WindowKind::ProjectList);
+        QCOMPARE(subs[0]->windowTitle(), fromNativePath(paths[0]));
+        QCOMPARE(kindOf(subs[1]), WindowKind::CodeSrcF);
+        QCOMPARE(kindOf(subs[2]), WindowKind::CodeSrcF);
         QCOMPARE(f.codeViewPaths(), std::vector<std::string>(paths.begin() + 1, paths.end()));
         QVERIFY(!listWindow(*f.form));
         QCOMPARE(f.state.CurrentFilePath, paths.back());
-        bool projectWindow = false;
-        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
-            projectWindow = projectWindow || sub->widget()->objectName() == "ProjectList";
-        // Until the project window exists, the opener refuses the project with its message.
-        QVERIFY(projectWindow || (f.reporter.messages.size() == 1 && f.told(kNotSourceText)));
+        QVERIFY(f.reporter.messages.empty());
     }
 
     void dropKeepsTheBytesOfANameThatIsNotUtf8()
