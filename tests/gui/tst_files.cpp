@@ -36,6 +36,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
 using namespace tovrik;
@@ -62,9 +63,7 @@ struct Fixture
     Fixture() : root(std::filesystem::canonical(dir.path().toStdString()).string())
     {
         state.SettingsPath = root + "/TOVRIK.INI";
-        form = std::make_unique<BaseForm>(state, reporter);
-        form->resize(1100, 800);
-        form->show();
+        form = test::showMainWindow(state, reporter, {1100, 800});
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     ~Fixture()
@@ -79,20 +78,13 @@ struct Fixture
     }
     std::string write(const std::string &name, const QByteArray &bytes = "VERSION 2.00\r\n") const
     {
-        const std::string path = root + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes.toStdString();
-        return path;
+        return test::writeFile(root, name, bytes.toStdString());
     }
     QAction *action(const char *name) const { return form->findChild<QAction *>(name); }
     template<typename W>
     std::vector<W *> children() const
     {
-        std::vector<W *> out;
-        for (QMdiSubWindow *sub : form->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
-            if (auto *w = qobject_cast<W *>(sub->widget()))
-                out.push_back(w);
-        }
-        return out;
+        return test::childrenOf<W>(*form);
     }
     std::vector<std::string> codeViewPaths() const
     {
@@ -111,13 +103,7 @@ struct Fixture
     }
 };
 
-QStringList itemsOf(const QListWidget *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
+using test::itemsOf;
 
 QStringList itemsOf(const QComboBox *box)
 {
