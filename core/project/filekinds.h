@@ -17,8 +17,8 @@ std::string FileExtensionOf(std::string_view path);
 
 /// The extensions of sources laid out like forms (an object definition, then code): .FRM
 /// first, then the VB5/VB6 user controls, property pages, user documents and designers.
-inline constexpr std::array<std::string_view, 5> kFormExtensions{".FRM", ".CTL", ".PAG",
-                                                                 ".DOB", ".DSR"};
+inline constexpr std::array<std::string_view, 5> kFormExtensions{".FRM", ".CTL", ".PAG", ".DOB",
+                                                                 ".DSR"};
 
 /// What an upper-cased extension stands for. Form covers every one of kFormExtensions.
 FileKind fileKindOf(std::string_view extension);

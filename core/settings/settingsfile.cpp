@@ -413,9 +413,8 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
     };
     int error = err::None;
     try {
-        const std::string family = state.FontNames.empty()
-                                       ? std::string()
-                                       : singleLine(state.FontNames[o.UseFontName]);
+        const std::string family =
+            state.FontNames.empty() ? std::string() : singleLine(state.FontNames[o.UseFontName]);
         error = writeSettingsFile(state.SettingsPath, values, family);
     } catch (const std::bad_alloc &) {
         error = err::OutOfMemory; // the old file is left as it was
