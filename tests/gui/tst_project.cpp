@@ -256,10 +256,7 @@ private slots:
                               "EXEﾌｧｲﾙ名(16bit)    :\"ZAIKO.EXE\""}));
         QCOMPARE(f.dataSub()->pos(), QPoint(10, 40)); // an open window keeps its place
 
-        int dataWindows = 0;
-        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
-            dataWindows += qobject_cast<ProjectData *>(sub->widget()) != nullptr;
-        QCOMPARE(dataWindows, 1);
+        QCOMPARE(test::childrenOf<ProjectData>(*f.form).size(), 1u);
     }
 
     void dataWindowLivesOnWithoutTheProjectWindow()

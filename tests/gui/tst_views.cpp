@@ -173,10 +173,7 @@ private slots:
         OpenByExtension(*f.form, fixture("module1.bas"), 0);
         QCOMPARE(f.list(), first);
         QCOMPARE(f.listLines().size(), 5);
-        int lists = 0;
-        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
-            lists += qobject_cast<ListF *>(sub->widget()) != nullptr;
-        QCOMPARE(lists, 1);
+        QCOMPARE(test::childrenOf<ListF>(*f.form).size(), 1u);
     }
 
     void doubleClickOpensCascadedCodeViews()
