@@ -129,10 +129,7 @@ private slots:
         f.projectSub()->move(30, 20);
         f.projectSub()->resize(300, 350);
         OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
-        int projects = 0;
-        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
-            projects += qobject_cast<ProjectList *>(sub->widget()) != nullptr;
-        QCOMPARE(projects, 1);
+        QCOMPARE(test::childrenOf<ProjectList>(*f.form).size(), 1u);
         QCOMPARE(f.project()->windowTitle(), fromNativePath(fixture("vb3/SAMPLE3.MAK")));
         QCOMPARE(f.fileList()->count(), 6);
         QCOMPARE(f.fileList()->item(0)->text(), QStringLiteral("FORM1.FRM"));
