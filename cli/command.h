@@ -32,6 +32,11 @@ using ValueNames = std::map<std::string, std::string>;
 CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &name,
                         const std::string &description);
 
+/// The check of a subcommand that takes one FILE: it goes to file; no operand or more than
+/// one is the message.
+std::optional<std::string> oneFileOperand(const Subcommand &sub, const std::string &name,
+                                          std::string &file);
+
 /// scan FILE and show FILE (NAME | --index I).
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values);
 

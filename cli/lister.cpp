@@ -40,6 +40,17 @@ CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &na
     return sub.app;
 }
 
+std::optional<std::string> oneFileOperand(const Subcommand &sub, const std::string &name,
+                                          std::string &file)
+{
+    if (sub.operands.empty())
+        return "no FILE given";
+    if (sub.operands.size() > 1)
+        return name + " takes one FILE";
+    file = sub.operands[0];
+    return std::nullopt;
+}
+
 namespace {
 
 /// Our own words for what CLI11 found wrong, so every usage message reads alike.

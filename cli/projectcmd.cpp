@@ -70,14 +70,7 @@ void addProjectCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
     Subcommand &project = commands.emplace_back();
     CLI::App *app = addSubcommand(parent, project, "project", "a project's members and settings");
     app->add_flag("--json", inv->json);
-    project.check = [&project, inv]() -> std::optional<std::string> {
-        if (project.operands.empty())
-            return "no FILE given";
-        if (project.operands.size() > 1)
-            return "project takes one FILE";
-        inv->file = project.operands[0];
-        return std::nullopt;
-    };
+    project.check = [&project, inv] { return oneFileOperand(project, "project", inv->file); };
     project.run = [inv](std::ostream &out, std::ostream &err) {
         return runProject(*inv, out, err);
     };

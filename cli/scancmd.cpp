@@ -190,14 +190,7 @@ void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueN
     Subcommand &scan = commands.emplace_back();
     addSortOptions(*addSubcommand(parent, scan, "scan", "the caption and the procedure list"),
                    *scanInv);
-    scan.check = [&scan, scanInv]() -> std::optional<std::string> {
-        if (scan.operands.empty())
-            return "no FILE given";
-        if (scan.operands.size() > 1)
-            return "scan takes one FILE";
-        scanInv->file = scan.operands[0];
-        return std::nullopt;
-    };
+    scan.check = [&scan, scanInv] { return oneFileOperand(scan, "scan", scanInv->file); };
     scan.run = [scanInv](std::ostream &out, std::ostream &err) {
         return runScan(*scanInv, out, err);
     };

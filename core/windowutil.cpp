@@ -1,6 +1,7 @@
 #include "core/windowutil.h"
 
 #include "core/text/codec.h"
+#include "core/text/sjistext.h"
 #include "core/source/proctable.h"
 #include "core/programstate.h"
 
@@ -20,10 +21,8 @@ struct SortKey
 
 std::string foldAsciiCase(std::string s)
 {
-    for (char &c : s) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char &c : s)
+        c = asciiLower(c);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "core/files/filetypes.h"
 
+#include "core/project/filekinds.h"
 #include "core/text/codec.h"
 #include "core/text/sjistext.h"
 
@@ -24,8 +25,6 @@ constexpr TypeRow kTypes[] = {
 };
 
 constexpr std::size_t kTypeColumns = 10;
-
-constexpr const char *kFormLike[] = {"*.CTL", "*.PAG", "*.DOB", "*.DSR"};
 
 bool globMatch(std::string_view pattern, std::string_view name)
 {
@@ -92,8 +91,9 @@ std::vector<std::string> patternsOf(std::string_view filter)
         filter = semi == std::string_view::npos ? std::string_view() : filter.substr(semi + 1);
     }
     if (forms) {
-        for (const char *p : kFormLike)
-            out.emplace_back(p);
+        // .FRM itself is first and already asked for.
+        for (std::size_t i = 1; i < kFormExtensions.size(); ++i)
+            out.push_back("*" + std::string(kFormExtensions[i]));
     }
     return out;
 }

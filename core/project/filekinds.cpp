@@ -5,6 +5,8 @@
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 
+#include <algorithm>
+
 namespace tovrik {
 
 std::string FileExtensionOf(std::string_view path)
@@ -23,10 +25,9 @@ std::string FileExtensionOf(std::string_view path)
 
 FileKind fileKindOf(std::string_view ext)
 {
-    // The VB5/VB6 user controls, property pages, user documents and designers are laid out
-    // like forms: an object definition, then code. Their binary companions (.CTX, .PGX,
-    // .DOX, .DSX, like .FRX) are no sources.
-    if (ext == ".FRM" || ext == ".CTL" || ext == ".PAG" || ext == ".DOB" || ext == ".DSR")
+    // The form-like sources' binary companions (.CTX, .PGX, .DOX, .DSX, like .FRX) are no
+    // sources.
+    if (std::find(kFormExtensions.begin(), kFormExtensions.end(), ext) != kFormExtensions.end())
         return FileKind::Form;
     if (ext == ".CLS")
         return FileKind::Class;

@@ -1,6 +1,7 @@
 #pragma once
 // File kinds: the extension rule and the text check every opener uses.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,12 @@ enum class FileKind { None, Form, Class, Module, Text, Project, Binary };
 /// empty when the name (after the last "/") has no ".".
 std::string FileExtensionOf(std::string_view path);
 
-/// What an upper-cased extension stands for. Form covers the form-like VB5/VB6 sources
-/// (.CTL, .PAG, .DOB, .DSR) too.
+/// The extensions of sources laid out like forms (an object definition, then code): .FRM
+/// first, then the VB5/VB6 user controls, property pages, user documents and designers.
+inline constexpr std::array<std::string_view, 5> kFormExtensions{".FRM", ".CTL", ".PAG", ".DOB",
+                                                                 ".DSR"};
+
+/// What an upper-cased extension stands for. Form covers every one of kFormExtensions.
 FileKind fileKindOf(std::string_view extension);
 
 /// Forms, classes, modules and text exports: what the source opener lists.

@@ -65,6 +65,11 @@ constexpr std::array<OptionKey, 10> kOptionKeys{{
     {"UseFontSize", 9, nullptr, &OptionSettings::UseFontSize},
 }};
 
+/// Our own key beside the ten: the family UseFontName stood for when it was saved, so that
+/// fonts installed or removed since (which shift every index) do not change the choice.
+/// Other readers of the file pass it over.
+constexpr const char *kFontFamilyKey = "UseFontFamily";
+
 std::int16_t clipToInt16(long long n)
 {
     return static_cast<std::int16_t>(std::clamp<long long>(n, kInt16Min, kInt16Max));
@@ -184,7 +189,8 @@ std::string writeTarget(const std::string &path)
 }
 
 int writeSettingsFile(const std::string &path,
-                      const std::array<std::string, kOptionKeys.size()> &values)
+                      const std::array<std::string, kOptionKeys.size()> &values,
+                      std::string_view fontFamily)
 {
     const std::string target = writeTarget(path);
     // An existing file that cannot be read is left alone: rewriting it would lose whatever
@@ -196,6 +202,7 @@ int writeSettingsFile(const std::string &path,
     std::string text = old.bytes;
     for (std::size_t i = 0; i < kOptionKeys.size(); ++i)
         text = writeProfileString(text, kOptionSection, kOptionKeys[i].name, values[i]);
+    text = writeProfileString(text, kOptionSection, kFontFamilyKey, fontFamily);
     if (old.exists && text == old.bytes)
         return err::None;
 
@@ -295,7 +302,8 @@ bool loadProfile(CSimpleIniA &ini, std::string_view text)
     return ini.LoadData(text.data(), text.size()) >= 0;
 }
 
-OptionSettings optionsFromProfile(std::string_view text, std::int16_t fontDefault)
+OptionSettings optionsFromProfile(std::string_view text, std::int16_t fontDefault,
+                                  const std::vector<std::string> &fontNames)
 {
     OptionSettings options;
     options.UseFontName = fontDefault;
@@ -312,6 +320,12 @@ OptionSettings optionsFromProfile(std::string_view text, std::int16_t fontDefaul
             options.*key.flag = (n * -1) != 0;
         else
             options.*key.number = n;
+    }
+    if (const char *family = ini.GetValue(kOptionSection, kFontFamilyKey, nullptr)) {
+        const std::string_view name = unquoted(family);
+        const auto hit = std::find(fontNames.begin(), fontNames.end(), name);
+        if (!name.empty() && hit != fontNames.end())
+            options.UseFontName = fontIndexWithin(hit - fontNames.begin(), fontNames.size());
     }
     return options;
 }
@@ -358,7 +372,7 @@ void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex)
         try {
             const OldFile file = readOldFile(state.SettingsPath);
             if (file.exists)
-                options = optionsFromProfile(file.bytes, defaultFontIndex);
+                options = optionsFromProfile(file.bytes, defaultFontIndex, state.FontNames);
         } catch (const std::bad_alloc &) {
             // As unreadable: the defaults, without a message.
             options = OptionSettings{};
@@ -399,7 +413,9 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
     };
     int error = err::None;
     try {
-        error = writeSettingsFile(state.SettingsPath, values);
+        const std::string family =
+            state.FontNames.empty() ? std::string() : singleLine(state.FontNames[o.UseFontName]);
+        error = writeSettingsFile(state.SettingsPath, values, family);
     } catch (const std::bad_alloc &) {
         error = err::OutOfMemory; // the old file is left as it was
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The settings file TOVRIK.INI, section "Option": ten keys read at start-up and written by
-// the options dialog. Profile-file rules as on Windows, so a file brought over still works.
+// the options dialog, and one of our own (UseFontFamily, the chosen font's name). Profile-file
+// rules as on Windows, so a file brought over still works.
 
 #include <cstdint>
 #include <string>
@@ -35,12 +36,14 @@ struct OptionTexts
 
 /// Reads state.SettingsPath into state.options. Whatever is missing or unreadable (the file,
 /// the section, a key) takes its default without a message; for UseFontName (also when its
-/// value is empty) that is defaultFontIndex. UseFontName ends up a valid index into
-/// state.FontNames.
+/// value is empty) that is defaultFontIndex. A UseFontFamily that names one of state.FontNames
+/// chooses that font whatever UseFontName says; otherwise UseFontName is the index. Either
+/// way UseFontName ends up a valid index into state.FontNames.
 void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex = 0);
 
-/// Takes the dialog's texts into state.options, then writes the ten keys to state.SettingsPath
-/// (nothing is written when it is empty). A file that cannot be read or written is reported
+/// Takes the dialog's texts into state.options, then writes the ten keys and UseFontFamily
+/// (the name of FontNames[UseFontName]) to state.SettingsPath (nothing is written when it
+/// is empty). A file that cannot be read or written is reported
 /// once; the new values stay in memory either way. Returns the error number, 0 when saved.
 int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &reporter);
 

@@ -18,4 +18,9 @@ void CenterOnScreen(QWidget *w)
             area.y() + (area.height() - size.height()) / 2);
 }
 
+bool isMinimizedAround(const QWidget &w)
+{
+    return w.window()->isMinimized() || (w.parentWidget() && w.parentWidget()->isMinimized());
+}
+
 } // namespace tovrik

@@ -21,4 +21,8 @@ constexpr int pixelsToTwips(int pixels)
 /// Moves a top-level widget to the centre of the primary screen.
 void CenterOnScreen(QWidget *w);
 
+/// Whether w's child window or the main window is minimized: w's size then says nothing
+/// about how its controls should be laid out.
+bool isMinimizedAround(const QWidget &w);
+
 } // namespace tovrik

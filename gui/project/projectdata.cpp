@@ -67,7 +67,7 @@ void ProjectData::resizeEvent(QResizeEvent *event)
 
 void ProjectData::layoutControls()
 {
-    if (window()->isMinimized() || (parentWidget() && parentWidget()->isMinimized()))
+    if (isMinimizedAround(*this))
         return;
     const int w = width();
     const int h = height();

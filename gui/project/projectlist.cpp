@@ -70,7 +70,7 @@ void ProjectList::resizeEvent(QResizeEvent *event)
 
 void ProjectList::layoutControls()
 {
-    if (window()->isMinimized() || (parentWidget() && parentWidget()->isMinimized()))
+    if (isMinimizedAround(*this))
         return;
     const int w = width();
     const int h = height();

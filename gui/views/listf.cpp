@@ -6,6 +6,7 @@
 #include "core/text/codec.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/opener.h"
@@ -132,7 +133,7 @@ void ListF::resizeEvent(QResizeEvent *event)
 
 void ListF::layoutControls()
 {
-    if (window()->isMinimized() || (parentWidget() && parentWidget()->isMinimized()))
+    if (isMinimizedAround(*this))
         return;
     const int w = width();
     const int h = height();

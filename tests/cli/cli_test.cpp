@@ -2,6 +2,7 @@
 
 #include "core/project/filekinds.h"
 #include "tests/support/spawn.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -602,13 +603,9 @@ Outcome spawn(const std::vector<std::string> &args,
     argv.insert(argv.end(), args.begin(), args.end());
     Outcome r;
     r.status = tovrik::test::runChild(argv, outPath, errPath).status;
-    auto slurp = [](const std::string &p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     if (std::filesystem::is_regular_file(outPath)) // never /dev/full: it reads forever
-        r.out = slurp(outPath);
-    r.err = slurp(errPath);
+        r.out = tovrik::test::readBytes(outPath);
+    r.err = tovrik::test::readBytes(errPath);
     return r;
 }
 

@@ -46,11 +46,7 @@ std::string lf(std::initializer_list<std::string_view> lines)
     return out;
 }
 
-std::string readText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readBytes;
 
 /// Everything in a folder except the given names: a leftover temporary file shows here.
 std::vector<std::string> strayFiles(const fs::path &folder, std::vector<std::string> expected)
@@ -88,7 +84,8 @@ OptionTexts typed()
 /// The Option section as typed() writes it into a file that has none of the keys.
 const std::string kTypedSection =
     lf({"[Option]", "Header=0", "Paramator=1", "ProcSort=0", "ListNo=1", "ProcPage=0",
-        "OutputDev=1", "TMargin=12mm", "LMargin=10.5", "UseFontName=1", "UseFontSize=10.5"});
+        "OutputDev=1", "TMargin=12mm", "LMargin=10.5", "UseFontName=1", "UseFontSize=10.5",
+        "UseFontFamily=Font B"});
 
 const OptionSettings kTypedOptions{false, true, false, true, false, true, 12, 10, 1, 10};
 
@@ -103,7 +100,7 @@ struct Fixture
         state.FontNames = {"Font A", "Font B", "Font C"};
         state.SettingsPath = dir.path(kSettingsFileName);
     }
-    std::string fileText() const { return readText(state.SettingsPath); }
+    std::string fileText() const { return readBytes(state.SettingsPath); }
 };
 
 // ---- Numbers ------------------------------------------------------------------------------
@@ -278,6 +275,15 @@ INSTANTIATE_TEST_SUITE_P(Files, Load, testing::Values(
     LoadCase{"font_past_list_is_last", lf({"[Option]", "UseFontName=7"}), {.UseFontName = 2}},
     LoadCase{"negative_font_is_first", lf({"[Option]", "UseFontName=-1"}), {}},
     LoadCase{"not_a_number_is_0", lf({"[Option]", "UseFontSize=abc"}), {.UseFontSize = 0}},
+    LoadCase{"family_found_wins_over_index",
+             lf({"[Option]", "UseFontName=0", "UseFontFamily=Font C"}), {.UseFontName = 2}},
+    LoadCase{"family_alone", lf({"[option]", "usefontfamily = \"Font B\""}), {.UseFontName = 1}},
+    LoadCase{"family_gone_index_kept",
+             lf({"[Option]", "UseFontName=1", "UseFontFamily=Font Z"}), {.UseFontName = 1}},
+    LoadCase{"family_empty_index_kept",
+             lf({"[Option]", "UseFontName=2", "UseFontFamily="}), {.UseFontName = 2}},
+    LoadCase{"family_compared_exactly",
+             lf({"[Option]", "UseFontName=0", "UseFontFamily=font c"}), {}},
     LoadCase{"empty_values_take_defaults", lf({"[Option]", "Header=", "UseFontSize="}), {}},
     LoadCase{"first_of_repeated_keys", lf({"[Option]", "TMargin=3", "TMargin=4"}),
              {.TMargin = 3}},
@@ -391,6 +397,7 @@ OutputDev=1
 TMargin=12mm
 LMargin=10.5
 UseFontName=1
+UseFontFamily=Font B
 
 [Last]
 z=1
@@ -407,7 +414,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Save, testing::Values(
     SaveCase{"crlf_kept", test::crlf({"[Other]", "a=1", "[Option]", "TMargin=3"}),
              test::crlf({"[Other]", "a=1", "[Option]", "TMargin=12mm", "Header=0",
                          "Paramator=1", "ProcSort=0", "ListNo=1", "ProcPage=0", "OutputDev=1",
-                         "LMargin=10.5", "UseFontName=1", "UseFontSize=10.5"})},
+                         "LMargin=10.5", "UseFontName=1", "UseFontSize=10.5",
+                         "UseFontFamily=Font B"})},
     SaveCase{"no_line_break_at_the_end", "[Option]\nExtra=1",
              "[Option]\nExtra=1\n" + kTypedSection.substr(9, kTypedSection.size() - 10)},
     SaveCase{"byte_order_mark_kept", "\xEF\xBB\xBF[Option]\n", "\xEF\xBB\xBF" + kTypedSection},
@@ -415,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Save, testing::Values(
              lf({"[Option]", "A=1", "[Other]", "b=2", "[Option]", "TMargin=3"}),
              lf({"[Option]", "A=1", "Header=0", "Paramator=1", "ProcSort=0", "ListNo=1",
                  "ProcPage=0", "OutputDev=1", "LMargin=10.5", "UseFontName=1",
-                 "UseFontSize=10.5", "[Other]", "b=2", "[Option]", "TMargin=12mm"})}));
+                 "UseFontSize=10.5", "UseFontFamily=Font B", "[Other]", "b=2", "[Option]",
+                 "TMargin=12mm"})}));
 // clang-format on
 
 // ---- Malformed lines ------------------------------------------------------------------------
@@ -521,6 +530,34 @@ TEST_P(SaveTexts, MemoryRoundsWhileTheFileKeepsTheText)
     EXPECT_NE(text.find("\nUseFontSize=" + c.fileSize + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nUseFontName=" + std::to_string(c.memoryFont) + "\n"), std::string::npos)
         << text;
+    const std::string family = f.state.FontNames[static_cast<std::size_t>(c.memoryFont)];
+    EXPECT_NE(text.find("\nUseFontFamily=" + family + "\n"), std::string::npos) << text;
+}
+
+// Installing or removing fonts shifts every index; the saved family still finds its font.
+TEST(SaveSettings, TheChosenFamilyOutlivesAChangedFontList)
+{
+    struct Row
+    {
+        std::vector<std::string> fonts;
+        std::int16_t expected;
+    };
+    const Row rows[] = {
+        {{"Added", "Font A", "Font B", "Font C"}, 2},
+        {{"Font B"}, 0},
+        {{"Font A", "Font C"}, 1}, // gone: the index, as the ten keys have it
+    };
+    Fixture f;
+    OptionTexts t = typed(); // Font B, index 1
+    ASSERT_EQ(SaveSettings(f.state, t, f.reporter), err::None);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.fonts));
+        ProgramState fresh;
+        fresh.FontNames = row.fonts;
+        fresh.SettingsPath = f.state.SettingsPath;
+        LoadSettings(fresh, 0);
+        EXPECT_EQ(fresh.options.UseFontName, row.expected);
+    }
 }
 
 // clang-format off
@@ -566,7 +603,7 @@ TEST(SaveSettings, KeepsTheFileModeAndWritesThroughALink)
 
     ASSERT_EQ(SaveSettings(f.state, typed(), f.reporter), err::None);
     EXPECT_TRUE(fs::is_symlink(f.state.SettingsPath));
-    EXPECT_NE(readText(real).find("TMargin=12mm"), std::string::npos);
+    EXPECT_NE(readBytes(real).find("TMargin=12mm"), std::string::npos);
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(strayFiles(f.dir.path(), {"real.ini", kSettingsFileName}),
@@ -628,7 +665,7 @@ TEST_P(SaveFails, ReportsOnceAndKeepsMemoryAndTheOldFile)
     EXPECT_EQ(f.state.options, kTypedOptions);
     if (hadFile) {
         ::chmod(f.state.SettingsPath.c_str(), 0600);
-        EXPECT_EQ(readText(f.state.SettingsPath), kOldFile);
+        EXPECT_EQ(readBytes(f.state.SettingsPath), kOldFile);
     }
     const auto folder = fs::path(f.state.SettingsPath).parent_path();
     std::error_code ignored;

@@ -3,6 +3,7 @@
 #include "gui/app/baseform.h"
 #include "gui/app/help.h"
 #include "gui/app/translations.h"
+#include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -49,8 +50,7 @@ struct Fixture
         state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
         if (!ini.empty())
             std::ofstream(state.SettingsPath, std::ios::binary) << ini;
-        form = std::make_unique<BaseForm>(state, reporter);
-        form->show();
+        form = test::showMainWindow(state, reporter);
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     QAction *action(const char *name) const { return form->findChild<QAction *>(name); }

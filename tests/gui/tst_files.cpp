@@ -4,6 +4,8 @@
 #include "core/project/filekinds.h"
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
+#include "gui/app/text.h"
+#include "gui/app/windowkind.h"
 #include "gui/dialogs/fileread.h"
 #include "gui/files/drops.h"
 #include "gui/files/filepanel.h"
@@ -34,6 +36,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
 using namespace tovrik;
@@ -44,8 +47,7 @@ using test::RecordingReporter;
 
 QByteArray fixtureBytes(const char *name)
 {
-    std::ifstream in(std::string(TOVRIK_FIXTURES) + "/" + name, std::ios::binary);
-    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    return QByteArray::fromStdString(test::readBytes(test::fixture(name)));
 }
 
 /// A main window, a scratch folder to build trees in, and the process's folder put back.
@@ -61,9 +63,7 @@ struct Fixture
     Fixture() : root(std::filesystem::canonical(dir.path().toStdString()).string())
     {
         state.SettingsPath = root + "/TOVRIK.INI";
-        form = std::make_unique<BaseForm>(state, reporter);
-        form->resize(1100, 800);
-        form->show();
+        form = test::showMainWindow(state, reporter, {1100, 800});
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     ~Fixture()
@@ -78,20 +78,13 @@ struct Fixture
     }
     std::string write(const std::string &name, const QByteArray &bytes = "VERSION 2.00\r\n") const
     {
-        const std::string path = root + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes.toStdString();
-        return path;
+        return test::writeFile(root, name, bytes.toStdString());
     }
     QAction *action(const char *name) const { return form->findChild<QAction *>(name); }
     template<typename W>
     std::vector<W *> children() const
     {
-        std::vector<W *> out;
-        for (QMdiSubWindow *sub : form->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
-            if (auto *w = qobject_cast<W *>(sub->widget()))
-                out.push_back(w);
-        }
-        return out;
+        return test::childrenOf<W>(*form);
     }
     std::vector<std::string> codeViewPaths() const
     {
@@ -110,13 +103,7 @@ struct Fixture
     }
 };
 
-QStringList itemsOf(const QListWidget *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
+using test::itemsOf;
 
 QStringList itemsOf(const QComboBox *box)
 {
@@ -433,16 +420,19 @@ private slots:
             f.write("p.vbp", "Type=Exe\r\nForm=a.frm\r\n"),
             f.write("a.frm", fixtureBytes("form1.frm")), f.write("b.bas", fixtureBytes("module1.bas"))};
         drop(f, urlsOf(paths));
-        // The project goes to the project window first; the sources, three files having been
-        // dropped, each get a code view of their own, in drop order.
+        // The project opens its window first; the sources, three files having been dropped,
+        // each get a code view of their own, in drop order.
+        const QList<QMdiSubWindow *> subs =
+            f.form->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(subs.size(), 3);
+        QCOMPARE(kindOf(subs[0]), WindowKind::ProjectList);
+        QCOMPARE(subs[0]->windowTitle(), fromNativePath(paths[0]));
+        QCOMPARE(kindOf(subs[1]), WindowKind::CodeSrcF);
+        QCOMPARE(kindOf(subs[2]), WindowKind::CodeSrcF);
         QCOMPARE(f.codeViewPaths(), std::vector<std::string>(paths.begin() + 1, paths.end()));
         QVERIFY(!listWindow(*f.form));
         QCOMPARE(f.state.CurrentFilePath, paths.back());
-        bool projectWindow = false;
-        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
-            projectWindow = projectWindow || sub->widget()->objectName() == "ProjectList";
-        // Until the project window exists, the opener refuses the project with its message.
-        QVERIFY(projectWindow || (f.reporter.messages.size() == 1 && f.told(kNotSourceText)));
+        QVERIFY(f.reporter.messages.empty());
     }
 
     void dropKeepsTheBytesOfANameThatIsNotUtf8()

@@ -131,7 +131,8 @@ private slots:
         QCOMPARE(s.state.options.LMargin, std::int16_t(10));
         QCOMPARE(s.fileText(), QByteArray("[Option]\nHeader=1\nParamator=1\nProcSort=1\n"
                                           "ListNo=1\nProcPage=1\nOutputDev=1\nTMargin=12mm\n"
-                                          "LMargin=10.5\nUseFontName=0\nUseFontSize=9\n"));
+                                          "LMargin=10.5\nUseFontName=0\nUseFontSize=9\n"
+                                          "UseFontFamily=Font A\n"));
         QVERIFY(s.reporter.messages.empty());
 
         tovrik::ProgramState fresh;
@@ -140,6 +141,25 @@ private slots:
         tovrik::LoadSettings(fresh);
         QCOMPARE(fresh.options.TMargin, std::int16_t(12));
         QCOMPARE(fresh.options.LMargin, std::int16_t(10));
+    }
+
+    void theChosenFontStaysChosenWhenFontsAreAdded()
+    {
+        Setup s;
+        {
+            OptSet dlg(s.state, s.reporter);
+            showAndWait(dlg);
+            child<QComboBox>(dlg, "cmbFontName")->setCurrentIndex(1);
+            QTest::mouseClick(child<QPushButton>(dlg, "Cmd_OK"), Qt::LeftButton);
+        }
+        // A font installed since sorts before the chosen one and shifts its index.
+        tovrik::ProgramState later;
+        later.FontNames = {"Added", "Font A", "Font B", "Font C"};
+        later.SettingsPath = s.state.SettingsPath;
+        tovrik::LoadSettings(later);
+        OptSet dlg(later, s.reporter);
+        QCOMPARE(child<QComboBox>(dlg, "cmbFontName")->currentText(), QString("Font B"));
+        QVERIFY(s.reporter.messages.empty());
     }
 
     void eachControlSetsItsOption_data()

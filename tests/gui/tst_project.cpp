@@ -11,6 +11,7 @@
 #include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/listf.h"
+#include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QListWidget>
@@ -44,16 +45,12 @@ struct Fixture
         // Sections in file order.
         state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
         std::ofstream(state.SettingsPath) << "[Option]\nProcSort=0\n";
-        form = std::make_unique<BaseForm>(state, reporter);
-        form->resize(1200, 900);
-        form->show();
+        form = test::showMainWindow(state, reporter, {1200, 900});
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     std::string write(const char *name, const std::string &bytes)
     {
-        const std::string path = (dir.path() + "/" + name).toStdString();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return test::writeFile(dir.path().toStdString(), name, bytes);
     }
     ProjectList *project() const { return projectListWindow(*form); }
     QMdiSubWindow *projectSub() const
@@ -67,13 +64,6 @@ struct Fixture
     }
     ProjectData *data() const { return projectDataWindow(*form); }
     QMdiSubWindow *dataSub() const { return qobject_cast<QMdiSubWindow *>(data()->parentWidget()); }
-    QStringList rows(QListWidget *list) const
-    {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
-    }
     int rowOf(const QString &entry) const
     {
         const auto found = fileList()->findItems(entry, Qt::MatchExactly);
@@ -106,7 +96,7 @@ private slots:
         QVERIFY(f.project());
         QVERIFY(f.reporter.messages.empty());
         QCOMPARE(f.project()->windowTitle(), fromNativePath(path));
-        QCOMPARE(f.rows(f.fileList()),
+        QCOMPARE(test::itemsOf(f.fileList()),
                  (QStringList{"..\\..\\Windows\\SysWOW64\\stdole2.tlb (OLE Automation)",
                               "*\\A..\\Lib\\Lib.vbp",
                               "MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)",
@@ -139,10 +129,7 @@ private slots:
         f.projectSub()->move(30, 20);
         f.projectSub()->resize(300, 350);
         OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
-        int projects = 0;
-        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
-            projects += qobject_cast<ProjectList *>(sub->widget()) != nullptr;
-        QCOMPARE(projects, 1);
+        QCOMPARE(test::childrenOf<ProjectList>(*f.form).size(), 1u);
         QCOMPARE(f.project()->windowTitle(), fromNativePath(fixture("vb3/SAMPLE3.MAK")));
         QCOMPARE(f.fileList()->count(), 6);
         QCOMPARE(f.fileList()->item(0)->text(), QStringLiteral("FORM1.FRM"));
@@ -258,7 +245,7 @@ private slots:
         f.dataSub()->move(10, 40);
         QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
         auto *list = f.data()->findChild<QListWidget *>("PDataList");
-        QCOMPARE(f.rows(list),
+        QCOMPARE(test::itemsOf(list),
                  (QStringList{"ﾌﾟﾛｼﾞｪｸﾄｳｨﾝﾄﾞｳのｻｲｽﾞ:y=152,x=402,w=248,h=215",
                               "ﾌﾟﾛｼﾞｪｸﾄｳｨﾝﾄﾞｳの状態:表示（通常）",
                               "ｱﾌﾟﾘｹｰｼｮﾝｱｲｺﾝ       :\"FORM1\"",
@@ -266,10 +253,7 @@ private slots:
                               "EXEﾌｧｲﾙ名(16bit)    :\"ZAIKO.EXE\""}));
         QCOMPARE(f.dataSub()->pos(), QPoint(10, 40)); // an open window keeps its place
 
-        int dataWindows = 0;
-        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
-            dataWindows += qobject_cast<ProjectData *>(sub->widget()) != nullptr;
-        QCOMPARE(dataWindows, 1);
+        QCOMPARE(test::childrenOf<ProjectData>(*f.form).size(), 1u);
     }
 
     void dataWindowLivesOnWithoutTheProjectWindow()
@@ -296,7 +280,7 @@ private slots:
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
         QCOMPARE(f.reporter.messages[0].text, std::string(kNotProjectText));
         QCOMPARE(f.project()->windowTitle(), fromNativePath(path));
-        QCOMPARE(f.rows(f.fileList()), QStringList{"FORM1.FRM"});
+        QCOMPARE(test::itemsOf(f.fileList()), QStringList{"FORM1.FRM"});
         QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
         QCOMPARE(f.data()->findChild<QListWidget *>("PDataList")->count(), 0);
     }

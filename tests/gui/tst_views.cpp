@@ -6,6 +6,7 @@
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
 #include "gui/opener.h"
+#include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -50,35 +51,17 @@ struct Fixture
         std::ofstream(state.SettingsPath)
             << "[Option]\nHeader=" << header << "\nParamator=" << params
             << "\nProcSort=" << sort << "\n";
-        form = std::make_unique<BaseForm>(state, reporter);
-        form->resize(1200, 900);
-        form->show();
+        form = test::showMainWindow(state, reporter, {1200, 900});
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     std::string write(const char *name, const std::string &bytes)
     {
-        const std::string path = (dir.path() + "/" + name).toStdString();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return test::writeFile(dir.path().toStdString(), name, bytes);
     }
     ListF *list() const { return listWindow(*form); }
     QListWidget *list1() const { return list()->findChild<QListWidget *>("List1"); }
-    std::vector<CodeSrcF *> codeViews() const
-    {
-        std::vector<CodeSrcF *> out;
-        for (QMdiSubWindow *sub : form->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
-            if (auto *c = qobject_cast<CodeSrcF *>(sub->widget()))
-                out.push_back(c);
-        }
-        return out;
-    }
-    QStringList listLines() const
-    {
-        QStringList out;
-        for (int i = 0; i < list1()->count(); ++i)
-            out << list1()->item(i)->text();
-        return out;
-    }
+    std::vector<CodeSrcF *> codeViews() const { return test::childrenOf<CodeSrcF>(*form); }
+    QStringList listLines() const { return test::itemsOf(list1()); }
     /// Opens entry row with the 詳細 button, or by a double-click on the line.
     CodeSrcF *openEntry(int row, bool doubleClick = false)
     {
@@ -190,10 +173,7 @@ private slots:
         OpenByExtension(*f.form, fixture("module1.bas"), 0);
         QCOMPARE(f.list(), first);
         QCOMPARE(f.listLines().size(), 5);
-        int lists = 0;
-        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
-            lists += qobject_cast<ListF *>(sub->widget()) != nullptr;
-        QCOMPARE(lists, 1);
+        QCOMPARE(test::childrenOf<ListF>(*f.form).size(), 1u);
     }
 
     void doubleClickOpensCascadedCodeViews()

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,16 @@ public:
     int maxDepth = 0; ///< above 0 when the operation showed the busy pointer
 };
 
+/// Writes bytes to folder/name, replacing what was there, and returns the path.
+inline std::string writeFile(const std::filesystem::path &folder, const std::string &name,
+                             std::string_view bytes)
+{
+    const auto p = folder / name;
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+}
+
 /// A folder that is removed again with everything in it.
 class ScratchDir
 {
@@ -62,10 +73,7 @@ public:
     /// Writes bytes to name (inside the folder) and returns the full path.
     std::string write(const std::string &name, std::string_view bytes) const
     {
-        const auto p = m_path / name;
-        std::ofstream out(p, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return p.string();
+        return writeFile(m_path, name, bytes);
     }
     std::string path(const std::string &name = {}) const { return (m_path / name).string(); }
 
@@ -76,6 +84,13 @@ private:
 inline std::string fixture(const std::string &name)
 {
     return std::string(TOVRIK_FIXTURES) + "/" + name;
+}
+
+/// The file's bytes as they are; empty when it cannot be read.
+inline std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 /// Joins lines with CR LF after each.
