@@ -4,6 +4,7 @@
 #include "core/source/reader.h"
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
+#include "gui/listing/guilisting.h"
 #include "core/project/filekinds.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
@@ -36,6 +37,7 @@ ListF *ensureListWindow(BaseForm &main)
     if (ListF *list = listWindow(main))
         return list;
     auto *list = new ListF(main);
+    connectPrinting(main, list);
     QMdiSubWindow *sub = main.addChildWindow(list, QStringLiteral("ListF"));
     sub->resize(list->size() + (sub->size() - sub->contentsRect().size()));
     sub->move(0, 0);

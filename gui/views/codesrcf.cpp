@@ -6,6 +6,7 @@
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/text.h"
+#include "gui/listing/guilisting.h"
 #include "ui_codesrcf.h"
 #include "gui/views/strfind.h"
 
@@ -200,6 +201,7 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
     state.WindowSlotUsed[static_cast<std::size_t>(slot)] = true;
 
     auto *view = new CodeSrcF(main, slot, path, names);
+    connectPrinting(main, view);
     windows[static_cast<std::size_t>(slot)] = view;
     if (view->selectEntry(index) == SourceStatus::TooLarge) {
         delete view; // frees the slot again
