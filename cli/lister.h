@@ -32,6 +32,9 @@ constexpr int Usage = 2;
 /// The usage text, ending with a line end.
 const char *listerUsage();
 
+/// Writes "tovrik-list: problem" and the usage to err; returns the usage exit status.
+int usageError(std::ostream &err, const std::string &problem);
+
 /// Runs one command line; args leaves out the program name. Returns the exit status.
 int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 

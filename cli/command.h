@@ -1,0 +1,38 @@
+#pragma once
+// What each tovrik-list subcommand gives the dispatcher: its CLI11 subcommand, a check of
+// what was parsed, and the run.
+
+#include <CLI/App.hpp>
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrik {
+
+struct Subcommand
+{
+    CLI::App *app = nullptr;
+    /// Operands: everything that is not an option, and everything after "--".
+    std::vector<std::string> operands;
+    /// What is wrong with the parsed arguments, or nothing.
+    std::function<std::optional<std::string>()> check;
+    std::function<int(std::ostream &out, std::ostream &err)> run;
+};
+
+/// What an option's value must be, for the message when it is missing ("--index" →
+/// "a number"). Filled by the subcommands as they add their options.
+using ValueNames = std::map<std::string, std::string>;
+
+/// Adds a subcommand whose operands are collected into sub.operands; unknown options are
+/// left to the dispatcher's message.
+CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &name,
+                        const std::string &description);
+
+/// scan FILE and show FILE (NAME | --index I).
+void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values);
+
+} // namespace tovrik

@@ -1,0 +1,269 @@
+#include "cli/command.h"
+#include "cli/lister.h"
+
+#include "core/programstate.h"
+#include "core/project/filekinds.h"
+#include "core/settings/settingsfile.h"
+#include "core/source/extract.h"
+#include "core/source/reader.h"
+#include "core/text/codec.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+namespace tovrik {
+
+namespace {
+
+struct Invocation
+{
+    std::string file;
+    std::optional<std::string> name; // UTF-8, as typed
+    std::optional<std::size_t> index;
+    std::optional<bool> sort;
+    bool json = false;
+};
+
+/// --sort and --no-sort: the last one given wins; neither keeps the settings file's choice.
+void addSortOptions(CLI::App &app, Invocation &inv)
+{
+    app.add_flag_callback("--sort", [&inv] { inv.sort = true; });
+    app.add_flag_callback("--no-sort", [&inv] { inv.sort = false; });
+    app.add_flag("--json", inv.json);
+}
+
+std::optional<std::string> parseIndex(const std::string &v, Invocation &inv)
+{
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (v.empty() || ec != std::errc{} || end != v.data() + v.size())
+        return "--index needs a number from 0, not '" + v + "'";
+    inv.index = value;
+    return std::nullopt;
+}
+
+/// Opens the file the way the program's file opener does: the text check first, then
+/// the list scan. False when the file was refused or could not be read.
+bool openSource(const Invocation &inv, ProgramState &state, ScanResult &scan, Reporter &reporter)
+{
+    // The program's own options (ProcSort above all) apply unless a flag says otherwise.
+    state.SettingsPath = defaultSettingsPath();
+    LoadSettings(state);
+    state.CurrentFilePath = inv.file;
+    state.CurrentFileExt = FileExtensionOf(inv.file);
+    if (!IsTextSource(inv.file)) {
+        reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
+        return false;
+    }
+    if (inv.sort)
+        state.options.ProcSort = *inv.sort;
+    scan = ReadProcList(state, inv.file, reporter, 0);
+    return scan.ok;
+}
+
+void appendDecoded(std::string &out, std::string_view bytes)
+{
+    appendCp932AsUtf8(out, bytes);
+}
+
+std::string decoded(std::string_view bytes)
+{
+    std::string out;
+    appendDecoded(out, bytes);
+    return out;
+}
+
+void printMessages(const std::vector<Message> &messages, std::ostream &err)
+{
+    for (const Message &m : messages) {
+        std::string text;
+        text.reserve(m.text.size() + 1);
+        for (std::size_t i = 0; i < m.text.size(); ++i) {
+            const char c = m.text[i];
+            if (c == '\r') {
+                text += '\n';
+                if (i + 1 < m.text.size() && m.text[i + 1] == '\n')
+                    ++i;
+            } else {
+                text += c;
+            }
+        }
+        text += '\n';
+        err << text;
+    }
+}
+
+nlohmann::json messagesJson(const std::vector<Message> &messages)
+{
+    auto list = nlohmann::json::array();
+    for (const Message &m : messages)
+        list.push_back({{"text", m.text}, {"title", m.title}});
+    return list;
+}
+
+void printJson(std::ostream &out, const nlohmann::json &object)
+{
+    // The path comes from the command line and may be any bytes at all.
+    out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
+{
+    ProgramState state;
+    ScanResult scan;
+    CollectingReporter reporter;
+    const bool ok = openSource(inv, state, scan, reporter);
+
+    if (inv.json) {
+        auto entries = nlohmann::json::array();
+        if (ok) {
+            for (const ProcEntry &e : state.procTable) {
+                entries.push_back({{"kind", decoded(e.Kind)},
+                                   {"name", decoded(e.Name)},
+                                   {"params", decoded(e.Params)}});
+            }
+        }
+        printJson(out, {{"path", inv.file},
+                        {"ok", ok},
+                        {"lines", ok ? scan.lineCount : 0},
+                        {"comments", ok ? scan.commentCount : 0},
+                        {"entries", std::move(entries)},
+                        {"messages", messagesJson(reporter.messages())}});
+        return ok ? exitcode::Done : exitcode::Failed;
+    }
+
+    printMessages(reporter.messages(), err);
+    if (!ok)
+        return exitcode::Failed;
+
+    std::string text = inv.file + " - " + std::to_string(scan.lineCount) +
+                       " Line (Comment: " + std::to_string(scan.commentCount) + ")\n";
+    text.reserve(text.size() + state.procTable.size() * 80);
+    std::string line;
+    for (const ProcEntry &e : state.procTable) {
+        line.assign(e.Kind);
+        line += e.Name;
+        line += e.Params;
+        appendDecoded(text, line);
+        text += '\n';
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return exitcode::Done;
+}
+
+const char *resultName(SourceStatus status)
+{
+    switch (status) {
+    case SourceStatus::Ok:
+        return "ok";
+    case SourceStatus::NotFound:
+        return "empty";
+    case SourceStatus::TooLarge:
+        return "too-large";
+    case SourceStatus::ReadFailed:
+        break;
+    }
+    return "failed";
+}
+
+int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
+{
+    ProgramState state;
+    ScanResult scan;
+    CollectingReporter reporter;
+    SourceText source;
+    source.status = SourceStatus::ReadFailed;
+
+    if (openSource(inv, state, scan, reporter)) {
+        std::string name;
+        if (inv.index) {
+            const std::size_t count = state.procTable.size();
+            if (*inv.index >= count) {
+                printMessages(reporter.messages(), err);
+                return usageError(err, "entry " + std::to_string(*inv.index) +
+                                           " is out of range: the list has " +
+                                           std::to_string(count) + " entries (0 to " +
+                                           std::to_string(count - 1) + ")");
+            }
+            name = state.procTable[*inv.index].Name;
+        } else {
+            name = utf8ToCp932(*inv.name);
+        }
+        source = GetProcSource(name, inv.file, reporter);
+    }
+
+    const bool ok = source.status == SourceStatus::Ok;
+    const bool failed = source.status == SourceStatus::ReadFailed;
+    const std::string text = ok ? decoded(source.text) : std::string();
+    if (inv.json) {
+        printJson(out, {{"text", text},
+                        {"lines", ok ? source.lineCount : 0},
+                        {"comments", ok ? source.commentCount : 0},
+                        {"result", resultName(source.status)},
+                        {"messages", messagesJson(reporter.messages())}});
+    } else {
+        printMessages(reporter.messages(), err);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    return failed ? exitcode::Failed : exitcode::Done;
+}
+
+} // namespace
+
+void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values)
+{
+    // The subcommands keep their state for the one parse the dispatcher makes.
+    auto scanInv = std::make_shared<Invocation>();
+    Subcommand &scan = commands.emplace_back();
+    addSortOptions(*addSubcommand(parent, scan, "scan", "the caption and the procedure list"),
+                   *scanInv);
+    scan.check = [&scan, scanInv]() -> std::optional<std::string> {
+        if (scan.operands.empty())
+            return "no FILE given";
+        if (scan.operands.size() > 1)
+            return "scan takes one FILE";
+        scanInv->file = scan.operands[0];
+        return std::nullopt;
+    };
+    scan.run = [scanInv](std::ostream &out, std::ostream &err) {
+        return runScan(*scanInv, out, err);
+    };
+
+    auto showInv = std::make_shared<Invocation>();
+    auto indexText = std::make_shared<std::optional<std::string>>();
+    Subcommand &show = commands.emplace_back();
+    CLI::App *app = addSubcommand(parent, show, "show", "the text of one section");
+    addSortOptions(*app, *showInv);
+    app->add_option_function<std::string>("--index",
+                                          [indexText](const std::string &v) { *indexText = v; });
+    values["--index"] = "a number";
+    show.check = [&show, showInv, indexText]() -> std::optional<std::string> {
+        const auto &ops = show.operands;
+        if (ops.empty())
+            return "no FILE given";
+        if (*indexText) {
+            if (const auto problem = parseIndex(**indexText, *showInv))
+                return problem;
+        }
+        showInv->file = ops[0];
+        if (ops.size() > 2)
+            return "show takes one FILE and one NAME";
+        if (ops.size() == 2 && showInv->index)
+            return "give NAME or --index, not both";
+        if (ops.size() == 1 && !showInv->index)
+            return "show needs NAME or --index I";
+        if (ops.size() == 2)
+            showInv->name = ops[1];
+        return std::nullopt;
+    };
+    show.run = [showInv](std::ostream &out, std::ostream &err) {
+        return runShow(*showInv, out, err);
+    };
+}
+
+} // namespace tovrik
