@@ -13,6 +13,12 @@
 
 namespace tovrik {
 
+struct ListerEnv;
+struct Message;
+struct ProgramState;
+struct ScanResult;
+class Reporter;
+
 struct Subcommand
 {
     CLI::App *app = nullptr;
@@ -32,7 +38,20 @@ using ValueNames = std::map<std::string, std::string>;
 CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &name,
                         const std::string &description);
 
+/// Opens the file the way the program's file opener does: the settings file, the text
+/// check, then the list scan (sorted as sort says, else as the settings say). False when
+/// the file was refused or could not be read.
+bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
+                ScanResult &scan, Reporter &reporter);
+
+/// Each message on a line of its own (UTF-8).
+void printMessages(const std::vector<Message> &messages, std::ostream &err);
+
 /// scan FILE and show FILE (NAME | --index I).
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values);
+
+/// listing FILE ...: the program's listing as text, a saved file or a PDF.
+void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values,
+                       const ListerEnv &env);
 
 } // namespace tovrik

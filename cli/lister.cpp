@@ -13,10 +13,16 @@ const char *listerUsage()
 {
     return "usage: tovrik-list scan FILE [--sort|--no-sort] [--json]\n"
            "       tovrik-list show FILE (NAME | --index I) [--sort|--no-sort] [--json]\n"
+           "       tovrik-list listing FILE [NAME... | --all | --list] [-o OUT | --pdf OUT.pdf]\n"
+           "           [--line-numbers|--no-line-numbers] [--left-margin MM] [--top-margin MM]\n"
+           "           [--page-per-procedure|--no-page-per-procedure] [--sort|--no-sort]\n"
            "  scan  the caption and the procedure list of FILE\n"
            "  show  the text of the section NAME, or of list entry I (counted from 0)\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
-           "  --json             one JSON object on stdout, messages included\n";
+           "  --json             one JSON object on stdout, messages included\n"
+           "  listing  the program's listing of the sections NAME (or --all, or the list\n"
+           "           itself with --list) as text on stdout, as the saved file (-o) or as\n"
+           "           an A4 PDF (--pdf); options default to the settings file's\n";
 }
 
 int usageError(std::ostream &err, const std::string &problem)
@@ -51,7 +57,8 @@ std::string problemOf(const CLI::ParseError &e, const ValueNames &values)
 
 } // namespace
 
-int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
+int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+              const ListerEnv &env)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         out << listerUsage();
@@ -65,6 +72,7 @@ int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostr
     commands.reserve(8); // the subcommands hold references into it
     ValueNames values;
     addScanCommands(app, commands, values);
+    addListingCommand(app, commands, values, env);
 
     // CLI11 takes the arguments last to first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -47,25 +47,6 @@ std::optional<std::string> parseIndex(const std::string &v, Invocation &inv)
     return std::nullopt;
 }
 
-/// Opens the file the way the program's file opener does: the text check first, then
-/// the list scan. False when the file was refused or could not be read.
-bool openSource(const Invocation &inv, ProgramState &state, ScanResult &scan, Reporter &reporter)
-{
-    // The program's own options (ProcSort above all) apply unless a flag says otherwise.
-    state.SettingsPath = defaultSettingsPath();
-    LoadSettings(state);
-    state.CurrentFilePath = inv.file;
-    state.CurrentFileExt = FileExtensionOf(inv.file);
-    if (!IsTextSource(inv.file)) {
-        reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
-        return false;
-    }
-    if (inv.sort)
-        state.options.ProcSort = *inv.sort;
-    scan = ReadProcList(state, inv.file, reporter, 0);
-    return scan.ok;
-}
-
 void appendDecoded(std::string &out, std::string_view bytes)
 {
     appendCp932AsUtf8(out, bytes);
@@ -76,26 +57,6 @@ std::string decoded(std::string_view bytes)
     std::string out;
     appendDecoded(out, bytes);
     return out;
-}
-
-void printMessages(const std::vector<Message> &messages, std::ostream &err)
-{
-    for (const Message &m : messages) {
-        std::string text;
-        text.reserve(m.text.size() + 1);
-        for (std::size_t i = 0; i < m.text.size(); ++i) {
-            const char c = m.text[i];
-            if (c == '\r') {
-                text += '\n';
-                if (i + 1 < m.text.size() && m.text[i + 1] == '\n')
-                    ++i;
-            } else {
-                text += c;
-            }
-        }
-        text += '\n';
-        err << text;
-    }
 }
 
 nlohmann::json messagesJson(const std::vector<Message> &messages)
@@ -117,7 +78,7 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     ProgramState state;
     ScanResult scan;
     CollectingReporter reporter;
-    const bool ok = openSource(inv, state, scan, reporter);
+    const bool ok = openSource(inv.file, inv.sort, state, scan, reporter);
 
     if (inv.json) {
         auto entries = nlohmann::json::array();
@@ -179,7 +140,7 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
     SourceText source;
     source.status = SourceStatus::ReadFailed;
 
-    if (openSource(inv, state, scan, reporter)) {
+    if (openSource(inv.file, inv.sort, state, scan, reporter)) {
         std::string name;
         if (inv.index) {
             const std::size_t count = state.procTable.size();
@@ -214,6 +175,46 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
 }
 
 } // namespace
+
+/// Opens the file the way the program's file opener does: the text check first, then
+/// the list scan. False when the file was refused or could not be read.
+bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
+                ScanResult &scan, Reporter &reporter)
+{
+    // The program's own options (ProcSort above all) apply unless a flag says otherwise.
+    state.SettingsPath = defaultSettingsPath();
+    LoadSettings(state);
+    state.CurrentFilePath = file;
+    state.CurrentFileExt = FileExtensionOf(file);
+    if (!IsTextSource(file)) {
+        reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
+        return false;
+    }
+    if (sort)
+        state.options.ProcSort = *sort;
+    scan = ReadProcList(state, file, reporter, 0);
+    return scan.ok;
+}
+
+void printMessages(const std::vector<Message> &messages, std::ostream &err)
+{
+    for (const Message &m : messages) {
+        std::string text;
+        text.reserve(m.text.size() + 1);
+        for (std::size_t i = 0; i < m.text.size(); ++i) {
+            const char c = m.text[i];
+            if (c == '\r') {
+                text += '\n';
+                if (i + 1 < m.text.size() && m.text[i + 1] == '\n')
+                    ++i;
+            } else {
+                text += c;
+            }
+        }
+        text += '\n';
+        err << text;
+    }
+}
 
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values)
 {
