@@ -3,6 +3,7 @@
 
 #include "core/listing/listing.h"
 #include "core/listing/pagelayout.h"
+#include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
 #include "core/programstate.h"
 #include "core/source/reader.h"
@@ -238,8 +239,9 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
             items.push_back(utf8ToCp932(n));
     }
 
+    SourceCache source(inv.file);
     const SourceFetcher fetch = [&](std::string_view name) {
-        return GetProcSource(name, inv.file, reporter);
+        return source.fetch(name, reporter);
     };
     TerminalHost host(err);
     ListingOutcome outcome;

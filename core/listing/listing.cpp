@@ -62,8 +62,18 @@ int MarginChars(const ProgramState &state)
 
 std::string NumberField(std::size_t n)
 {
-    const std::string digits = std::to_string(n);
-    return std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits + " : ";
+    // By hand: a formatted print per line costs more than the rest of the line's work.
+    char buffer[32];
+    char *const end = buffer + sizeof buffer;
+    char *p = end - 3;
+    std::memcpy(p, " : ", 3);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (end - 3 - p < 6)
+        *--p = '0';
+    return std::string(p, static_cast<std::size_t>(end - p));
 }
 
 void forEachListingLine(const ProgramState &state, std::string_view text,
@@ -72,23 +82,30 @@ void forEachListingLine(const ProgramState &state, std::string_view text,
     const int margin = MarginChars(state);
     const auto wrapIndent = static_cast<std::int16_t>(std::min(margin + IndentExtra, 32767));
     const bool numbered = state.options.ListNo;
-    std::string out;
+    // Lines that need no folding (nearly all) skip WrapLine and its copy.
+    const int width = wrapWidth(state, wrapIndent, 0);
+    const std::size_t fits = width == 0 ? std::string_view::npos : static_cast<std::size_t>(width);
+    std::string out(static_cast<std::size_t>(margin), ' ');
+    const std::size_t prefix = out.size();
+    std::string stripped;
     std::size_t n = 1;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t end = text.find("\r\n", pos);
         const std::size_t len = (end == std::string_view::npos ? text.size() : end) - pos;
         std::string_view line = text.substr(pos, len);
-        std::string stripped;
-        if (std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', len)) {
+        if (std::memchr(line.data(), '\r', len) || std::memchr(line.data(), '\n', len)) {
             stripped = StripCrLf(line);
             line = stripped;
         }
-        out.assign(static_cast<std::size_t>(margin), ' ');
+        out.resize(prefix);
         if (numbered)
             out += NumberField(n);
         std::int16_t pieces = 1;
-        out += WrapLine(state, line, wrapIndent, 0, pieces);
+        if (line.size() <= fits)
+            out += line;
+        else
+            out += WrapLine(state, line, wrapIndent, 0, pieces);
         take(out, pieces);
         pos += len + 2;
         ++n;

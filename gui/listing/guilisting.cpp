@@ -1,6 +1,7 @@
 #include "gui/listing/guilisting.h"
 
 #include "core/listing/pagelayout.h"
+#include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
 #include "core/programstate.h"
 #include "gui/app/baseform.h"
@@ -105,8 +106,9 @@ ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &item
     if (state.ListingBusy)
         return {ListingStatus::Busy, 0, 0};
     Reporter &reporter = main.reporter();
+    SourceCache source(path);
     const SourceFetcher fetch = [&](std::string_view name) {
-        return GetProcSource(name, path, reporter);
+        return source.fetch(name, reporter);
     };
     GuiHost host(state, &main);
     // The device is chosen once, when the run starts.
