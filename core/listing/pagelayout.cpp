@@ -121,7 +121,7 @@ void PagedDevice::abortJob()
 {
     if (m_open) {
         m_open = false;
-        m_surface.end();
+        m_surface.abort();
     }
 }
 

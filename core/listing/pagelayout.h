@@ -36,6 +36,9 @@ public:
     virtual int drawText(double y, std::string_view text) = 0;
     /// Closes the document: what has been drawn is printed.
     virtual int end() = 0;
+    /// The run stopped early. A printer prints what it has; a file may rather keep the
+    /// old one.
+    virtual void abort() { end(); }
 };
 
 /// The printer's device steps: counts lines per page and breaks pages.

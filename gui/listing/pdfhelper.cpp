@@ -48,6 +48,8 @@ public:
         ::close(fd);
         return e;
     }
+    /// An incomplete listing never replaces the file of that name.
+    void abort() override { m_pages.end(); }
 
 private:
     std::string m_target;
@@ -56,10 +58,17 @@ private:
     tovrik::PrintSurface m_pages;
 };
 
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << "tovrik-list-pdf: " << message.toStdString() << '\n';
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietQt);
     // Never a window: the offscreen platform needs no display.
     int qtArgc = 3;
     char platform[] = "-platform";
