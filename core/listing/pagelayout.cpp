@@ -35,6 +35,7 @@ int PagedDevice::startJob()
 
 int PagedDevice::prepareItem()
 {
+    m_itemLines = false;
     m_linesPerPage = LinesPerPage(m_metrics, m_options.TMargin);
     return 0;
 }
@@ -88,6 +89,7 @@ int PagedDevice::emitLine(std::string_view line, int pieces)
         pos = end + 2;
     }
     m_y += charHeight / LineGapDivisor;
+    m_itemLines = true;
     if (m_pageLine >= m_linesPerPage) {
         breakPage();
     } else {
@@ -101,8 +103,9 @@ int PagedDevice::endOfItem()
 {
     if (m_options.ProcPage) {
         breakPage();
-    } else if (m_inked) {
-        // No gap at the head of a fresh page: it would only push the item down.
+    } else if (m_inked && m_itemLines) {
+        // No gap at the head of a fresh page, where it would only push the next item down,
+        // nor after an item that printed nothing (a name not found).
         m_y += ItemGapSteps * static_cast<double>(m_metrics.CharHeight) / LineGapDivisor;
         m_pageLine += 2;
     }

@@ -74,6 +74,7 @@ private:
     double m_y = 0;
     bool m_open = false;
     bool m_inked = false;   ///< the current page has something on it
+    bool m_itemLines = false; ///< the current item has printed a line
     bool m_pending = false; ///< the next line starts a new sheet
     int m_pages = 0;
 };

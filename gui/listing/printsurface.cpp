@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace tovrik {
 
 PrintSurface::~PrintSurface()
@@ -19,11 +21,16 @@ int PrintSurface::begin()
 {
     if (!m_painter.begin(&m_printer))
         return err::DeviceUnavailable;
-    const QFont font = printerFont();
-    m_painter.setFont(font);
+    m_font = printerFont();
+    m_painter.setFont(m_font);
     m_painter.setPen(Qt::black);
     m_unitsPerTwip = m_printer.resolution() / 1440.0;
-    m_ascent = QFontMetricsF(font, &m_printer).ascent();
+    m_ascent = QFontMetricsF(m_font, &m_printer).ascent();
+    // Japanese Gothic fonts draw ' and " as curly typographic quotes, which reads wrongly
+    // in code; a Latin fixed-pitch font has the straight ones.
+    m_quoteFont = QFont(QStringLiteral("Monospace"));
+    m_quoteFont.setStyleHint(QFont::TypeWriter);
+    m_quoteFont.setPointSize(m_font.pointSize());
     return 0;
 }
 
@@ -34,8 +41,37 @@ int PrintSurface::newPage()
 
 int PrintSurface::drawText(double y, std::string_view text)
 {
-    if (!text.empty())
-        m_painter.drawText(QPointF(0, y * m_unitsPerTwip + m_ascent), fromCp932(text));
+    if (text.empty())
+        return 0;
+    const QString line = fromCp932(text);
+    const double baseline = y * m_unitsPerTwip + m_ascent;
+    const auto isQuote = [](QChar c) { return c == u'\'' || c == u'"'; };
+    if (std::none_of(line.begin(), line.end(), isQuote)) {
+        m_painter.drawText(QPointF(0, baseline), line);
+        return 0;
+    }
+    // Runs between the quotes in the printer font; each quote centred in its own cell, so
+    // the columns stay where the printer font puts them.
+    const QFontMetricsF fm(m_font, &m_printer);
+    const QFontMetricsF quoteMetrics(m_quoteFont, &m_printer);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && !isQuote(line[i]))
+            continue;
+        if (i > start) {
+            m_painter.drawText(QPointF(fm.horizontalAdvance(line.left(start)), baseline),
+                               line.mid(start, i - start));
+        }
+        if (i < line.size()) {
+            const double cell = fm.horizontalAdvance(line[i]);
+            const double x = fm.horizontalAdvance(line.left(i)) +
+                             (cell - quoteMetrics.horizontalAdvance(line[i])) / 2;
+            m_painter.setFont(m_quoteFont);
+            m_painter.drawText(QPointF(x, baseline), QString(line[i]));
+            m_painter.setFont(m_font);
+        }
+        start = i + 1;
+    }
     return 0;
 }
 

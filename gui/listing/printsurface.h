@@ -26,6 +26,8 @@ public:
 private:
     QPrinter &m_printer;
     QPainter m_painter;
+    QFont m_font;
+    QFont m_quoteFont;
     double m_unitsPerTwip = 1;
     double m_ascent = 0;
 };

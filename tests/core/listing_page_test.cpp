@@ -180,6 +180,10 @@ TEST(PagedDevice, ItemGapWithoutPagePerProcedure)
     EXPECT_EQ(p.device.endOfItem(), 0);
     EXPECT_EQ(p.device.PageLine(), 6); // 4 + the gap's 2
     EXPECT_DOUBLE_EQ(p.device.position(), 3 * 250 + 500);
+    // An item with nothing in it adds no second gap.
+    EXPECT_EQ(p.device.prepareItem(), 0);
+    EXPECT_EQ(p.device.endOfItem(), 0);
+    EXPECT_EQ(p.device.PageLine(), 6);
     EXPECT_EQ(p.device.prepareItem(), 0);
     p.lines(1, "next");
     ASSERT_EQ(p.surface.pages.size(), 1u);
