@@ -8,13 +8,19 @@
 #include "gui/dialogs/optset.h"
 #include "gui/app/printermetrics.h"
 #include "core/settings/settingsfile.h"
+#include "gui/dialogs/fileread.h"
 #include "gui/dialogs/version.h"
+#include "gui/files/drops.h"
+#include "gui/files/filepanel.h"
+#include "gui/opener.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFrame>
@@ -62,15 +68,7 @@ BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
     m_panelDock->setObjectName("Picture1Dock");
     m_panelDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_panelDock->setTitleBarWidget(new QWidget(m_panelDock));
-    m_picture1 = new QWidget(m_panelDock);
-    m_picture1->setObjectName("Picture1");
-    auto *panelLayout = new QVBoxLayout(m_picture1);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addStretch();
-    auto *line1 = new QFrame(m_picture1);
-    line1->setObjectName("Line1");
-    line1->setFrameShape(QFrame::HLine);
-    panelLayout->addWidget(line1); // the layout stretches it to the panel's width
+    m_picture1 = new FilePanel(*this, m_panelDock);
     m_panelDock->setWidget(m_picture1);
     addDockWidget(Qt::TopDockWidgetArea, m_panelDock);
     m_panelDock->hide();
@@ -84,6 +82,7 @@ BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
     });
 
     createActions();
+    connectFileChoosers();
     startUp();
 }
 
@@ -95,7 +94,7 @@ BaseForm::~BaseForm()
 
 void BaseForm::startUp()
 {
-    m_helpFile = tovrik::helpFilePath(QCoreApplication::applicationDirPath());
+    m_helpFile = locateHelpFile(QCoreApplication::applicationDirPath());
 
     // Divide first, then multiply, then centre.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -497,6 +496,35 @@ void BaseForm::showVersion()
 void BaseForm::openHelp()
 {
     openHelpFile(m_helpFile, m_reporter);
+}
+
+void BaseForm::connectFileChoosers()
+{
+    connect(this, &BaseForm::openRequested, this, [this] { showOpenDialog(*this); });
+    connect(this, &BaseForm::fileListShown, m_picture1, [this] { m_picture1->showDrive(); });
+    // Drops are taken from the moment the trigger fires; Qt delivers them as events.
+    connect(this, &BaseForm::triggerFired, this, [this] { setAcceptDrops(true); });
+}
+
+void BaseForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedLocalFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void BaseForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedLocalFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void BaseForm::dropEvent(QDropEvent *event)
+{
+    const std::vector<std::string> files = droppedLocalFiles(event->mimeData());
+    if (files.empty())
+        return; // a web address or text: nothing to open, nothing to say
+    event->acceptProposedAction();
+    openFiles(*this, files);
 }
 
 void BaseForm::closeEvent(QCloseEvent *event)

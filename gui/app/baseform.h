@@ -8,6 +8,9 @@
 
 class QAction;
 class QDockWidget;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -15,6 +18,7 @@ class QTimer;
 
 namespace tovrik {
 
+class FilePanel;
 class Reporter;
 struct ProgramState;
 
@@ -62,6 +66,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void startUp();
@@ -75,12 +82,14 @@ private:
     void showOptions();
     void showVersion();
     void openHelp();
+    /// The open dialog, the file panel and drops: the ways a file gets in.
+    void connectFileChoosers();
 
     ProgramState &m_state;
     Reporter &m_reporter;
     QMdiArea *m_mdi;
     QDockWidget *m_panelDock = nullptr;
-    QWidget *m_picture1 = nullptr;
+    FilePanel *m_picture1 = nullptr;
     QTimer *m_trigger = nullptr;
     QString m_helpFile;
     std::vector<QPointer<QWidget>> m_codeWindows;

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -19,6 +20,16 @@ QString helpFilePath(const QString &dir)
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path + QLatin1String(kHelpFileName);
+}
+
+QString locateHelpFile(const QString &programDir)
+{
+    const QString beside = helpFilePath(programDir);
+    if (QFileInfo(beside).isFile())
+        return beside;
+    const QString installed =
+        helpFilePath(QDir::cleanPath(programDir + QStringLiteral("/../share/tovrik")));
+    return QFileInfo(installed).isFile() ? installed : beside;
 }
 
 bool installQtJapanese(QCoreApplication &app)

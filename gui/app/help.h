@@ -14,6 +14,10 @@ inline constexpr const char *kHelpFileName = "Tovrik.html";
 /// dir + "/" (unless dir already ends with one) + the manual's file name.
 QString helpFilePath(const QString &dir);
 
+/// The manual for a program in programDir: beside it (a build tree), else where the
+/// installation puts it (programDir/../share/tovrik); the first path when neither exists.
+QString locateHelpFile(const QString &programDir);
+
 /// Opens the manual in the desktop's browser, or says that it is missing.
 void openHelpFile(const QString &path, Reporter &reporter);
 

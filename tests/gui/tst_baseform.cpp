@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -316,6 +318,19 @@ private slots:
         NullReporter r;
         openHelpFile("/nonexistent/Tovrik.html", r);
         QCOMPARE(r.messages.size(), std::size_t{1});
+    }
+
+    void helpIsFoundBesideTheProgramOrWhereItIsInstalled()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("bin");
+        QDir(dir.path()).mkpath("share/tovrik");
+        const QString bin = dir.path() + "/bin";
+        QCOMPARE(locateHelpFile(bin), bin + "/Tovrik.html"); // neither: where it is looked for
+        QFile(dir.path() + "/share/tovrik/Tovrik.html").open(QIODevice::WriteOnly);
+        QCOMPARE(locateHelpFile(bin), dir.path() + "/share/tovrik/Tovrik.html");
+        QFile(bin + "/Tovrik.html").open(QIODevice::WriteOnly);
+        QCOMPARE(locateHelpFile(bin), bin + "/Tovrik.html");
     }
 };
 
