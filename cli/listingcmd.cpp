@@ -9,8 +9,10 @@
 #include "core/source/reader.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
+#include "core/text/sjistext.h"
 
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstring>
 #include <cstdio>
@@ -113,11 +115,16 @@ public:
     {
         if (!m_on || m_items < 2)
             return;
+        // A few times a second is all a reader can follow.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_shown && now - m_last < std::chrono::milliseconds(100))
+            return;
+        m_last = now;
         std::string text = "\r\x1b[Klisting " + std::to_string(done + 1) + "/" +
                            std::to_string(m_items);
         if (!keep && !label.empty()) {
             text += ' ';
-            appendCp932AsUtf8(text, label.substr(0, 60));
+            appendCp932AsUtf8(text, Left(label, 60));
         }
         m_err << text << std::flush;
         m_shown = true;
@@ -128,6 +135,7 @@ private:
     bool m_on;
     bool m_shown = false;
     std::size_t m_items = 0;
+    std::chrono::steady_clock::time_point m_last;
 };
 
 /// tovrik-list-pdf beside this program; in a build tree, where the build put it.
