@@ -1,7 +1,9 @@
+#include "core/listing/pagelayout.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
+#include "gui/app/printermetrics.h"
 #include "gui/dialogs/abort.h"
 #include "gui/dialogs/filenameinputbox.h"
 #include "gui/listing/guilisting.h"
@@ -10,6 +12,7 @@
 #include "gui/views/listf.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,6 +129,20 @@ class TestListing : public QObject
 
 private slots:
     void initTestCase() { registerFontSubstitutions(); }
+
+    void pdfPageIsTheCommandLinesPage()
+    {
+        // tovrik-list folds its text for this page without Qt; both must agree.
+        if (havePrinter())
+            QSKIP("a printer is installed: the program measures that one");
+        if (QFontInfo(printerFont()).family() != "IPAGothic")
+            QSKIP("the page was measured with IPAGothic");
+        const PrinterMetrics m = measurePrinter();
+        QCOMPARE(m.PageWidth, kPdfPageMetrics.PageWidth);
+        QCOMPARE(m.PageHeight, kPdfPageMetrics.PageHeight);
+        QCOMPARE(m.CharWidth, kPdfPageMetrics.CharWidth);
+        QCOMPARE(m.CharHeight, kPdfPageMetrics.CharHeight);
+    }
 
     void listPrintToPdfGivesThreeNumberedLines()
     {
