@@ -12,6 +12,7 @@
 #include "gui/views/listf.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -246,6 +247,34 @@ private slots:
                                                   " はすでに存在しています．\r\n上書きしますか？"));
         QCOMPARE(slurp(QString::fromStdString(saved)),
                  yes ? std::string("Sub Alpha()\r\n    Beep\r\nEnd Sub\r\n") : std::string("old"));
+    }
+
+    void cancelledOrEmptyNameSavesNothing_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("empty name") << false;
+    }
+    void cancelledOrEmptyNameSavesNothing()
+    {
+        QFETCH(bool, cancel);
+        Fixture f;
+        f.state.options.OutputDev = true;
+        const std::string file = f.write("two.bas", kTwoEntries);
+        f.open(file);
+        answerLater(this, [cancel] {
+            auto *box = qobject_cast<FileNameInputBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return false;
+            QTest::mouseClick(box->findChild<QPushButton *>(cancel ? "Command2" : "Command1"),
+                              Qt::LeftButton);
+            return true;
+        });
+        const auto out = printListing(*f.form, {"Alpha"}, ModeProcedures, file);
+        QCOMPARE(out.status, ListingStatus::Done);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"two.bas"}));
+        QVERIFY(f.reporter.messages.empty());
     }
 
     void cancelBoxStopsTheRun()
