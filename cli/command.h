@@ -14,7 +14,6 @@
 namespace tovrik {
 
 struct ListerEnv;
-struct Message;
 struct ProgramState;
 struct ScanResult;
 class Reporter;
@@ -43,9 +42,6 @@ CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &na
 /// the file was refused or could not be read.
 bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
                 ScanResult &scan, Reporter &reporter);
-
-/// Each message on a line of its own (UTF-8).
-void printMessages(const std::vector<Message> &messages, std::ostream &err);
 
 /// scan FILE and show FILE (NAME | --index I).
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values);

@@ -1,6 +1,7 @@
 #include "cli/lister.h"
 
 #include "cli/command.h"
+#include "cli/projectcmd.h"
 
 #include <CLI/CLI.hpp>
 
@@ -13,11 +14,13 @@ const char *listerUsage()
 {
     return "usage: tovrik-list scan FILE [--sort|--no-sort] [--json]\n"
            "       tovrik-list show FILE (NAME | --index I) [--sort|--no-sort] [--json]\n"
+           "       tovrik-list project FILE [--json]\n"
            "       tovrik-list listing FILE [NAME... | --all | --list] [-o OUT | --pdf OUT.pdf]\n"
            "           [--line-numbers|--no-line-numbers] [--left-margin MM] [--top-margin MM]\n"
            "           [--page-per-procedure|--no-page-per-procedure] [--sort|--no-sort]\n"
-           "  scan  the caption and the procedure list of FILE\n"
-           "  show  the text of the section NAME, or of list entry I (counted from 0)\n"
+           "  scan     the caption and the procedure list of FILE\n"
+           "  show     the text of the section NAME, or of list entry I (counted from 0)\n"
+           "  project  the members of the project FILE (entry, tab, path), then its settings\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
            "  --json             one JSON object on stdout, messages included\n"
            "  listing  the program's listing of the sections NAME (or --all, or the list\n"
@@ -72,6 +75,7 @@ int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostr
     commands.reserve(8); // the subcommands hold references into it
     ValueNames values;
     addScanCommands(app, commands, values);
+    addProjectCommand(app, commands, values);
     addListingCommand(app, commands, values, env);
 
     // CLI11 takes the arguments last to first.

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "cli/lister.h"
+#include "cli/output.h"
 
 #include "core/listing/listing.h"
 #include "core/listing/pagelayout.h"

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "cli/lister.h"
+#include "cli/output.h"
 
 #include "core/programstate.h"
 #include "core/project/filekinds.h"
@@ -57,20 +58,6 @@ std::string decoded(std::string_view bytes)
     std::string out;
     appendDecoded(out, bytes);
     return out;
-}
-
-nlohmann::json messagesJson(const std::vector<Message> &messages)
-{
-    auto list = nlohmann::json::array();
-    for (const Message &m : messages)
-        list.push_back({{"text", m.text}, {"title", m.title}});
-    return list;
-}
-
-void printJson(std::ostream &out, const nlohmann::json &object)
-{
-    // The path comes from the command line and may be any bytes at all.
-    out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
@@ -194,26 +181,6 @@ bool openSource(const std::string &file, std::optional<bool> sort, ProgramState 
         state.options.ProcSort = *sort;
     scan = ReadProcList(state, file, reporter, 0);
     return scan.ok;
-}
-
-void printMessages(const std::vector<Message> &messages, std::ostream &err)
-{
-    for (const Message &m : messages) {
-        std::string text;
-        text.reserve(m.text.size() + 1);
-        for (std::size_t i = 0; i < m.text.size(); ++i) {
-            const char c = m.text[i];
-            if (c == '\r') {
-                text += '\n';
-                if (i + 1 < m.text.size() && m.text[i + 1] == '\n')
-                    ++i;
-            } else {
-                text += c;
-            }
-        }
-        text += '\n';
-        err << text;
-    }
 }
 
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values)

@@ -48,9 +48,6 @@ struct ProgramState
     PrinterMetrics printer;
     /// Font names offered for the list and code windows (UTF-8); UseFontName indexes it.
     std::vector<std::string> FontNames{std::string()};
-    /// One flag per code window slot; slots count from 1, element 0 is unused.
-    std::vector<bool> WindowSlotUsed{false, false};
-    int NewWindowSlot = 0;
     /// Strings searched for earlier (CP932), starting with one empty element.
     std::vector<std::string> FindHistory{std::string()};
     /// A listing is being produced; cancel has been asked for.

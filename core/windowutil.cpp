@@ -9,16 +9,6 @@
 
 namespace tovrik {
 
-int NextFreeSlot(const ProgramState &state)
-{
-    const auto &used = state.WindowSlotUsed;
-    for (std::size_t i = 1; i < used.size(); ++i) {
-        if (!used[i])
-            return static_cast<int>(i);
-    }
-    return static_cast<int>(std::max<std::size_t>(used.size(), 1));
-}
-
 namespace {
 
 struct SortKey
@@ -64,18 +54,49 @@ void SortStrings(std::vector<std::string> &list, std::size_t first, Comparison h
         list[first + i] = std::move(keys[i].value);
 }
 
+namespace {
+const char kMsGothic[] = "ＭＳ ゴシック";
+const char kMsMincho[] = "ＭＳ 明朝";
+} // namespace
+
+std::string familyWithoutFoundry(const std::string &name)
+{
+    if (!name.ends_with(']'))
+        return name;
+    const std::size_t open = name.rfind(" [");
+    return open == std::string::npos || open == 0 ? name : name.substr(0, open);
+}
+
 void LoadFontNames(ProgramState &state, const std::vector<std::string> &displayFamilies)
 {
     std::vector<std::string> names;
     names.reserve(displayFamilies.size() + 2);
     for (const auto &family : displayFamilies) {
         if (!family.starts_with('@'))
-            names.push_back(family);
+            names.push_back(familyWithoutFoundry(family));
     }
-    names.emplace_back("ＭＳ ゴシック");
-    names.emplace_back("ＭＳ 明朝");
+    names.emplace_back(kMsGothic);
+    names.emplace_back(kMsMincho);
     SortStrings(names, 0, Comparison::Binary);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     state.FontNames = std::move(names);
+}
+
+std::int16_t fontIndexWithin(long long index, std::size_t fontCount)
+{
+    const long long last = fontCount == 0 ? 0 : static_cast<long long>(fontCount) - 1;
+    return static_cast<std::int16_t>(std::clamp<long long>(index, 0, std::min(last, 32767LL)));
+}
+
+std::int16_t defaultFontIndex(const std::vector<std::string> &fontNames,
+                              const std::string &fixedFamily)
+{
+    for (const std::string &wanted : {std::string(kMsGothic), fixedFamily}) {
+        const auto hit = std::find(fontNames.begin(), fontNames.end(), wanted);
+        if (!wanted.empty() && hit != fontNames.end())
+            return fontIndexWithin(hit - fontNames.begin(), fontNames.size());
+    }
+    return 0;
 }
 
 } // namespace tovrik

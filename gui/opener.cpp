@@ -8,6 +8,7 @@
 #include "core/project/filekinds.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
+#include "gui/project/projectlist.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +26,12 @@ ListF *listWindow(BaseForm &main)
     return nullptr;
 }
 
+void reportNoFileSelected(Reporter &reporter)
+{
+    reporter.showMessage(
+        {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+}
+
 namespace {
 
 void refuse(Reporter &reporter)
@@ -38,9 +45,7 @@ ListF *ensureListWindow(BaseForm &main)
         return list;
     auto *list = new ListF(main);
     connectPrinting(main, list);
-    QMdiSubWindow *sub = main.addChildWindow(list, QStringLiteral("ListF"));
-    sub->resize(list->size() + (sub->size() - sub->contentsRect().size()));
-    sub->move(0, 0);
+    main.addChildWindow(list, WindowKind::ListF)->move(0, 0);
     QObject::connect(&main, &BaseForm::sortRequested, list, [list] {
         if (list->parentWidget() && list->parentWidget()->isVisible())
             list->sortEntries();
@@ -56,8 +61,7 @@ bool OpenSourceFile(BaseForm &main, int mode)
     Reporter &reporter = main.reporter();
     state.procTable.assign(1, ProcEntry{});
     if (state.CurrentFilePath.empty()) {
-        reporter.showMessage(
-            {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        reportNoFileSelected(reporter);
         return false;
     }
     if (!IsTextSource(state.CurrentFilePath)) {
@@ -100,8 +104,7 @@ void OpenByExtension(BaseForm &main, const std::string &path, int mode)
     state.CurrentFilePath = path;
     state.CurrentFileExt = FileExtensionOf(path);
     if (fileKindOf(state.CurrentFileExt) == FileKind::Project) {
-        // Project files get a window of their own; until it exists they are refused.
-        refuse(main.reporter());
+        ShowProjectList(main);
         return;
     }
     OpenSourceFile(main, mode);

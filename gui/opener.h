@@ -8,6 +8,7 @@ namespace tovrik {
 
 class BaseForm;
 class ListF;
+class Reporter;
 
 /// Sets the current path and extension, then opens path as a project or a source file.
 /// mode 0 lists its sections in the procedure list window; any other mode opens it in a
@@ -21,6 +22,9 @@ bool OpenSourceFile(BaseForm &main, int mode);
 /// Opens files as a drop of them does: one file into the list window, several into a code
 /// view each, in order. Paths are made absolute.
 void openFiles(BaseForm &main, const std::vector<std::string> &paths);
+
+/// Tells the user that no file has been chosen yet.
+void reportNoFileSelected(Reporter &reporter);
 
 /// The one procedure list window, or nullptr when it is not open.
 ListF *listWindow(BaseForm &main);

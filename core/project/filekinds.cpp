@@ -23,7 +23,10 @@ std::string FileExtensionOf(std::string_view path)
 
 FileKind fileKindOf(std::string_view ext)
 {
-    if (ext == ".FRM")
+    // The VB5/VB6 user controls, property pages, user documents and designers are laid out
+    // like forms: an object definition, then code. Their binary companions (.CTX, .PGX,
+    // .DOX, .DSX, like .FRX) are no sources.
+    if (ext == ".FRM" || ext == ".CTL" || ext == ".PAG" || ext == ".DOB" || ext == ".DSR")
         return FileKind::Form;
     if (ext == ".CLS")
         return FileKind::Class;
@@ -38,18 +41,22 @@ FileKind fileKindOf(std::string_view ext)
     return FileKind::None;
 }
 
+bool isSourceKind(FileKind kind)
+{
+    return kind == FileKind::Form || kind == FileKind::Class || kind == FileKind::Module
+           || kind == FileKind::Text;
+}
+
+bool hasObjectDefinition(FileKind kind)
+{
+    return kind == FileKind::Form || kind == FileKind::Class;
+}
+
 bool IsTextSource(const std::string &path)
 {
-    switch (fileKindOf(FileExtensionOf(path))) {
-    case FileKind::Form:
-    case FileKind::Class:
-    case FileKind::Module:
-    case FileKind::Text:
-    case FileKind::Project:
-        break;
-    default:
+    const FileKind kind = fileKindOf(FileExtensionOf(path));
+    if (!isSourceKind(kind) && kind != FileKind::Project)
         return false;
-    }
     const FileBytes head = readFileHead(path, 1);
     if (!head.ok())
         return false;

@@ -4,6 +4,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/utilities.h"
+#include "core/windowutil.h"
 
 // No character conversion: the file is read and written as bytes. Debian's header keeps the
 // template bodies behind SI_IMPLEMENTATION.
@@ -97,12 +98,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::int16_t clipFontIndex(long long index, std::size_t fontCount)
-{
-    const long long last = fontCount == 0 ? 0 : static_cast<long long>(fontCount) - 1;
-    return clipToInt16(std::clamp<long long>(index, 0, last));
 }
 
 // ---- The file -------------------------------------------------------------------------
@@ -328,9 +323,10 @@ std::string_view unquoted(std::string_view value)
     return value;
 }
 
-OptionSettings optionsFromProfile(std::string_view text)
+OptionSettings optionsFromProfile(std::string_view text, std::int16_t fontDefault)
 {
     OptionSettings options;
+    options.UseFontName = fontDefault;
     CSimpleIniA ini; // CSimpleIniA compares names ignoring case; CSimpleIniCaseA does not
     ini.SetUnicode(false);
     ini.SetMultiKey(true); // a repeated key reads as its first occurrence, as on Windows
@@ -340,8 +336,10 @@ OptionSettings optionsFromProfile(std::string_view text)
         return options;
     for (const auto &key : kOptionKeys) {
         const char *value = ini.GetValue(kOptionSection, key.name, nullptr);
+        const int fallback =
+            key.number == &OptionSettings::UseFontName ? fontDefault : key.defaultValue;
         const std::int16_t n =
-            value ? profileInt(unquoted(value), key.defaultValue) : clipToInt16(key.defaultValue);
+            value ? profileInt(unquoted(value), fallback) : clipToInt16(fallback);
         if (key.flag)
             options.*key.flag = (n * -1) != 0;
         else
@@ -392,15 +390,16 @@ std::string defaultSettingsPath()
     return (fs::path(home) / ".config" / kSettingsFileName).string();
 }
 
-void LoadSettings(ProgramState &state)
+void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex)
 {
     OptionSettings options;
+    options.UseFontName = defaultFontIndex;
     if (!state.SettingsPath.empty()) {
         const FileBytes file = readWholeFile(state.SettingsPath);
         if (file.exists)
-            options = optionsFromProfile(file.bytes);
+            options = optionsFromProfile(file.bytes, defaultFontIndex);
     }
-    options.UseFontName = clipFontIndex(options.UseFontName, state.FontNames.size());
+    options.UseFontName = fontIndexWithin(options.UseFontName, state.FontNames.size());
     state.options = options;
 }
 
@@ -419,7 +418,7 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
     o.OutputDev = texts.OutputDev;
     o.TMargin = roundHalfEvenToInt16(leadingNumber(tMargin));
     o.LMargin = roundHalfEvenToInt16(leadingNumber(lMargin));
-    o.UseFontName = clipFontIndex(texts.UseFontName, state.FontNames.size());
+    o.UseFontName = fontIndexWithin(texts.UseFontName, state.FontNames.size());
     o.UseFontSize = roundHalfEvenToInt16(leadingNumber(fontSize));
 
     if (state.SettingsPath.empty())

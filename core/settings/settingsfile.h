@@ -34,9 +34,10 @@ struct OptionTexts
 };
 
 /// Reads state.SettingsPath into state.options. Whatever is missing or unreadable (the file,
-/// the section, a key) takes its default without a message. UseFontName ends up a valid index
-/// into state.FontNames.
-void LoadSettings(ProgramState &state);
+/// the section, a key) takes its default without a message; for UseFontName (also when its
+/// value is empty) that is defaultFontIndex. UseFontName ends up a valid index into
+/// state.FontNames.
+void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex = 0);
 
 /// Takes the dialog's texts into state.options, then writes the ten keys to state.SettingsPath
 /// (nothing is written when it is empty). A file that cannot be read or written is reported

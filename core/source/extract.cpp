@@ -1,4 +1,5 @@
 #include "core/source/extract.h"
+#include "core/project/filekinds.h"
 
 #include "core/text/errors.h"
 #include "core/source/procprefix.h"
@@ -137,9 +138,7 @@ bool endsDeclarations(std::string_view line)
 SourceText declarations(const Lines &lines, const std::string &path)
 {
     std::size_t start = 0;
-    const std::string tail = UCase(path.size() >= 3 ? std::string_view(path).substr(path.size() - 3)
-                                                    : std::string_view(path));
-    if (tail == "FRM" || tail == "CLS") {
+    if (hasObjectDefinition(fileKindOf(FileExtensionOf(path)))) {
         start = lines.size();
         for (std::size_t k = 0; k < lines.size(); ++k) {
             if (UCase(RTrim(lines[k].text)) == "END") {

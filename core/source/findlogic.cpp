@@ -57,8 +57,8 @@ std::size_t findFrom(std::u16string_view text, std::u16string_view s, std::size_
     return static_cast<std::size_t>(hit - text.begin()) + 1;
 }
 
-FindStep DoFind(std::u16string_view text, std::u16string_view s, std::size_t selectionStart,
-                std::size_t searchPos, bool fromTop, bool repeat, bool matchCase)
+FindStep findInText(std::u16string_view text, std::u16string_view s, std::size_t selectionStart,
+                    std::size_t searchPos, bool fromTop, bool repeat, bool matchCase)
 {
     if (!fromTop)
         searchPos = selectionStart + (repeat ? 1 : 0);

@@ -38,7 +38,7 @@ struct FindStep
 /// when nothing is selected), one further on with repeat so the current match is passed
 /// over. With fromTop, it goes on after the dialog's previous match (searchPos), which is
 /// the top of the text for a dialog just opened.
-FindStep DoFind(std::u16string_view text, std::u16string_view s, std::size_t selectionStart,
-                std::size_t searchPos, bool fromTop, bool repeat, bool matchCase);
+FindStep findInText(std::u16string_view text, std::u16string_view s, std::size_t selectionStart,
+                    std::size_t searchPos, bool fromTop, bool repeat, bool matchCase);
 
 } // namespace tovrik

@@ -1,4 +1,5 @@
 #include "core/source/reader.h"
+#include "core/project/filekinds.h"
 
 #include "core/text/errors.h"
 #include "core/source/procprefix.h"
@@ -269,7 +270,7 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
             // Room for about one procedure per 1,000 bytes, as real modules have, so that the
             // table rarely has to move.
             table.reserve(fileSize / 1000 + 16);
-            if (state.CurrentFileExt == ".FRM" || state.CurrentFileExt == ".CLS")
+            if (hasObjectDefinition(fileKindOf(state.CurrentFileExt)))
                 addPseudoEntry(table, n, kObjectDefinitionName);
             addPseudoEntry(table, n, kDeclareSectionName);
         }

@@ -2,22 +2,24 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/settings/settingsfile.h"
 #include "core/windowutil.h"
 #include "gui/app/fonts.h"
 #include "gui/app/help.h"
-#include "gui/dialogs/optset.h"
 #include "gui/app/printermetrics.h"
 #include "core/settings/settingsfile.h"
+#include "gui/app/textbox.h"
 #include "gui/dialogs/fileread.h"
+#include "gui/dialogs/optset.h"
 #include "gui/dialogs/version.h"
 #include "gui/files/drops.h"
 #include "gui/files/filepanel.h"
 #include "gui/opener.h"
+#include "gui/views/strfind.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,14 +28,11 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,15 +41,10 @@
 
 namespace tovrik {
 
-QString kindTagOf(const QMdiSubWindow *sub)
-{
-    if (!sub)
-        return {};
-    QString tag = sub->property(kKindTagProperty).toString();
-    if (tag.isEmpty() && sub->widget())
-        tag = sub->widget()->property(kKindTagProperty).toString();
-    return tag;
-}
+namespace {
+/// The frame size a child window was given when it was added.
+constexpr const char *kDesignSizeProperty = "designSize";
+} // namespace
 
 BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
     : QMainWindow(parent), m_state(state), m_reporter(reporter), m_mdi(new QMdiArea(this))
@@ -103,16 +97,13 @@ void BaseForm::startUp()
     resize(width, height);
     move(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
 
-    m_state.NewWindowSlot = 0;
-    m_state.WindowSlotUsed.assign(2, false);
-    m_codeWindows.assign(2, nullptr);
+    m_codeWindows.reset();
     m_state.FindHistory.assign(1, std::string());
 
     m_state.printer = measurePrinter();
     LoadFontNames(m_state, displayFontFamilies());
-    LoadSettings(m_state);
-    const auto last = static_cast<std::int16_t>(m_state.FontNames.size() - 1);
-    m_state.options.UseFontName = std::clamp<std::int16_t>(m_state.options.UseFontName, 0, last);
+    // Until the user chooses, a fixed-pitch font keeps the list's columns in line.
+    LoadSettings(m_state, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
 
     m_trigger->start();
 }
@@ -166,9 +157,8 @@ void BaseForm::createActions()
     connect(m_selectAll, &QAction::triggered, this, &BaseForm::editSelectAll);
     connect(m_sort, &QAction::triggered, this, &BaseForm::sortRequested);
     // The list window enables Sort while it is the active child, and only then.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
-        m_sort->setEnabled(kindTagOf(sub) == QLatin1String("ListF"));
-    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow *sub) { m_sort->setEnabled(kindOf(sub) == WindowKind::ListF); });
 
     QMenu *option = addMenu("M_Option", QStringLiteral("オプション(&O)"));
     connect(addItem(option, "M_Kankyo", QStringLiteral("動作環境(&K)")), &QAction::triggered,
@@ -189,7 +179,7 @@ void BaseForm::createActions()
     m_windowCommands = {cascade, tileH, tileV, arrange};
     connect(cascade, &QAction::triggered, this, [this] {
         if (loadedWindowCount() > 1)
-            arrangeWith(nullptr);
+            this->cascade();
     });
     connect(tileH, &QAction::triggered, this, [this] {
         if (loadedWindowCount() > 1)
@@ -209,18 +199,51 @@ void BaseForm::createActions()
     connect(addItem(help, "M_Version", QStringLiteral("バージョン(&V)")), &QAction::triggered,
             this, &BaseForm::showVersion);
 
+    // The frame's keys for its children; the find dialog and other top-level windows keep
+    // theirs.
+    const std::pair<QKeySequence, void (QMdiArea::*)()> childKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), &QMdiArea::closeActiveSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), &QMdiArea::activateNextSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         &QMdiArea::activatePreviousSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), &QMdiArea::activatePreviousSubWindow},
+    };
+    for (const auto &[keys, command] : childKeys) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, m_mdi, command);
+    }
+
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::ApplicationShortcut);
     connect(f1, &QShortcut::activated, this, &BaseForm::openHelp);
 }
 
-QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, const QString &tag)
+QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, WindowKind kind)
 {
+    const QSize inner = widget->size();
     QMdiSubWindow *sub = m_mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (!tag.isEmpty())
-        sub->setProperty(kKindTagProperty, tag);
+    sub->setProperty(kKindProperty, static_cast<int>(kind));
+    // Every child's system menu would claim the same keys (Ctrl+F4 to close), and keys that
+    // clash do nothing; the frame's own shortcuts stand in for them.
+    if (QMenu *menu = sub->systemMenu()) {
+        for (QAction *a : menu->actions())
+            a->setShortcuts({});
+    }
+    sub->resize(inner + (sub->size() - sub->contentsRect().size()));
+    sub->setProperty(kDesignSizeProperty, sub->size());
     return sub;
+}
+
+StrFind *BaseForm::findDialog() const
+{
+    return m_findDialog;
+}
+
+void BaseForm::setFindDialog(StrFind *dialog)
+{
+    m_findDialog = dialog;
 }
 
 int BaseForm::loadedWindowCount() const
@@ -241,10 +264,10 @@ void BaseForm::updateEditMenu()
     if (loadedWindowCount() <= 1)
         return;
     m_selectAll->setEnabled(true);
-    const QString tag = kindTagOf(m_mdi->activeSubWindow());
-    if (tag == QLatin1String("ListF")) {
+    const WindowKind kind = kindOf(m_mdi->activeSubWindow());
+    if (kind == WindowKind::ListF) {
         m_sort->setEnabled(true);
-    } else if (tag == QLatin1String("CodeSrcF")) {
+    } else if (kind == WindowKind::CodeSrcF) {
         for (QAction *a : {m_undo, m_cut, m_copy, m_paste})
             a->setEnabled(true);
     }
@@ -264,79 +287,18 @@ QWidget *BaseForm::focusedControl() const
     return w;
 }
 
-namespace {
-
-/// Selected text and a way to replace it, for the kinds of text box the windows use.
-struct TextBox
-{
-    QLineEdit *line = nullptr;
-    QPlainTextEdit *plain = nullptr;
-    QTextEdit *rich = nullptr;
-
-    explicit TextBox(QWidget *w)
-        : line(qobject_cast<QLineEdit *>(w)), plain(qobject_cast<QPlainTextEdit *>(w)),
-          rich(qobject_cast<QTextEdit *>(w))
-    {
-    }
-    bool valid() const { return line || plain || rich; }
-    QString selected() const
-    {
-        if (line)
-            return line->selectedText();
-        QString s = plain ? plain->textCursor().selectedText() : rich->textCursor().selectedText();
-        s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        return s;
-    }
-    void undo()
-    {
-        if (line)
-            line->undo();
-        else if (plain)
-            plain->undo();
-        else if (rich)
-            rich->undo();
-    }
-    void selectAll()
-    {
-        if (line)
-            line->selectAll();
-        else if (plain)
-            plain->selectAll();
-        else if (rich)
-            rich->selectAll();
-    }
-    void replaceSelection(const QString &text)
-    {
-        if (line) {
-            line->insert(text);
-            return;
-        }
-        QTextCursor c = plain ? plain->textCursor() : rich->textCursor();
-        c.insertText(text);
-        if (plain)
-            plain->setTextCursor(c);
-        else
-            rich->setTextCursor(c);
-    }
-};
-
-} // namespace
-
 void BaseForm::editCopy(bool cut)
 {
     TextBox box(focusedControl());
-    if (!box.valid())
-        return;
-    QGuiApplication::clipboard()->setText(box.selected());
     if (cut)
-        box.replaceSelection(QString());
+        box.cut();
+    else
+        box.copy();
 }
 
 void BaseForm::editPaste()
 {
-    TextBox box(focusedControl());
-    if (box.valid())
-        box.replaceSelection(QGuiApplication::clipboard()->text());
+    TextBox(focusedControl()).paste();
 }
 
 void BaseForm::editUndo()
@@ -359,15 +321,15 @@ void BaseForm::editSelectAll()
 {
     if (loadedWindowCount() <= 1)
         return;
-    const QString tag = kindTagOf(m_mdi->activeSubWindow());
+    const WindowKind kind = kindOf(m_mdi->activeSubWindow());
     QWidget *w = focusedControl();
-    if (tag == QLatin1String("ListF")) {
+    if (kind == WindowKind::ListF) {
         if (auto *list = qobject_cast<QAbstractItemView *>(w)) {
             list->setUpdatesEnabled(false);
             list->selectAll();
             list->setUpdatesEnabled(true);
         }
-    } else if (tag == QLatin1String("CodeSrcF")) {
+    } else if (kind == WindowKind::CodeSrcF) {
         TextBox(w).selectAll();
     }
 }
@@ -376,15 +338,12 @@ void BaseForm::arrangeWith(void (BaseForm::*arrange)())
 {
     // The procedure list goes first, so the arrangement places it first.
     for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
-        if (kindTagOf(sub) == QLatin1String("ListF")) {
+        if (kindOf(sub) == WindowKind::ListF) {
             m_mdi->setActiveSubWindow(sub);
             break;
         }
     }
-    if (arrange)
-        (this->*arrange)();
-    else
-        m_mdi->cascadeSubWindows();
+    (this->*arrange)();
 }
 
 namespace {
@@ -419,6 +378,61 @@ void tile(QMdiArea *mdi, bool rows)
     }
 }
 } // namespace
+
+namespace {
+/// Cascade positions and sizes in area for windows of the given design sizes, in order,
+/// each step lower and to the right of the one before.
+std::vector<QRect> cascadeRects(const QSize &area, int step, const std::vector<QSize> &designs)
+{
+    QSize largest(0, 0);
+    for (const QSize &d : designs)
+        largest = largest.expandedTo(d);
+    largest = largest.boundedTo(area);
+    // Once the next step would leave less than the largest design size, go back to the corner.
+    const int fitting = 1 + std::min((area.width() - largest.width()) / step,
+                                     (area.height() - largest.height()) / step);
+    const int positions = std::clamp(fitting, 1, std::max<int>(1, designs.size()));
+    const QSize common = area - QSize(step, step) * (positions - 1);
+    std::vector<QRect> out;
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        const int offset = static_cast<int>(i) % positions * step;
+        const QSize room = area - QSize(offset, offset);
+        out.emplace_back(QPoint(offset, offset), common.expandedTo(designs[i].boundedTo(room)));
+    }
+    return out;
+}
+} // namespace
+
+void BaseForm::cascade()
+{
+    std::vector<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isHidden() || sub->isMinimized())
+            continue;
+        if (kindOf(sub) == WindowKind::ListF)
+            subs.insert(subs.begin(), sub);
+        else
+            subs.push_back(sub);
+    }
+    if (subs.empty())
+        return;
+    std::vector<QSize> designs;
+    for (QMdiSubWindow *sub : subs) {
+        sub->showNormal();
+        const QSize design = sub->property(kDesignSizeProperty).toSize();
+        designs.push_back(design.isValid() ? design : sub->minimumSizeHint());
+    }
+    // The height of a title bar with the frame above it: where the window's contents begin.
+    const QWidget *inner = subs.front()->widget();
+    const int step = std::max(1, inner ? inner->geometry().top() : 24);
+    const auto rects = cascadeRects(m_mdi->viewport()->size(), step, designs);
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        subs[i]->setGeometry(rects[i]);
+        subs[i]->raise();
+    }
+    // The last window is in front; making it active keeps it there.
+    m_mdi->setActiveSubWindow(subs.back());
+}
 
 void BaseForm::tileHorizontally()
 {
@@ -531,7 +545,7 @@ void BaseForm::closeEvent(QCloseEvent *event)
 {
     // Children are not asked; the help viewer has nothing to release here.
     m_state.FindHistory.clear();
-    m_codeWindows.clear();
+    m_codeWindows.reset();
     m_state.FontNames.clear();
     m_state.procTable.clear();
     event->accept();

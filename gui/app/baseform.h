@@ -1,6 +1,9 @@
 #pragma once
 // The main window: the frame of every child window, the menu bar, start-up and shutdown.
 
+#include "core/windowutil.h"
+#include "gui/app/windowkind.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -20,10 +23,11 @@ namespace tovrik {
 
 class FilePanel;
 class Reporter;
+class StrFind;
 struct ProgramState;
 
-/// The property naming a child window's kind ("ListF", "CodeSrcF"); other windows have none.
-inline constexpr const char *kKindTagProperty = "kindTag";
+/// The code view windows by slot.
+using CodeWindowTable = SlotTable<QPointer<QWidget>>;
 
 class BaseForm : public QMainWindow
 {
@@ -36,12 +40,15 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
     ProgramState &state() { return m_state; }
     Reporter &reporter() { return m_reporter; }
-    /// Code windows by slot (element 0 unused), kept in step with WindowSlotUsed.
-    std::vector<QPointer<QWidget>> &codeWindows() { return m_codeWindows; }
+    CodeWindowTable &codeWindows() { return m_codeWindows; }
     QString helpFilePath() const { return m_helpFile; }
+    /// The find dialog while it is open, or nullptr; there is one at a time.
+    StrFind *findDialog() const;
+    void setFindDialog(StrFind *dialog);
 
-    /// Adds a child window to the frame; tag is its kind ("ListF", "CodeSrcF") or empty.
-    QMdiSubWindow *addChildWindow(QWidget *widget, const QString &tag = {});
+    /// Adds widget to the frame as a child window of the given kind, its frame sized so that
+    /// widget keeps its size. That size is the window's design size, which cascade keeps.
+    QMdiSubWindow *addChildWindow(QWidget *widget, WindowKind kind = WindowKind::None);
 
     /// The Edit menu's enabled states, as computed each time it opens.
     void updateEditMenu();
@@ -51,6 +58,9 @@ public:
     /// its line edit), or nullptr.
     QWidget *focusedControl() const;
 
+    /// Each window one title bar lower and to the right of the one before, the list window
+    /// first, each as large as the area allows after the offsets.
+    void cascade();
     void tileHorizontally();
     void tileVertically();
     void arrangeIcons();
@@ -92,7 +102,8 @@ private:
     FilePanel *m_picture1 = nullptr;
     QTimer *m_trigger = nullptr;
     QString m_helpFile;
-    std::vector<QPointer<QWidget>> m_codeWindows;
+    CodeWindowTable m_codeWindows;
+    QPointer<StrFind> m_findDialog;
 
     QMenu *m_windowMenu = nullptr;
     QAction *m_undo = nullptr;
@@ -104,8 +115,5 @@ private:
     QAction *m_fileListShow = nullptr;
     std::vector<QAction *> m_windowCommands;
 };
-
-/// The kind tag of a child window ("ListF", "CodeSrcF") or an empty string.
-QString kindTagOf(const QMdiSubWindow *sub);
 
 } // namespace tovrik

@@ -1,12 +1,10 @@
 #include "gui/app/fonts.h"
 
 #include "core/programstate.h"
+#include "core/windowutil.h"
 
-#include <algorithm>
 #include <QFontDatabase>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
+#include <QStringList>
 
 namespace tovrik {
 
@@ -31,10 +29,9 @@ void registerFontSubstitutions()
 QFont optionFont(const ProgramState &state)
 {
     const auto &fonts = state.FontNames;
-    const int last = fonts.empty() ? 0 : static_cast<int>(fonts.size()) - 1;
-    const int index = std::clamp<int>(state.options.UseFontName, 0, last);
-    return displayFont(fonts.empty() ? std::string() : fonts[static_cast<std::size_t>(index)],
-                       state.options.UseFontSize);
+    const auto index =
+        static_cast<std::size_t>(fontIndexWithin(state.options.UseFontName, fonts.size()));
+    return displayFont(fonts.empty() ? std::string() : fonts[index], state.options.UseFontSize);
 }
 
 QFont displayFont(const std::string &name, double pointSize)
@@ -60,24 +57,17 @@ QFont displayFont(const std::string &name, double pointSize)
     return font;
 }
 
+std::string fixedPitchFamily()
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString();
+}
+
 std::vector<std::string> displayFontFamilies()
 {
     std::vector<std::string> out;
     for (const QString &family : QFontDatabase::families())
         out.push_back(family.toStdString());
     return out;
-}
-
-void CenterOnScreen(QWidget *w)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!w || !screen)
-        return;
-    const QRect area = screen->geometry();
-    // Once shown, the window manager's frame belongs to the size being centred.
-    const QSize size = w->isVisible() ? w->frameGeometry().size() : w->size();
-    w->move(area.x() + (area.width() - size.width()) / 2,
-            area.y() + (area.height() - size.height()) / 2);
 }
 
 } // namespace tovrik

@@ -1,13 +1,11 @@
 #pragma once
-// Fonts and window placement: the Windows font names the program offers, mapped to the
-// Japanese fonts a Linux desktop has.
+// Fonts: the Windows font names the program offers, mapped to the Japanese fonts a Linux
+// desktop has.
 
 #include <QFont>
 
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace tovrik {
 
@@ -24,17 +22,11 @@ QFont displayFont(const std::string &name, double pointSize);
 /// The installed font families (UTF-8), in the order the font database lists them.
 std::vector<std::string> displayFontFamilies();
 
+/// The system's fixed-pitch family (UTF-8).
+std::string fixedPitchFamily();
+
 /// The font the options choose for the list and code windows: FontNames[UseFontName]
 /// (kept within the list) at UseFontSize points.
 QFont optionFont(const ProgramState &state);
-
-/// Form sizes are kept in twips, as the forms were designed; 15 twips make one pixel.
-constexpr int twipsToPixels(int twips)
-{
-    return twips / 15;
-}
-
-/// Moves a top-level widget to the centre of the primary screen.
-void CenterOnScreen(QWidget *w);
 
 } // namespace tovrik

@@ -3,14 +3,11 @@
 #include "core/text/errors.h"
 #include "core/reporter.h"
 
-#include <QDesktopServices>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-#include <QUrl>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace tovrik {
 
@@ -32,28 +29,46 @@ QString locateHelpFile(const QString &programDir)
     return QFileInfo(installed).isFile() ? installed : beside;
 }
 
-bool installQtJapanese(QCoreApplication &app)
+QString desktopOpener()
 {
-    auto *translator = new QTranslator(&app);
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
 }
 
-void openHelpFile(const QString &path, Reporter &reporter)
+QProcess *openHelpFile(const QString &path, Reporter &reporter, const QString &viewer)
 {
     if (!QFileInfo(path).isFile()) {
         reporter.showMessage({"ヘルプファイル " + path.toStdString() + " が見つかりません.",
                               kAppTitle, MessageIcon::Exclamation});
-        return;
+        return nullptr;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        reporter.showMessage({"ヘルプファイル " + path.toStdString() + " を開けません.", kAppTitle,
-                              MessageIcon::Exclamation});
+    const Message noViewer{"ヘルプファイル " + path.toStdString() +
+                               " を表示するプログラムが見つかりません.",
+                           kAppTitle, MessageIcon::Exclamation};
+    if (viewer.isEmpty()) {
+        reporter.showMessage(noViewer);
+        return nullptr;
+    }
+    // No parent: a browser that the opener waits for must outlive the program.
+    auto *process = new QProcess;
+    process->setProgram(viewer);
+    process->setArguments({path});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, &reporter, noViewer](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status != QProcess::NormalExit || code != 0)
+                             reporter.showMessage(noViewer);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, &reporter, noViewer](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         process->deleteLater();
+                         reporter.showMessage(noViewer);
+                     });
+    process->start();
+    return process;
 }
 
 } // namespace tovrik

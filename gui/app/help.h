@@ -3,7 +3,7 @@
 
 #include <QString>
 
-class QCoreApplication;
+class QProcess;
 
 namespace tovrik {
 
@@ -18,11 +18,13 @@ QString helpFilePath(const QString &dir);
 /// installation puts it (programDir/../share/tovrik); the first path when neither exists.
 QString locateHelpFile(const QString &programDir);
 
-/// Opens the manual in the desktop's browser, or says that it is missing.
-void openHelpFile(const QString &path, Reporter &reporter);
+/// The desktop's program for opening files (xdg-open), or empty when there is none.
+QString desktopOpener();
 
-/// Makes Qt's own texts (standard buttons, file and print dialogs) Japanese like the rest
-/// of the program, whatever the user's locale. False when Qt's translations are missing.
-bool installQtJapanese(QCoreApplication &app);
+/// Shows the manual with viewer. Says so when the manual is missing, and when no program can
+/// show it: there is no viewer, it cannot be started, or it fails. Returns the viewer's
+/// process while it runs (it deletes itself when done), nullptr when none was started.
+QProcess *openHelpFile(const QString &path, Reporter &reporter,
+                       const QString &viewer = desktopOpener());
 
 } // namespace tovrik

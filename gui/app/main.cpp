@@ -1,9 +1,10 @@
 #include "core/programstate.h"
+#include "core/settings/settingsfile.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/guireporter.h"
-#include "core/settings/settingsfile.h"
 #include "gui/app/help.h"
+#include "gui/app/translations.h"
 #include "gui/dialogs/version.h"
 #include "gui/opener.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/programstate.h"
 #include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 
 #include "ui_abort.h"
 

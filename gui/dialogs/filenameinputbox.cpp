@@ -1,7 +1,7 @@
 #include "gui/dialogs/filenameinputbox.h"
 
 #include "core/programstate.h"
-#include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 #include "gui/app/text.h"
 
 #include "ui_filenameinputbox.h"

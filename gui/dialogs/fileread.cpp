@@ -7,6 +7,7 @@
 #include "core/text/errors.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 #include "gui/app/text.h"
 #include "gui/files/names.h"
 #include "gui/opener.h"

@@ -3,8 +3,10 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/fonts.h"
 #include "core/settings/settingsfile.h"
+#include "core/windowutil.h"
+#include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +28,16 @@ bool endsLine(const QKeyEvent *e)
            e->text() == QLatin1String("\r") || e->text() == QLatin1String("\n");
 }
 
+/// Makes box wide enough to show text whole: the widest margin there is.
+void fitWidthTo(QLineEdit *box, const QString &text)
+{
+    // The line edit's own hint is 17 "x" wide plus its frame and margins; keep those.
+    const QFontMetrics fm(box->font());
+    const int chrome = box->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    box->setFixedWidth(chrome + fm.horizontalAdvance(text) +
+                       fm.horizontalAdvance(QLatin1Char(' ')));
+}
+
 } // namespace
 
 OptSet::OptSet(ProgramState &state, Reporter &reporter, QWidget *parent)
@@ -37,6 +49,8 @@ OptSet::OptSet(ProgramState &state, Reporter &reporter, QWidget *parent)
     // The margin boxes take any key but Enter, which would otherwise press OK.
     m_ui->Text1->installEventFilter(this);
     m_ui->Text2->installEventFilter(this);
+    for (QLineEdit *box : {m_ui->Text1, m_ui->Text2})
+        fitWidthTo(box, QString::fromStdString(formatMargin(-32768)));
 
     connect(m_ui->Cmd_OK, &QPushButton::clicked, this, [this] { save(); });
     connect(m_ui->Cmd_Cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -71,9 +85,7 @@ void OptSet::loadControls()
     m_ui->Text1->setText(QString::fromStdString(formatMargin(o.TMargin)));
     m_ui->Text2->setText(QString::fromStdString(formatMargin(o.LMargin)));
 
-    const int fontCount = m_ui->cmbFontName->count();
-    m_ui->cmbFontName->setCurrentIndex(
-        o.UseFontName >= 0 && o.UseFontName < fontCount ? o.UseFontName : 0);
+    m_ui->cmbFontName->setCurrentIndex(fontIndexWithin(o.UseFontName, m_state.FontNames.size()));
     // The list entry, when there is one, so the drop-down opens at the current size.
     const QString size = QString::number(o.UseFontSize);
     m_ui->cmbFontSize->setCurrentIndex(m_ui->cmbFontSize->findText(size));

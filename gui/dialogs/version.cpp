@@ -1,6 +1,6 @@
 #include "gui/dialogs/version.h"
 
-#include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
 
 #include "ui_version.h"
 

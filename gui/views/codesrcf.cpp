@@ -5,12 +5,15 @@
 #include "core/windowutil.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/listing/guilisting.h"
-#include "ui_codesrcf.h"
 #include "gui/views/strfind.h"
+#include "ui_codesrcf.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,8 +25,6 @@
 namespace tovrik {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
-
 void paintBackground(QWidget *w, const QColor &color)
 {
     QPalette p = w->palette();
@@ -52,7 +53,12 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     paintBackground(m_ui->LineUnder, palette().color(QPalette::WindowText));
 
     m_ui->Text1->setFont(optionFont(m_main.state()));
-    // Selectable and with a caret for the find dialog, but never editable by typing.
+    // Tab stops every 8 characters, as the classic text box has them.
+    m_ui->Text1->setTabStopDistance(
+        8 * QFontMetricsF(m_ui->Text1->font()).horizontalAdvance(QLatin1Char(' ')));
+    giveGlyphsRoom(m_ui->CboProc);
+    // Read-only for the Edit menu too; selectable and with a caret for the find dialog.
+    m_ui->Text1->setReadOnly(true);
     m_ui->Text1->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                          Qt::TextSelectableByKeyboard);
     m_ui->Text1->installEventFilter(this);
@@ -74,7 +80,7 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     });
     connect(m_ui->Cmd_Find, &QPushButton::clicked, this, [this] {
         m_ui->Text1->setFocus();
-        StrFind::showFor(m_main.state(), m_main.reporter(), m_main);
+        StrFind::showFor(m_main);
     });
     connect(m_ui->Cmd_Print, &QPushButton::clicked, this, [this] {
         const int i = m_ui->CboProc->currentIndex();
@@ -83,24 +89,8 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     });
 }
 
-CodeSrcF::~CodeSrcF()
-{
-    freeSlot();
-}
-
-void CodeSrcF::freeSlot()
-{
-    auto &windows = m_main.codeWindows();
-    auto &used = m_main.state().WindowSlotUsed;
-    for (std::size_t s = 1; s < windows.size(); ++s) {
-        if (windows[s] == this) {
-            windows[s] = nullptr;
-            if (s < used.size())
-                used[s] = false;
-            return;
-        }
-    }
-}
+// The slot frees itself: the table's pointer to this window clears as it goes.
+CodeSrcF::~CodeSrcF() = default;
 
 SourceStatus CodeSrcF::selectEntry(int i)
 {
@@ -143,7 +133,7 @@ void CodeSrcF::placeBySlot()
     if (m <= 0)
         m = 1;
     const int twips = (m_slot % m) * 300 + 1;
-    frame->move(twips / kTwipsPerPixel, twips / kTwipsPerPixel);
+    frame->move(twipsToPixels(twips), twipsToPixels(twips));
 }
 
 void CodeSrcF::resizeEvent(QResizeEvent *event)
@@ -189,26 +179,17 @@ bool CodeSrcF::eventFilter(QObject *watched, QEvent *event)
 CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                          const std::vector<std::string> &names, int index)
 {
-    ProgramState &state = main.state();
     BusyScope busy(main.reporter());
-    const int slot = NextFreeSlot(state);
-    auto &windows = main.codeWindows();
-    if (static_cast<std::size_t>(slot) >= state.WindowSlotUsed.size()) {
-        state.WindowSlotUsed.resize(static_cast<std::size_t>(slot) + 1, false);
-        windows.resize(static_cast<std::size_t>(slot) + 1);
-    }
-    state.NewWindowSlot = slot;
-    state.WindowSlotUsed[static_cast<std::size_t>(slot)] = true;
-
+    CodeWindowTable &windows = main.codeWindows();
+    const int slot = windows.NextFreeSlot();
     auto *view = new CodeSrcF(main, slot, path, names);
     connectPrinting(main, view);
-    windows[static_cast<std::size_t>(slot)] = view;
+    windows.put(slot, view);
     if (view->selectEntry(index) == SourceStatus::TooLarge) {
         delete view; // frees the slot again
         return nullptr;
     }
-    QMdiSubWindow *sub = main.addChildWindow(view, QStringLiteral("CodeSrcF"));
-    sub->resize(view->size() + (sub->size() - sub->contentsRect().size()));
+    QMdiSubWindow *sub = main.addChildWindow(view, WindowKind::CodeSrcF);
     view->placeBySlot();
     sub->show();
     return view;

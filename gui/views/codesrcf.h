@@ -22,7 +22,7 @@ class CodeSrcF : public QWidget
     Q_OBJECT
 
 public:
-    /// A window for slot (already marked used) showing sections of path; names fill the
+    /// A window for slot (the creator puts it there) showing sections of path; names fill the
     /// combo box, entry i at position i.
     CodeSrcF(BaseForm &main, int slot, const std::string &path, std::vector<std::string> names,
              QWidget *parent = nullptr);
@@ -47,7 +47,6 @@ protected:
 
 private:
     void layoutControls();
-    void freeSlot();
 
     const std::unique_ptr<Ui::CodeSrcF> m_ui;
     BaseForm &m_main;
@@ -61,7 +60,7 @@ private:
 QString countDisplay(std::int32_t lines, std::int32_t comments);
 
 /// Takes a slot and opens a code view of path showing entry index of names. Returns nullptr
-/// (and frees the slot again) when the entry's text is over 32K.
+/// (and the slot stays free) when the entry's text is over 32K.
 CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                          const std::vector<std::string> &names, int index);
 

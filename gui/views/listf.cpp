@@ -1,18 +1,20 @@
 #include "gui/views/listf.h"
 
-#include "core/text/codec.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/text/codec.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
-#include "ui_listf.h"
-#include "gui/views/codesrcf.h"
 #include "gui/opener.h"
+#include "gui/views/codesrcf.h"
+#include "ui_listf.h"
 
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace tovrik {
 
@@ -28,11 +30,15 @@ ListF::ListF(BaseForm &main, QWidget *parent)
     m_ui->setupUi(this);
     setFont(displayFont("ＭＳ ゴシック", 9));
     m_ui->List1->setFont(optionFont(m_main.state()));
-    // Some Japanese fonts draw "_" below their descent; a little room keeps it visible.
-    m_ui->List1->setStyleSheet(QStringLiteral("QListWidget#List1::item { padding-bottom: 2px; }"));
+    giveGlyphsRoom(m_ui->List1);
 
-    connect(m_ui->Cmd_CodeDisp, &QPushButton::clicked, this, &ListF::openCodeWindow);
-    connect(m_ui->List1, &QListWidget::itemDoubleClicked, this, &ListF::openCodeWindow);
+    connect(m_ui->Cmd_CodeDisp, &QPushButton::clicked, this, &ListF::openCurrentEntry);
+    connect(m_ui->List1, &QListWidget::itemDoubleClicked, this, &ListF::openCurrentEntry);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), m_ui->List1);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, &ListF::openCurrentEntry);
+    }
     connect(m_ui->Cmd_Close, &QPushButton::clicked, this, [this] {
         if (m_main.state().ListingBusy)
             return;
@@ -82,14 +88,13 @@ void ListF::sortEntries()
     refillList();
 }
 
-void ListF::openCodeWindow()
+void ListF::openCurrentEntry()
 {
     ProgramState &state = m_main.state();
     if (state.ListingBusy)
         return;
     if (m_path.empty()) {
-        m_main.reporter().showMessage(
-            {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        reportNoFileSelected(m_main.reporter());
         return;
     }
     const int row = m_ui->List1->currentRow();
@@ -99,7 +104,7 @@ void ListF::openCodeWindow()
     names.reserve(m_entries.size());
     for (const ProcEntry &e : m_entries)
         names.push_back(e.Name);
-    tovrik::openCodeWindow(m_main, m_path, names, row);
+    openCodeWindow(m_main, m_path, names, row);
 }
 
 std::string ListF::listPrintText() const

@@ -34,7 +34,7 @@ public:
     /// Sorts the window's entries by name, aligns their kinds and refills the list.
     void sortEntries();
     /// Opens the current entry in a new code view window.
-    void openCodeWindow();
+    void openCurrentEntry();
     /// The text the list print hands to the listing: caption, then every entry whole.
     std::string listPrintText() const;
     /// Names of the selected entries, in list order, for the procedure print.

@@ -2,77 +2,23 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/baseform.h"
-#include "gui/app/fonts.h"
-#include "gui/app/text.h"
 #include "core/source/findlogic.h"
+#include "gui/app/baseform.h"
+#include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
+#include "gui/app/text.h"
+#include "gui/app/textbox.h"
 
 #include "ui_strfind.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QTextEdit>
 
 #include <string_view>
 
 namespace tovrik {
 
-QPointer<StrFind> StrFind::s_instance;
-
 namespace {
 const char kErrorTitle[] = "エラーメッセージ";
-
-bool isTextBox(const QWidget *w)
-{
-    return qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QLineEdit *>(w) ||
-           qobject_cast<const QTextEdit *>(w);
-}
-
-QString textOf(const QWidget *w)
-{
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        return plain->toPlainText();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
-        return rich->toPlainText();
-    if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        return line->text();
-    return {};
-}
-
-// Where the selection begins, or the caret when nothing is selected.
-std::size_t selectionStartOf(const QWidget *w)
-{
-    int start = 0;
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        start = plain->textCursor().selectionStart();
-    else if (const auto *rich = qobject_cast<const QTextEdit *>(w))
-        start = rich->textCursor().selectionStart();
-    else if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-    return static_cast<std::size_t>(std::max(start, 0));
-}
-
-QTextCursor selectionCursor(QTextCursor cursor, int start, int length)
-{
-    cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    return cursor;
-}
-
-void select(QWidget *w, int start, int length)
-{
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
-        plain->setTextCursor(selectionCursor(plain->textCursor(), start, length));
-        plain->ensureCursorVisible();
-    } else if (auto *rich = qobject_cast<QTextEdit *>(w)) {
-        rich->setTextCursor(selectionCursor(rich->textCursor(), start, length));
-        rich->ensureCursorVisible();
-    } else if (auto *line = qobject_cast<QLineEdit *>(w)) {
-        line->setSelection(start, length);
-    }
-}
 
 // Each CP932 character is one UTF-16 unit, so QString positions are character positions.
 std::u16string_view utf16(const QString &s)
@@ -81,39 +27,36 @@ std::u16string_view utf16(const QString &s)
 }
 } // namespace
 
-StrFind *StrFind::showFor(ProgramState &state, Reporter &reporter, BaseForm &mainWindow)
+StrFind *StrFind::showFor(BaseForm &mainWindow)
 {
-    if (s_instance) {
-        s_instance->raise();
-        s_instance->activateWindow();
-        return s_instance;
+    if (StrFind *open = mainWindow.findDialog()) {
+        open->raise();
+        open->activateWindow();
+        return open;
     }
     QWidget *target = mainWindow.focusedControl();
-    if (!isTextBox(target)) {
-        reporter.showMessage(
+    if (!TextBox(target).valid()) {
+        mainWindow.reporter().showMessage(
             {"指定されたコントロールは対象外です。", kErrorTitle, MessageIcon::Exclamation});
         return nullptr;
     }
-    s_instance = new StrFind(state, reporter, mainWindow, target);
-    s_instance->show();
+    auto *dialog = new StrFind(mainWindow, target);
+    mainWindow.setFindDialog(dialog);
+    dialog->show();
     // Typing goes straight into the search string.
-    s_instance->activateWindow();
-    s_instance->m_ui->Combo1->setFocus();
-    return s_instance;
+    dialog->activateWindow();
+    dialog->m_ui->Combo1->setFocus();
+    return dialog;
 }
 
-StrFind *StrFind::instance()
-{
-    return s_instance;
-}
-
-StrFind::StrFind(ProgramState &state, Reporter &reporter, BaseForm &mainWindow, QWidget *target)
-    : QDialog(&mainWindow), m_state(state), m_reporter(reporter),
-      m_ui(std::make_unique<Ui::StrFind>()), m_findTarget(target)
+StrFind::StrFind(BaseForm &mainWindow, QWidget *target)
+    : QDialog(&mainWindow), m_main(mainWindow), m_state(mainWindow.state()),
+      m_reporter(mainWindow.reporter()), m_ui(std::make_unique<Ui::StrFind>()), m_findTarget(target)
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    giveGlyphsRoom(m_ui->Combo1);
     fillCombo();
 
     // Option1 and Option2 are only shown: the search always runs towards the end.
@@ -134,8 +77,8 @@ void StrFind::done(int result)
 {
     // Cleared at once rather than on deletion, so a find request arriving before the
     // deferred delete opens a new dialog instead of raising this hidden one.
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (m_main.findDialog() == this)
+        m_main.setFindDialog(nullptr);
     QPointer<StrFind> guard(this);
     QDialog::done(result);
     if (guard)
@@ -187,13 +130,14 @@ void StrFind::DoFind()
         return;
     }
     const QString s = m_ui->Combo1->currentText();
-    const QString text = textOf(m_findTarget);
-    const FindStep step = tovrik::DoFind(utf16(text), utf16(s), selectionStartOf(m_findTarget),
-                                         m_searchPos, m_ui->Check1->isChecked(),
-                                         m_ui->Check4->isChecked(), m_ui->Check2->isChecked());
+    TextBox target(m_findTarget);
+    const QString text = target.text();
+    const FindStep step = tovrik::findInText(
+        utf16(text), utf16(s), static_cast<std::size_t>(target.selectionStart()), m_searchPos,
+        m_ui->Check1->isChecked(), m_ui->Check4->isChecked(), m_ui->Check2->isChecked());
     m_searchPos = step.searchPos;
     if (step.found)
-        select(m_findTarget, static_cast<int>(step.selStart), static_cast<int>(step.selLength));
+        target.select(static_cast<int>(step.selStart), static_cast<int>(step.selLength));
     else
         m_reporter.showMessage({"文字列が見つかりません。", "検索結果", MessageIcon::Exclamation});
 }

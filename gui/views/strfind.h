@@ -17,9 +17,9 @@ class BaseForm;
 class Reporter;
 struct ProgramState;
 
-/// Modeless and above the other windows; one at a time. It deletes itself when closed,
-/// so the next one starts with SearchPos 0 and every switch off; only the history, which
-/// lives in ProgramState, carries over.
+/// Modeless and above the other windows; one at a time, held by the main window. It deletes
+/// itself when closed, so the next one starts with SearchPos 0 and every switch off; only
+/// the history, which lives in ProgramState, carries over.
 class StrFind : public QDialog
 {
     Q_OBJECT
@@ -28,9 +28,7 @@ public:
     /// Opens the dialog for the main window's focused control and returns it. When one is
     /// open already, it is only raised, keeping its target. Returns nullptr, after telling
     /// the user, when the focused control is no text box.
-    static StrFind *showFor(ProgramState &state, Reporter &reporter, BaseForm &mainWindow);
-    /// The dialog now open, or nullptr.
-    static StrFind *instance();
+    static StrFind *showFor(BaseForm &mainWindow);
 
     ~StrFind() override;
 
@@ -40,19 +38,18 @@ public:
     void done(int result) override;
 
 private:
-    StrFind(ProgramState &state, Reporter &reporter, BaseForm &mainWindow, QWidget *target);
+    StrFind(BaseForm &mainWindow, QWidget *target);
 
     void fillCombo();
     void search();
     void DoFind();
 
+    BaseForm &m_main;
     ProgramState &m_state;
     Reporter &m_reporter;
     const std::unique_ptr<Ui::StrFind> m_ui;
     QPointer<QWidget> m_findTarget;
     std::size_t m_searchPos = 0;
-
-    static QPointer<StrFind> s_instance;
 };
 
 } // namespace tovrik

@@ -59,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Section, testing::Values(
     SectionCase{"oldform.frm", "[[ Oblect Definition ]]",
                 crlf({"Form Form1", "   CommandButton Command1", "   Label Label1"}), 3, 0},
     SectionCase{"class1.cls", "[[ Oblect Definition ]]", "Class : MultiUse\r\n", 1, 0},
+    // A user control is laid out like a form: its code starts after the object definition.
+    SectionCase{"projects/vb6/CTLGAUGE.CTL", "[[ Oblect Definition ]]",
+                crlf({"VB.UserControl ctlGauge", "   VB.Shape shpBar"}), 2, 0},
+    SectionCase{"projects/vb6/CTLGAUGE.CTL", "<<  Declare Section  >>",
+                crlf({"Attribute VB_Name = \"ctlGauge\"", "Option Explicit",
+                      "Private m_Value As Integer", ""}),
+                3, 0},
     // Comments, strings and Declare lines that mention Sub or Function do not end the
     // section; the comment lines above the first Sub go to that Sub.
     SectionCase{"form1.frm", "<<  Declare Section  >>",

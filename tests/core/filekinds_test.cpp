@@ -62,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(Files, TextSource, testing::Values(
     TextCase{"unknown_extension", "a.doc", "VERSION", false},
     TextCase{"binary_member_kind", "a.ocx", "MZ", false},
     TextCase{"no_extension", "README", "text", false},
-    TextCase{"lower_case_extension", "m.Bas", "A", true}));
+    TextCase{"lower_case_extension", "m.Bas", "A", true},
+    TextCase{"user_control", "ctlGauge.ctl", "VERSION 5.00", true},
+    TextCase{"property_page", "ppg.PAG", "VERSION 5.00", true},
+    TextCase{"user_document", "doc.dob", "VERSION 5.00", true},
+    TextCase{"designer", "DataEnv.Dsr", "VERSION 6.00", true},
+    TextCase{"user_control_binary_part", "ctlGauge.ctx", "lt", false},
+    TextCase{"form_binary_part", "Form1.frx", "lt", false}));
 
 TEST(TextSourceErrors, MissingOrUnreadableIsFalse)
 {
@@ -83,5 +89,9 @@ TEST(FileKinds, MapsEveryExtension)
     EXPECT_EQ(fileKindOf(".VBP"), FileKind::Project);
     for (const char *e : {".VBX", ".OCX", ".DLL", ".EXE"})
         EXPECT_EQ(fileKindOf(e), FileKind::Binary) << e;
+    for (const char *e : {".CTL", ".PAG", ".DOB", ".DSR"})
+        EXPECT_EQ(fileKindOf(e), FileKind::Form) << e;
+    for (const char *e : {".FRX", ".CTX", ".PGX", ".DOX", ".DSX"})
+        EXPECT_EQ(fileKindOf(e), FileKind::None) << e;
     EXPECT_EQ(fileKindOf(".frm"), FileKind::None) << "callers pass the upper-cased form";
 }

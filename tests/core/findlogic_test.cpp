@@ -26,7 +26,7 @@ std::vector<long> clickSearch(std::u16string_view text, std::u16string_view s, s
     for (int i = 0; i < clicks; ++i) {
         if (!repeat)
             searchPos = 0;
-        const FindStep step = DoFind(text, s, selectionStart, searchPos, fromTop, repeat, true);
+        const FindStep step = findInText(text, s, selectionStart, searchPos, fromTop, repeat, true);
         searchPos = step.searchPos;
         if (step.found) {
             EXPECT_EQ(step.selStart + 1, step.searchPos);
@@ -155,15 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Going on from the previous match; after a miss the top again.
         SwitchCase{"top, repeat", true, true, 14, {5, 11, -1, 5}}));
 
-TEST(DoFind, FindsJapaneseCaseInsensitively)
+TEST(FindInText, FindsJapaneseCaseInsensitively)
 {
     const std::u16string text = u"' 検索文字列：ｓｔｒｆｉｎｄ\nDim 検索 As String\n";
-    const FindStep step = DoFind(text, u"ＳＴＲＦＩＮＤ", 0, 0, false, false, false);
+    const FindStep step = findInText(text, u"ＳＴＲＦＩＮＤ", 0, 0, false, false, false);
     EXPECT_TRUE(step.found);
     EXPECT_EQ(step.selStart, 8u);
     EXPECT_EQ(step.selLength, 7u);
 
-    const FindStep next = DoFind(text, u"検索", 2, 0, false, true, true);
+    const FindStep next = findInText(text, u"検索", 2, 0, false, true, true);
     EXPECT_TRUE(next.found);
     EXPECT_EQ(next.selStart, 20u);
     EXPECT_EQ(next.selLength, 2u);

@@ -92,7 +92,9 @@ TEST(ReadProcList, PseudoEntriesDependOnTheExtensionNotTheContent)
         std::vector<std::string> names;
     };
     for (const Row &r : {Row{"f.frm", {kObj, kDecl, "A"}}, Row{"f.txt", {kDecl, "A"}},
-                         Row{"c.CLS", {kObj, kDecl, "A"}}, Row{"m.bas", {kDecl, "A"}}}) {
+                         Row{"c.CLS", {kObj, kDecl, "A"}}, Row{"m.bas", {kDecl, "A"}},
+                         Row{"u.ctl", {kObj, kDecl, "A"}}, Row{"p.PAG", {kObj, kDecl, "A"}},
+                         Row{"d.dob", {kObj, kDecl, "A"}}, Row{"e.Dsr", {kObj, kDecl, "A"}}}) {
         Scan scan(dir.write(r.file, form));
         EXPECT_EQ(scan.names(), r.names) << r.file;
     }

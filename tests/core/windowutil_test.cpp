@@ -48,15 +48,37 @@ const std::string kMincho = "ＭＳ 明朝";
 
 TEST(NextFreeSlot, StartUpStateGivesSlotOne)
 {
-    const ProgramState state;
-    EXPECT_EQ(NextFreeSlot(state), 1);
+    const SlotTable<const int *> table;
+    EXPECT_EQ(table.NextFreeSlot(), 1);
+    EXPECT_EQ(table.upperBound(), 1);
 }
 
 TEST_P(NextFreeSlotTest, FindsLowestFreeSlotFromOne)
 {
-    ProgramState state;
-    state.WindowSlotUsed = GetParam().used;
-    EXPECT_EQ(NextFreeSlot(state), GetParam().expected);
+    static const int window = 0;
+    SlotTable<const int *> table;
+    const auto &used = GetParam().used;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        table.put(static_cast<int>(i), used[i] ? &window : nullptr);
+    EXPECT_EQ(table.NextFreeSlot(), GetParam().expected);
+}
+
+TEST(SlotTable, GrowsToANewSlotAndFreesItWhenTheWindowGoes)
+{
+    const int a = 0;
+    const int b = 0;
+    SlotTable<const int *> table;
+    table.put(table.NextFreeSlot(), &a);
+    table.put(table.NextFreeSlot(), &b);
+    EXPECT_EQ(table.upperBound(), 2);
+    EXPECT_EQ(table.at(2), &b);
+    table.put(1, nullptr); // the window of slot 1 has been closed
+    EXPECT_FALSE(table.isUsed(1));
+    EXPECT_EQ(table.NextFreeSlot(), 1);
+    EXPECT_EQ(table.at(7), nullptr);
+    table.reset();
+    EXPECT_EQ(table.upperBound(), 1);
+    EXPECT_FALSE(table.isUsed(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, NextFreeSlotTest,
@@ -134,11 +156,38 @@ TEST(LoadFontNames, EmptyListGivesOnlyTheMsNames)
     EXPECT_EQ(state.FontNames, (Names{kGothic, kMincho}));
 }
 
-TEST(LoadFontNames, KeepsDuplicatesOfMsNamesAndReplacesOldList)
+TEST(LoadFontNames, ListsEachFamilyOnceAndReplacesOldList)
 {
     ProgramState state;
     state.FontNames = {"", "Old"};
     LoadFontNames(state, {kMincho, "IPAGothic", "@" + kGothic, kGothic, "DejaVu Sans"});
+    EXPECT_EQ(state.FontNames, (Names{"DejaVu Sans", "IPAGothic", kGothic, kMincho}));
+}
+
+TEST(LoadFontNames, DropsTheFoundryAndListsTheFamilyOnce)
+{
+    ProgramState state;
+    LoadFontNames(state, {"C059 [UKWN]", "C059 [urw]", "Nimbus Mono PS", "C059", "Odd [name] Sans",
+                          "[x]", "@C059 [urw]"});
     EXPECT_EQ(state.FontNames,
-              (Names{"DejaVu Sans", "IPAGothic", kGothic, kGothic, kMincho, kMincho}));
+              (Names{"C059", "Nimbus Mono PS", "Odd [name] Sans", "[x]", kGothic, kMincho}));
+}
+
+TEST(FontIndex, StaysWithinTheList)
+{
+    EXPECT_EQ(fontIndexWithin(-1, 3), 0);
+    EXPECT_EQ(fontIndexWithin(2, 3), 2);
+    EXPECT_EQ(fontIndexWithin(999, 3), 2);
+    EXPECT_EQ(fontIndexWithin(5, 0), 0);
+    EXPECT_EQ(fontIndexWithin(1LL << 40, 100000), 32767);
+}
+
+TEST(FontIndex, FirstStartPrefersFixedPitch)
+{
+    const Names withGothic{"C059", "DejaVu Sans Mono", kGothic, kMincho};
+    EXPECT_EQ(defaultFontIndex(withGothic, "DejaVu Sans Mono"), 2);
+    const Names without{"C059", "DejaVu Sans Mono"};
+    EXPECT_EQ(defaultFontIndex(without, "DejaVu Sans Mono"), 1);
+    EXPECT_EQ(defaultFontIndex(without, "Missing Mono"), 0);
+    EXPECT_EQ(defaultFontIndex(without, ""), 0);
 }

@@ -2,8 +2,10 @@
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
 #include "gui/app/help.h"
+#include "gui/app/translations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
@@ -15,9 +17,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -56,12 +60,12 @@ struct Fixture
     }
     QAction *action(const char *name) const { return form->findChild<QAction *>(name); }
     /// Adds a child whose focused control is made by make.
-    QMdiSubWindow *addChild(const QString &tag, QWidget *control)
+    QMdiSubWindow *addChild(WindowKind kind, QWidget *control)
     {
         auto *w = new QWidget;
         auto *layout = new QVBoxLayout(w);
         layout->addWidget(control);
-        QMdiSubWindow *sub = form->addChildWindow(w, tag);
+        QMdiSubWindow *sub = form->addChildWindow(w, kind);
         sub->show();
         form->mdiArea()->setActiveSubWindow(sub);
         control->setFocus();
@@ -92,11 +96,13 @@ private slots:
         Fixture f;
         QCOMPARE(f.form->windowTitle(), QString::fromUtf8("RA Vuvu Zezu とぶりくV2"));
         QVERIFY(qobject_cast<QMdiArea *>(f.form->centralWidget()) != nullptr);
-        const OptionSettings defaults;
+        OptionSettings defaults;
+        defaults.UseFontName = f.state.options.UseFontName; // the fixed-pitch default below
         QVERIFY(f.state.options == defaults);
         QVERIFY(f.state.options.Header && f.state.options.OutputDev);
         QCOMPARE(f.state.options.UseFontSize, 9);
-        QCOMPARE(f.state.WindowSlotUsed.size(), std::size_t{2});
+        QCOMPARE(f.form->codeWindows().upperBound(), 1);
+        QVERIFY(!f.form->codeWindows().isUsed(1));
         QCOMPARE(f.state.FindHistory, std::vector<std::string>{std::string()});
         QVERIFY(f.state.FontNames.size() >= 2);
         QVERIFY(f.reporter.messages.empty());
@@ -119,6 +125,31 @@ private slots:
         // A 9-point cell is far smaller than a page, whatever the printer.
         QVERIFY(m.PageWidth / m.CharWidth > 40);
         QVERIFY(m.PageHeight / m.CharHeight > 40);
+    }
+
+    void firstStartTakesTheFixedPitchFontAStoredIndexStays()
+    {
+        const std::string gothic = "ＭＳ ゴシック";
+        auto shownFont = [](const Fixture &f) {
+            return f.state.FontNames[static_cast<std::size_t>(f.state.options.UseFontName)];
+        };
+        {
+            Fixture f; // no settings file
+            QCOMPARE(shownFont(f), gothic);
+        }
+        {
+            Fixture f("[Option]\r\nHeader=0\r\n"); // names no font
+            QCOMPARE(shownFont(f), gothic);
+            QVERIFY(!f.state.options.Header);
+        }
+        {
+            Fixture f("[Option]\r\nUseFontName=\r\n"); // an empty value names none either
+            QCOMPARE(shownFont(f), gothic);
+        }
+        {
+            Fixture f("[Option]\r\nUseFontName=0\r\n");
+            QCOMPARE(int(f.state.options.UseFontName), 0);
+        }
     }
 
     void clampsAStoredFontIndexToTheFontList()
@@ -187,18 +218,18 @@ private slots:
         }
         {
             Fixture f;
-            f.addChild("ListF", new QListWidget);
+            f.addChild(WindowKind::ListF, new QListWidget);
             QCOMPARE(f.enabledEditItems(), (Items{"M_SelectAll", "M_Sort"}));
         }
         {
             Fixture f;
-            f.addChild("CodeSrcF", new QPlainTextEdit);
+            f.addChild(WindowKind::CodeSrcF, new QPlainTextEdit);
             QCOMPARE(f.enabledEditItems(),
                      (Items{"M_Undo", "M_Cut", "M_Copy", "M_Paste", "M_SelectAll"}));
         }
         {
             Fixture f;
-            f.addChild(QString(), new QLineEdit);
+            f.addChild(WindowKind::None, new QLineEdit);
             QCOMPARE(f.enabledEditItems(), (Items{"M_SelectAll"}));
         }
     }
@@ -207,7 +238,7 @@ private slots:
     {
         Fixture f;
         auto *text = new QPlainTextEdit("abc def");
-        f.addChild("CodeSrcF", text);
+        f.addChild(WindowKind::CodeSrcF, text);
         QTextCursor c = text->textCursor();
         c.setPosition(4);
         c.setPosition(7, QTextCursor::KeepAnchor);
@@ -226,7 +257,7 @@ private slots:
         combo->setEditable(true);
         combo->setEditText("combo text");
         combo->lineEdit()->selectAll();
-        f.addChild("CodeSrcF", combo);
+        f.addChild(WindowKind::CodeSrcF, combo);
         QGuiApplication::clipboard()->setText("untouched");
         f.action("M_Copy")->trigger();
         f.action("M_Cut")->trigger();
@@ -240,12 +271,12 @@ private slots:
         auto *list = new QListWidget;
         list->setSelectionMode(QAbstractItemView::MultiSelection);
         list->addItems({"a", "b", "c"});
-        f.addChild("ListF", list);
+        f.addChild(WindowKind::ListF, list);
         f.action("M_SelectAll")->trigger();
         QCOMPARE(list->selectedItems().size(), 3);
 
         auto *text = new QPlainTextEdit("whole text");
-        f.addChild("CodeSrcF", text);
+        f.addChild(WindowKind::CodeSrcF, text);
         f.action("M_SelectAll")->trigger();
         QCOMPARE(text->textCursor().selectedText(), QString("whole text"));
     }
@@ -268,8 +299,8 @@ private slots:
     void tilesAndArranges()
     {
         Fixture f;
-        QMdiSubWindow *a = f.addChild(QString(), new QLineEdit);
-        QMdiSubWindow *b = f.addChild("ListF", new QListWidget);
+        QMdiSubWindow *a = f.addChild(WindowKind::None, new QLineEdit);
+        QMdiSubWindow *b = f.addChild(WindowKind::ListF, new QListWidget);
         const QRect area = f.form->mdiArea()->viewport()->rect();
         f.action("M_TileH")->trigger();
         QCOMPARE(b->geometry(), QRect(0, 0, area.width(), area.height() / 2));
@@ -286,11 +317,96 @@ private slots:
         QCOMPARE(b->x(), a->width());
     }
 
+    void cascadeKeepsEveryWindowLargeTheListFirst()
+    {
+        for (int n : {2, 6}) {
+            Fixture f;
+            std::vector<QMdiSubWindow *> order; // as cascade places them
+            for (int i = 0; i < n; ++i) {
+                auto *w = new QWidget;
+                w->resize(300, 150);
+                const bool list = i == n / 2;
+                QMdiSubWindow *sub =
+                    f.form->addChildWindow(w, list ? WindowKind::ListF : WindowKind::None);
+                sub->show();
+                order.insert(list ? order.begin() : order.end(), sub);
+            }
+            const QSize design = order[0]->size();
+            order[1]->showMaximized();
+            f.action("M_Cascade")->trigger();
+            const QSize area = f.form->mdiArea()->viewport()->size();
+            const int step = order[0]->widget()->geometry().top();
+            QVERIFY(step > 0);
+            for (int k = 0; k < n; ++k) {
+                QCOMPARE(order[k]->pos(), QPoint(k * step, k * step));
+                QCOMPARE(order[k]->size(), area - QSize(step, step) * (n - 1));
+                QVERIFY(order[k]->width() >= design.width());
+                QVERIFY(order[k]->height() >= design.height());
+            }
+            QCOMPARE(f.form->mdiArea()->activeSubWindow(), order.back());
+        }
+    }
+
+    void cascadeStartsAgainAtTheCornerWhenTheAreaIsFull()
+    {
+        Fixture f;
+        const QSize area = f.form->mdiArea()->viewport()->size();
+        // A first window tells the title bar's height and the frame's extent.
+        auto *probe = new QWidget;
+        QMdiSubWindow *first = f.form->addChildWindow(probe);
+        first->show();
+        const int step = probe->geometry().top();
+        const QSize frame = first->size() - probe->size();
+        delete first;
+        std::vector<QMdiSubWindow *> subs;
+        for (int i = 0; i < 6; ++i) {
+            auto *w = new QWidget;
+            // Room for three steps of a window this large, not for six.
+            w->resize(area - QSize(step, step) * 2 - frame);
+            subs.push_back(f.form->addChildWindow(w));
+            subs.back()->show();
+        }
+        f.action("M_Cascade")->trigger();
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(subs[i]->pos(), QPoint(i % 3 * step, i % 3 * step));
+            QCOMPARE(subs[i]->size(), area - QSize(step, step) * 2);
+        }
+    }
+
+    void keysMoveBetweenAndCloseTheChildren()
+    {
+        Fixture f;
+        std::vector<QMdiSubWindow *> subs;
+        std::vector<QPlainTextEdit *> texts;
+        for (int i = 0; i < 3; ++i) {
+            texts.push_back(new QPlainTextEdit);
+            subs.push_back(f.addChild(WindowKind::CodeSrcF, texts.back()));
+        }
+        QMdiArea *mdi = f.form->mdiArea();
+        QCOMPARE(mdi->activeSubWindow(), subs[2]);
+        auto press = [&](QKeyCombination keys) {
+            QWidget *target = QApplication::focusWidget();
+            QVERIFY(target);
+            QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+            QCoreApplication::processEvents();
+        };
+        press(Qt::CTRL | Qt::Key_Tab);
+        QCOMPARE(mdi->activeSubWindow(), subs[0]);
+        press(Qt::CTRL | Qt::Key_Tab);
+        QCOMPARE(mdi->activeSubWindow(), subs[1]);
+        press(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab);
+        QCOMPARE(mdi->activeSubWindow(), subs[0]);
+        const QPointer<QMdiSubWindow> closed = subs[0];
+        press(Qt::CTRL | Qt::Key_F4);
+        QTRY_VERIFY(closed.isNull());
+        QCOMPARE(mdi->subWindowList().size(), 2);
+    }
+
     void windowMenuListsTheChildren()
     {
         Fixture f;
-        f.addChild(QString(), new QLineEdit)->setWindowTitle("first");
-        f.addChild(QString(), new QLineEdit)->setWindowTitle("second");
+        f.addChild(WindowKind::None, new QLineEdit)->setWindowTitle("first");
+        f.addChild(WindowKind::None, new QLineEdit)->setWindowTitle("second");
         auto *menu = f.form->findChild<QMenu *>("M_Window");
         emit menu->aboutToShow();
         QStringList texts;
@@ -331,6 +447,39 @@ private slots:
         QCOMPARE(locateHelpFile(bin), dir.path() + "/share/tovrik/Tovrik.html");
         QFile(bin + "/Tovrik.html").open(QIODevice::WriteOnly);
         QCOMPARE(locateHelpFile(bin), bin + "/Tovrik.html");
+    }
+
+    void helpSaysWhenNoProgramCanShowTheManual()
+    {
+        const std::string noViewer = "を表示するプログラムが見つかりません.";
+        NullReporter r;
+        openHelpFile("/nonexistent/Tovrik.html", r, QStringLiteral("true"));
+        QCOMPARE(r.messages.size(), std::size_t{1});
+        QVERIFY(r.messages[0].text.ends_with("が見つかりません."));
+        QVERIFY(!r.messages[0].text.ends_with(noViewer));
+
+        QTemporaryDir dir;
+        const QString manual = helpFilePath(dir.path());
+        QVERIFY(QFile(manual).open(QIODevice::WriteOnly));
+        struct Case
+        {
+            QString viewer;
+            bool complains;
+        };
+        const Case cases[] = {
+            {QString(), true},                               // no opener installed
+            {dir.filePath("missing-opener"), true},          // cannot be started
+            {QStandardPaths::findExecutable("false"), true}, // finds nothing to show it
+            {QStandardPaths::findExecutable("true"), false}, // shows it
+        };
+        for (const Case &c : cases) {
+            r.messages.clear();
+            const QPointer<QProcess> process = openHelpFile(manual, r, c.viewer);
+            QTRY_VERIFY(process.isNull());
+            QCOMPARE(r.messages.size(), std::size_t(c.complains ? 1 : 0));
+            if (c.complains)
+                QVERIFY(r.messages[0].text.ends_with(noViewer));
+        }
     }
 };
 

@@ -348,7 +348,7 @@ private slots:
         const std::string file = f.write("two.bas", kTwoEntries);
         ListF *list = f.open(file);
         list->findChild<QListWidget *>("List1")->setCurrentRow(1);
-        list->openCodeWindow();
+        list->openCurrentEntry();
         auto *view = f.form->findChild<CodeSrcF *>();
         QVERIFY(view);
         const QString saved = f.path("code.txt");

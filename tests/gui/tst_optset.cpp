@@ -393,6 +393,23 @@ private slots:
         }
     }
 
+    void marginBoxesShowTheirWholeValue()
+    {
+        Setup s("[Option]\r\nTMargin=-32768\r\nLMargin=-32768\r\n");
+        OptSet dlg(s.state, s.reporter);
+        showAndWait(dlg);
+        for (const char *name : {"Text1", "Text2"}) {
+            auto *box = child<QLineEdit>(dlg, name);
+            QCOMPARE(box->text(), QString("-32768"));
+            box->setCursorPosition(0);
+            const int start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            box->setCursorPosition(int(box->text().size()));
+            // A box too narrow scrolls to show the caret at the end, and the start goes left.
+            QCOMPARE(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start,
+                     box->fontMetrics().horizontalAdvance(box->text()));
+        }
+    }
+
     void anUnwritableFileIsReportedAndTheValuesStillApply()
     {
         Setup s;

@@ -1,6 +1,7 @@
 #include "core/programstate.h"
-#include "gui/dialogs/filenameinputbox.h"
 #include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
+#include "gui/dialogs/filenameinputbox.h"
 #include "gui/dialogs/version.h"
 
 #include <QFontDatabase>

@@ -78,7 +78,7 @@ private:
         edit->setObjectName("Text1");
         edit->setReadOnly(true);
         edit->setPlainText(text);
-        QMdiSubWindow *sub = m_form->addChildWindow(edit, QStringLiteral("CodeSrcF"));
+        QMdiSubWindow *sub = m_form->addChildWindow(edit, tovrik::WindowKind::CodeSrcF);
         sub->show();
         m_form->mdiArea()->setActiveSubWindow(sub);
         focus(edit);
@@ -107,7 +107,7 @@ private:
 
     StrFind *open()
     {
-        StrFind *dialog = StrFind::showFor(*m_state, *m_reporter, *m_form);
+        StrFind *dialog = StrFind::showFor(*m_form);
         if (dialog && !QTest::qWaitForWindowActive(dialog))
             qWarning("find dialog not active");
         return dialog;
@@ -131,10 +131,10 @@ private:
     }
 
     /// Lets a closed dialog be deleted and checks that it was.
-    static void expectDeleted(QPointer<StrFind> dialog)
+    void expectDeleted(QPointer<StrFind> dialog)
     {
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(StrFind::instance(), nullptr);
+        QCOMPARE(m_form->findDialog(), nullptr);
     }
 
 private slots:
@@ -154,11 +154,12 @@ private slots:
 
     void cleanup()
     {
-        if (StrFind *dialog = StrFind::instance())
+        const QPointer<StrFind> dialog = m_form->findDialog();
+        if (dialog)
             dialog->close();
         m_form.reset();
         QTest::qWait(0);
-        QCOMPARE(StrFind::instance(), nullptr);
+        QVERIFY(dialog.isNull());
         m_reporter.reset();
         m_state.reset();
         m_dir.reset();
@@ -228,7 +229,7 @@ private slots:
         QVERIFY(!dialog.isNull());
         QVERIFY(!dialog->isVisible());
         QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(StrFind::instance(), nullptr);
+        QCOMPARE(m_form->findDialog(), nullptr);
         expectDeleted(dialog);
     }
 
@@ -393,11 +394,11 @@ private slots:
         auto *list = new QListWidget;
         list->addItem("Form1");
         m_form->mdiArea()->setActiveSubWindow(
-            m_form->addChildWindow(list, QStringLiteral("ListF")));
+            m_form->addChildWindow(list, tovrik::WindowKind::ListF));
         focus(list);
 
-        QCOMPARE(StrFind::showFor(*m_state, *m_reporter, *m_form), nullptr);
-        QCOMPARE(StrFind::instance(), nullptr);
+        QCOMPARE(StrFind::showFor(*m_form), nullptr);
+        QCOMPARE(m_form->findDialog(), nullptr);
         QCOMPARE(m_reporter->messages.size(), std::size_t(1));
         QCOMPARE(m_reporter->messages[0].text, std::string("指定されたコントロールは対象外です。"));
         QCOMPARE(m_reporter->messages[0].title, std::string("エラーメッセージ"));

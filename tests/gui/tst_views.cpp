@@ -8,6 +8,7 @@
 #include "gui/opener.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -205,10 +206,46 @@ private slots:
 
         a->parentWidget()->close();
         QCoreApplication::processEvents();
-        QVERIFY(!f.state.WindowSlotUsed[1]);
+        QVERIFY(!f.form->codeWindows().isUsed(1));
         CodeSrcF *c = f.openEntry(4);
         QCOMPARE(c->slot(), 1);
         QCOMPARE(counts(c), QString(" 3( 0)"));
+    }
+
+    void enterOnAListEntryOpensIt()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("form1.frm"), 0);
+        f.form->activateWindow();
+        f.list1()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), f.list1());
+        for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+            f.list1()->setCurrentRow(3);
+            const std::size_t before = f.codeViews().size();
+            QTest::keyClick(f.list1(), key);
+            QCOMPARE(f.codeViews().size(), before + 1);
+            QCOMPARE(f.codeViews().back()->findChild<QComboBox *>("CboProc")->currentIndex(), 3);
+            f.form->mdiArea()->setActiveSubWindow(
+                qobject_cast<QMdiSubWindow *>(f.list()->parentWidget()));
+            f.list1()->setFocus();
+        }
+    }
+
+    void codeTextTabsStopEveryEightCharacters()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("form1.frm"), 0);
+        auto *text = f.openEntry(3)->findChild<QPlainTextEdit *>("Text1");
+        const QFontMetricsF fm(text->font());
+        text->setPlainText("\tx");
+        QTextCursor c = text->textCursor();
+        c.setPosition(1);
+        text->setTextCursor(c);
+        const int atX = text->cursorRect().left();
+        c.setPosition(0);
+        text->setTextCursor(c);
+        QCOMPARE(atX - text->cursorRect().left(),
+                 qRound(8 * fm.horizontalAdvance(QLatin1Char(' '))));
     }
 
     void codeTextCannotBeTypedIntoButCopies()
@@ -226,6 +263,28 @@ private slots:
         QCOMPARE(text->toPlainText(), before);
         text->selectAll();
         QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+    }
+
+    void editMenuLeavesTheReadOnlyCodeTextAlone()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("form1.frm"), 0);
+        CodeSrcF *view = f.openEntry(6);
+        auto *text = view->findChild<QPlainTextEdit *>("Text1");
+        QVERIFY(text->isReadOnly());
+        const QString before = text->toPlainText();
+        text->setFocus();
+        text->selectAll();
+        auto trigger = [&f](const char *name) { f.form->findChild<QAction *>(name)->trigger(); };
+        trigger("M_Cut"); // copies, removes nothing
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+        QCOMPARE(text->toPlainText(), before);
+        QGuiApplication::clipboard()->setText("pasted");
+        trigger("M_Paste");
+        trigger("M_Undo");
+        QCOMPARE(text->toPlainText(), before);
+        trigger("M_Copy");
         QCOMPARE(QGuiApplication::clipboard()->text(), before);
     }
 

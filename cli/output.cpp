@@ -1,0 +1,41 @@
+#include "cli/output.h"
+
+#include <ostream>
+#include <string>
+
+namespace tovrik {
+
+void printMessages(const std::vector<Message> &messages, std::ostream &err)
+{
+    for (const Message &m : messages) {
+        std::string text;
+        text.reserve(m.text.size() + 1);
+        for (std::size_t i = 0; i < m.text.size(); ++i) {
+            const char c = m.text[i];
+            if (c == '\r') {
+                text += '\n';
+                if (i + 1 < m.text.size() && m.text[i + 1] == '\n')
+                    ++i;
+            } else {
+                text += c;
+            }
+        }
+        text += '\n';
+        err << text;
+    }
+}
+
+nlohmann::json messagesJson(const std::vector<Message> &messages)
+{
+    auto list = nlohmann::json::array();
+    for (const Message &m : messages)
+        list.push_back({{"text", m.text}, {"title", m.title}});
+    return list;
+}
+
+void printJson(std::ostream &out, const nlohmann::json &object)
+{
+    out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+} // namespace tovrik

@@ -1,0 +1,22 @@
+#pragma once
+// How every subcommand prints the core's messages and its JSON object.
+
+#include "core/reporter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <vector>
+
+namespace tovrik {
+
+/// One message a line on err, its CR LF breaks as line ends.
+void printMessages(const std::vector<Message> &messages, std::ostream &err);
+
+/// [{"text", "title"}, ...]
+nlohmann::json messagesJson(const std::vector<Message> &messages);
+
+/// The object on one line; bytes that are not UTF-8 (a path can hold any) are replaced.
+void printJson(std::ostream &out, const nlohmann::json &object);
+
+} // namespace tovrik

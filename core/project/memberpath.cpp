@@ -1,0 +1,165 @@
+#include "core/project/memberpath.h"
+
+#include "core/project/filekinds.h"
+#include "core/project/projectfile.h"
+#include "core/text/codec.h"
+#include "core/text/sjistext.h"
+#include "core/text/utilities.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace tovrik {
+
+std::string foldLetterCase(std::string_view utf8)
+{
+    std::string out(utf8);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 'a' + 'A');
+        } else if (c == 0xEF && i + 2 < out.size() &&
+                   static_cast<unsigned char>(out[i + 1]) == 0xBD) {
+            // U+FF41..U+FF5A (EF BD 81..9A) to U+FF21..U+FF3A (EF BC A1..BA)
+            const auto t = static_cast<unsigned char>(out[i + 2]);
+            if (t >= 0x81 && t <= 0x9A) {
+                out[i + 1] = static_cast<char>(0xBC);
+                out[i + 2] = static_cast<char>(t - 0x81 + 0xA1);
+            }
+            i += 2;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool existsAsWritten(const fs::path &p)
+{
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+/// The one name in folder that equals name but for letter case; nothing when none or more.
+std::optional<std::string> uniqueNameIgnoringCase(const fs::path &folder, const std::string &name)
+{
+    const std::string wanted = foldLetterCase(name);
+    std::optional<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (foldLetterCase(candidate) != wanted)
+            continue;
+        if (found)
+            return std::nullopt; // two names differ only in case: no guess
+        found = candidate;
+    }
+    return found;
+}
+
+/// The member path in the file system's encoding, with "/" between folders. Decoding comes
+/// first: in 表 or ソ the second byte is 0x5C, which is no "\\".
+std::string nativeMemberText(std::string_view target)
+{
+    std::string rel = cp932ToUtf8(Trim(target));
+    for (char &c : rel) {
+        if (c == '\\')
+            c = '/';
+    }
+    return rel;
+}
+
+} // namespace
+
+std::string resolveMemberPath(const std::string &projectDir, std::string_view target)
+{
+    const std::string rel = nativeMemberText(target);
+
+    std::error_code ec;
+    fs::path dir = projectDir.empty() ? fs::current_path(ec) : fs::path(projectDir);
+    if (dir.is_relative())
+        dir = fs::absolute(dir, ec);
+
+    // The names from the root down, with "." and ".." worked out; ".." at the root stays there.
+    std::vector<std::string> names;
+    const auto step = [&names](const std::string &name) {
+        if (name.empty() || name == ".")
+            return;
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+            return;
+        }
+        names.push_back(name);
+    };
+    for (const fs::path &part : dir.relative_path())
+        step(part.string());
+    std::size_t start = 0;
+    while (start <= rel.size()) {
+        const auto slash = rel.find('/', start);
+        const auto end = slash == std::string::npos ? rel.size() : slash;
+        step(rel.substr(start, end - start));
+        start = end + 1;
+    }
+
+    fs::path written = dir.root_path().empty() ? fs::path("/") : dir.root_path();
+    for (const std::string &n : names)
+        written /= n;
+    if (existsAsWritten(written))
+        return written.string();
+
+    // Windows ignores letter case, so projects name INIT.BAS for init.bas.
+    fs::path found = written.root_path();
+    bool matching = true;
+    for (const std::string &n : names) {
+        fs::path next = found / n;
+        if (matching && !existsAsWritten(next)) {
+            if (auto other = uniqueNameIgnoringCase(found, n))
+                next = found / *other;
+            else
+                matching = false;
+        }
+        found = std::move(next);
+    }
+    return found.string();
+}
+
+bool isSkippedMember(const std::string &path)
+{
+    return fileKindOf(FileExtensionOf(path)) == FileKind::Binary;
+}
+
+ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member)
+{
+    ResolvedMember out;
+    out.entry = member.text;
+    // Controls, libraries and programs are never opened, so their folders are not searched.
+    if (isSkippedMember(nativeMemberText(member.target)))
+        return out;
+    out.path = resolveMemberPath(projectDir, member.target);
+    out.exists = FileExists(out.path);
+    return out;
+}
+
+std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project)
+{
+    std::vector<ResolvedMember> out;
+    out.reserve(project.MemberEntries.size());
+    for (const MemberEntry &m : project.MemberEntries)
+        out.push_back(resolveMember(project.ProjectDir, m));
+    return out;
+}
+
+std::vector<ResolvedMember> sourceMembers(const ProjectRecord &project)
+{
+    std::vector<ResolvedMember> out;
+    for (ResolvedMember &m : resolveMembers(project)) {
+        if (isSourceKind(fileKindOf(FileExtensionOf(m.path))))
+            out.push_back(std::move(m));
+    }
+    return out;
+}
+
+} // namespace tovrik

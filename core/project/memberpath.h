@@ -1,0 +1,47 @@
+#pragma once
+// Where a project member is on this machine. Project files come from Windows: their paths
+// are CP932 with "\" between folders, relative to the project's folder, and Windows ignores
+// the letter case of names that Linux keeps.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrik {
+
+struct MemberEntry;
+struct ProjectRecord;
+
+/// A member entry and the file it names.
+struct ResolvedMember
+{
+    std::string entry;   ///< CP932, as the member list shows it
+    std::string path;    ///< native path to open; empty for a control, library or program
+    bool exists = false; ///< a readable regular file is at path
+};
+
+/// The native path of a member written as target (CP932) in a project whose folder is
+/// projectDir (native; a relative one is taken from the current folder). The text is
+/// decoded before "\" becomes "/", so a trail byte 0x5C is no separator; "." and ".." steps
+/// are removed lexically and never climb above the root. When that path does not exist,
+/// each name along it that does not exist is looked up ignoring letter case (ASCII and
+/// full-width letters) and taken when exactly one name in its folder matches.
+std::string resolveMemberPath(const std::string &projectDir, std::string_view target);
+
+/// True for the members that are never opened: controls, libraries and programs.
+bool isSkippedMember(const std::string &path);
+
+/// The member's file; a control, library or program member gets an empty path.
+ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member);
+
+/// Every member of the project, in the project's order.
+std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project);
+
+/// The members that are source files (forms and form-like sources, classes, modules, text
+/// exports), in the project's order, with their paths and whether they are there.
+std::vector<ResolvedMember> sourceMembers(const ProjectRecord &project);
+
+/// Folds ASCII and full-width Latin letters of a UTF-8 name to upper case; nothing else.
+std::string foldLetterCase(std::string_view utf8);
+
+} // namespace tovrik

@@ -1,0 +1,109 @@
+#include "cli/lister.h"
+
+#include "core/project/projectfile.h"
+#include "tests/core/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome lister(std::vector<std::string> args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    Outcome r;
+    r.status = tovrik::runLister(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::string projects(const std::string &name)
+{
+    return tovrik::test::fixture("projects/" + name);
+}
+
+} // namespace
+
+TEST(ProjectCommand, ListsMembersThenTheData)
+{
+    const Outcome r = lister({"project", projects("vb3/SAMPLE3.MAK")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "FORM1.FRM\t" + projects("vb3/form1.frm") + "\n" +
+                         "MODULE1.BAS\t" + projects("vb3/MODULE1.BAS") + "\n" +
+                         "..\\COMMON\\UTIL.BAS\t" + projects("common/util.bas") + "\n" +
+                         "帳票.FRM\t" + projects("vb3/帳票.frm") + "\n" +
+                         "C:\\WINDOWS\\SYSTEM\\CMDIALOG.VBX\t\n"
+                         "C:\\WINDOWS\\SYSTEM\\GRID.VBX\t\n"
+                         "\n"
+                         "ﾌﾟﾛｼﾞｪｸﾄｳｨﾝﾄﾞｳのｻｲｽﾞ:y=152,x=402,w=248,h=215\n"
+                         "ﾌﾟﾛｼﾞｪｸﾄｳｨﾝﾄﾞｳの状態:表示（通常）\n"
+                         "ｱﾌﾟﾘｹｰｼｮﾝｱｲｺﾝ       :\"FORM1\"\n"
+                         "ｱﾌﾟﾘｹｰｼｮﾝﾀｲﾄﾙ       :\"在庫管理\"\n"
+                         "EXEﾌｧｲﾙ名(16bit)    :\"ZAIKO.EXE\"\n");
+}
+
+TEST(ProjectCommand, JsonNamesEveryMember)
+{
+    const Outcome r = lister({"project", projects("vb6/Sample6.vbp"), "--json"});
+    EXPECT_EQ(r.status, 0);
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["path"], projects("vb6/Sample6.vbp"));
+    EXPECT_EQ(j["ok"], true);
+    ASSERT_EQ(j["members"].size(), 9u);
+    EXPECT_EQ(j["members"][2],
+              (nlohmann::json{{"entry", "MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)"},
+                              {"path", ""},
+                              {"exists", false}}));
+    EXPECT_EQ(j["members"][5], (nlohmann::json{{"entry", "ctlGauge.ctl"},
+                                              {"path", projects("vb6/CTLGAUGE.CTL")},
+                                              {"exists", true}}));
+    EXPECT_EQ(j["members"][8]["exists"], false);
+    EXPECT_EQ(j["data"].size(), 19u);
+    EXPECT_EQ(j["data"][3], "ｱﾌﾟﾘｹｰｼｮﾝﾀｲﾄﾙ       :\"在庫管理\"");
+    EXPECT_EQ(j["messages"], nlohmann::json::array());
+}
+
+TEST(ProjectCommand, RefusedFilesFailWithTheirMessage)
+{
+    tovrik::test::ScratchDir dir;
+    struct Case
+    {
+        std::string file;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {dir.write("notes.vbp", "FORM1.FRM\r\n"), tovrik::kNotProjectText},
+        {dir.write("notes.doc", "Type=Exe\r\n"), "指定のファイルはＶＢのソースファイルでないか、"},
+        {dir.path("missing.vbp"), "指定のファイルはＶＢのソースファイルでないか、"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome text = lister({"project", c.file});
+        EXPECT_EQ(text.status, 1);
+        EXPECT_EQ(text.out, "");
+        EXPECT_EQ(text.err.rfind(c.message, 0), 0u) << text.err;
+        const Outcome json = lister({"project", "--json", c.file});
+        EXPECT_EQ(json.status, 1);
+        const auto j = nlohmann::json::parse(json.out);
+        EXPECT_EQ(j["ok"], false);
+        EXPECT_EQ(j["messages"][0]["title"], "ファイルエラー");
+    }
+}
+
+TEST(ProjectCommand, BadUsage)
+{
+    EXPECT_EQ(lister({"project"}).status, 2);
+    EXPECT_EQ(lister({"project", "a.vbp", "b.vbp"}).status, 2);
+    EXPECT_EQ(lister({"project", "a.vbp", "--sort"}).status, 2);
+}

@@ -1,0 +1,326 @@
+#include "core/programstate.h"
+#include "core/project/filekinds.h"
+#include "core/project/projectfile.h"
+#include "core/reporter.h"
+#include "core/source/proctable.h"
+#include "gui/app/baseform.h"
+#include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
+#include "gui/app/text.h"
+#include "gui/opener.h"
+#include "gui/project/projectdata.h"
+#include "gui/project/projectlist.h"
+#include "gui/views/listf.h"
+#include "tests/core/testsupport.h"
+
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <memory>
+
+using namespace tovrik;
+
+namespace {
+
+std::string fixture(const char *name)
+{
+    return test::fixture(std::string("projects/") + name);
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    ProgramState state;
+    test::RecordingReporter reporter;
+    std::unique_ptr<BaseForm> form;
+
+    Fixture()
+    {
+        // Sections in file order.
+        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
+        std::ofstream(state.SettingsPath) << "[Option]\nProcSort=0\n";
+        form = std::make_unique<BaseForm>(state, reporter);
+        form->resize(1200, 900);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    std::string write(const char *name, const std::string &bytes)
+    {
+        const std::string path = (dir.path() + "/" + name).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    ProjectList *project() const { return projectListWindow(*form); }
+    QMdiSubWindow *projectSub() const
+    {
+        return qobject_cast<QMdiSubWindow *>(project()->parentWidget());
+    }
+    QListWidget *fileList() const { return project()->findChild<QListWidget *>("VBFileList"); }
+    QPushButton *button(const char *name) const
+    {
+        return project()->findChild<QPushButton *>(name);
+    }
+    ProjectData *data() const { return projectDataWindow(*form); }
+    QMdiSubWindow *dataSub() const { return qobject_cast<QMdiSubWindow *>(data()->parentWidget()); }
+    QStringList rows(QListWidget *list) const
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    int rowOf(const QString &entry) const
+    {
+        const auto found = fileList()->findItems(entry, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : fileList()->row(found.first());
+    }
+    /// Makes the document area's inner width pixels wide.
+    void setAreaWidth(int pixels)
+    {
+        QWidget *viewport = form->mdiArea()->viewport();
+        for (int i = 0; i < 3 && viewport->width() != pixels; ++i) {
+            form->resize(form->width() + pixels - viewport->width(), form->height());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(viewport->width(), pixels);
+    }
+};
+
+} // namespace
+
+class TestProject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void projectWindowListsMembersWithTwoButtons()
+    {
+        Fixture f;
+        const std::string path = fixture("vb6/Sample6.vbp");
+        OpenByExtension(*f.form, path, 0);
+        QVERIFY(f.project());
+        QVERIFY(f.reporter.messages.empty());
+        QCOMPARE(f.project()->windowTitle(), fromNativePath(path));
+        QCOMPARE(f.rows(f.fileList()),
+                 (QStringList{"..\\..\\Windows\\SysWOW64\\stdole2.tlb (OLE Automation)",
+                              "*\\A..\\Lib\\Lib.vbp",
+                              "MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)",
+                              "frmMain.frm", "3d表示.frm", "ctlGauge.ctl",
+                              "..\\COMMON\\UTIL.BAS (modUtil)", "clsCounter.cls (clsCounter)",
+                              "ppgGauge.pag"}));
+        QCOMPARE(f.button("CmdListShow")->text(), QStringLiteral("ﾌﾟﾛｼｰｼﾞｬﾘｽﾄ"));
+        QCOMPARE(f.button("CmdProjectData")->text(), QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄ情報"));
+
+        // 3735 x 4560 twips at the document area's top-left.
+        QCOMPARE(f.projectSub()->pos(), QPoint(0, 0));
+        QCOMPARE(f.projectSub()->size(), QSize(249, 304));
+
+        // The list above a row of two halves, 315 twips high.
+        const int w = f.project()->width();
+        const int h = f.project()->height();
+        QCOMPARE(f.fileList()->geometry(), QRect(0, 0, w, h - 21));
+        QCOMPARE(f.button("CmdListShow")->geometry(), QRect(0, h - 21, w / 2, 21));
+        QCOMPARE(f.button("CmdProjectData")->geometry(), QRect(w / 2, h - 21, w - w / 2, 21));
+        f.projectSub()->resize(401, 320);
+        QCOMPARE(f.button("CmdProjectData")->width() + f.button("CmdListShow")->width(),
+                 f.project()->width());
+        QCOMPARE(f.button("CmdListShow")->height(), 21);
+    }
+
+    void secondProjectReloadsTheSameWindowWhereItStands()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        f.projectSub()->move(30, 20);
+        f.projectSub()->resize(300, 350);
+        OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
+        int projects = 0;
+        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
+            projects += qobject_cast<ProjectList *>(sub->widget()) != nullptr;
+        QCOMPARE(projects, 1);
+        QCOMPARE(f.project()->windowTitle(), fromNativePath(fixture("vb3/SAMPLE3.MAK")));
+        QCOMPARE(f.fileList()->count(), 6);
+        QCOMPARE(f.fileList()->item(0)->text(), QStringLiteral("FORM1.FRM"));
+        QCOMPARE(f.projectSub()->geometry(), QRect(30, 20, 300, 350));
+    }
+
+    void doubleClickOpensTheMembersProcedureList()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        const int row = f.rowOf("frmMain.frm");
+        f.fileList()->setCurrentRow(row);
+        emit f.fileList()->itemDoubleClicked(f.fileList()->item(row));
+        ListF *list = listWindow(*f.form);
+        QVERIFY(list);
+        QCOMPARE(list->path(), fixture("vb6/frmMain.frm"));
+        QCOMPARE(f.state.CurrentFileExt, std::string(".FRM"));
+        QCOMPARE(list->entries().size(), std::size_t{4});
+        QCOMPARE(list->entries()[2].Name, std::string("Form_Load"));
+
+        // A member written in another letter case than the file, one folder up.
+        f.fileList()->setCurrentRow(f.rowOf("..\\COMMON\\UTIL.BAS (modUtil)"));
+        QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
+        QCOMPARE(list->path(), fixture("common/util.bas"));
+        QVERIFY(f.reporter.messages.empty());
+        QCOMPARE(f.reporter.depth, 0);
+    }
+
+    void userControlOpensWithItsObjectDefinition()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        f.fileList()->setCurrentRow(f.rowOf("ctlGauge.ctl"));
+        QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
+        ListF *list = listWindow(*f.form);
+        QVERIFY(list);
+        QCOMPARE(list->path(), fixture("vb6/CTLGAUGE.CTL"));
+        QCOMPARE(list->entries().front().Name, std::string(kObjectDefinitionName));
+        QCOMPARE(list->entries()[1].Name, std::string(kDeclareSectionName));
+        QCOMPARE(list->entries().size(), std::size_t{5});
+    }
+
+    void controlsAreSkippedAndMissingMembersReported()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        // Nothing selected: nothing happens.
+        f.fileList()->setCurrentRow(-1);
+        QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
+        QVERIFY(!listWindow(*f.form));
+
+        f.state.CurrentFilePath = "before";
+        f.fileList()->setCurrentRow(f.rowOf(
+            "MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)"));
+        QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
+        QVERIFY(!listWindow(*f.form));
+        QVERIFY(f.state.CurrentFilePath.empty());
+        QVERIFY(f.reporter.messages.empty());
+
+        f.fileList()->setCurrentRow(f.rowOf("ppgGauge.pag"));
+        QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
+        QCOMPARE(f.reporter.messages.size(), std::size_t{1});
+        QCOMPARE(f.reporter.messages[0].text, std::string(kNotSourceText));
+        QCOMPARE(f.state.CurrentFilePath, fixture("vb6/ppgGauge.pag"));
+        QVERIFY(f.project());
+    }
+
+    void dataPlacementInTwips()
+    {
+        QCOMPARE(dataWindowPlacement(9000, 3735).left, 3735);
+        QCOMPARE(dataWindowPlacement(9000, 3735).width, 4740);
+        QCOMPARE(dataWindowPlacement(7000, 3735).width, 3265);
+        QCOMPARE(dataWindowPlacement(8475, 3735).width, 4740);
+        QVERIFY(dataWindowPlacement(3735, 3735).width > 0);
+        QVERIFY(dataWindowPlacement(2000, 3735).width > 0);
+    }
+
+    void dataWindowOpensBesideTheProjectWindow_data()
+    {
+        QTest::addColumn<int>("areaTwips");
+        QTest::addColumn<int>("width");
+        QTest::newRow("9000 twips") << 9000 << 316;  // 4740 twips
+        QTest::newRow("7000 twips") << 7005 << 218;  // 467 pixels: 7005 - 3735 = 3270 twips
+    }
+    void dataWindowOpensBesideTheProjectWindow()
+    {
+        QFETCH(int, areaTwips);
+        QFETCH(int, width);
+        Fixture f;
+        f.setAreaWidth(twipsToPixels(areaTwips));
+        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
+        QVERIFY(f.data());
+        QCOMPARE(f.dataSub()->windowTitle(), QStringLiteral("プロジェクト"));
+        QCOMPARE(f.dataSub()->pos(), QPoint(249, 0));
+        QCOMPARE(f.dataSub()->width(), width);
+        // 4035 twips are 269 pixels, made even.
+        QCOMPARE(f.dataSub()->height(), 270);
+        auto *list = f.data()->findChild<QListWidget *>("PDataList");
+        auto *close = f.data()->findChild<QPushButton *>("CmdClose");
+        QCOMPARE(close->text(), QStringLiteral("閉じる"));
+        QCOMPARE(list->geometry(), QRect(0, 0, f.data()->width(), f.data()->height() - 21));
+        QCOMPARE(close->geometry(),
+                 QRect(0, f.data()->height() - 21, f.data()->width(), 21));
+    }
+
+    void secondClickListsEachLineOnce()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
+        QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
+        f.dataSub()->move(10, 40);
+        QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
+        auto *list = f.data()->findChild<QListWidget *>("PDataList");
+        QCOMPARE(f.rows(list),
+                 (QStringList{"ﾌﾟﾛｼﾞｪｸﾄｳｨﾝﾄﾞｳのｻｲｽﾞ:y=152,x=402,w=248,h=215",
+                              "ﾌﾟﾛｼﾞｪｸﾄｳｨﾝﾄﾞｳの状態:表示（通常）",
+                              "ｱﾌﾟﾘｹｰｼｮﾝｱｲｺﾝ       :\"FORM1\"",
+                              "ｱﾌﾟﾘｹｰｼｮﾝﾀｲﾄﾙ       :\"在庫管理\"",
+                              "EXEﾌｧｲﾙ名(16bit)    :\"ZAIKO.EXE\""}));
+        QCOMPARE(f.dataSub()->pos(), QPoint(10, 40)); // an open window keeps its place
+
+        int dataWindows = 0;
+        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
+            dataWindows += qobject_cast<ProjectData *>(sub->widget()) != nullptr;
+        QCOMPARE(dataWindows, 1);
+    }
+
+    void dataWindowLivesOnWithoutTheProjectWindow()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
+        QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
+        f.projectSub()->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!f.project());
+        QVERIFY(f.data());
+        QCOMPARE(f.data()->findChild<QListWidget *>("PDataList")->count(), 5);
+        QTest::mouseClick(f.data()->findChild<QPushButton *>("CmdClose"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.data());
+    }
+
+    void notAProjectStillOpensTheWindow()
+    {
+        Fixture f;
+        const std::string path = f.write("notes.vbp", "FORM1.FRM\r\nSample=1\r\n");
+        OpenByExtension(*f.form, path, 0);
+        QVERIFY(f.project());
+        QCOMPARE(f.reporter.messages.size(), std::size_t{1});
+        QCOMPARE(f.reporter.messages[0].text, std::string(kNotProjectText));
+        QCOMPARE(f.project()->windowTitle(), fromNativePath(path));
+        QCOMPARE(f.rows(f.fileList()), QStringList{"FORM1.FRM"});
+        QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
+        QCOMPARE(f.data()->findChild<QListWidget *>("PDataList")->count(), 0);
+    }
+
+    void outerHeightStaysEven()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
+        f.projectSub()->resize(260, 301);
+        QCOMPARE(f.projectSub()->height(), 302);
+        // Reaching down to the area's bottom edge, it gives the pixel up instead.
+        const int areaHeight = f.form->mdiArea()->viewport()->height();
+        const int odd = areaHeight % 2 ? areaHeight : areaHeight - 1;
+        f.projectSub()->setGeometry(0, areaHeight - odd, 260, odd);
+        QCOMPARE(f.projectSub()->height(), odd - 1);
+        f.form->tileVertically();
+        QVERIFY(f.projectSub()->geometry().bottom() < areaHeight);
+        QCOMPARE(f.projectSub()->height() % 2, 0);
+        f.projectSub()->showMinimized();
+        QCoreApplication::processEvents();
+        const int minimized = f.projectSub()->height();
+        f.projectSub()->resize(f.projectSub()->width(), minimized);
+        QCOMPARE(f.projectSub()->height(), minimized);
+    }
+};
+
+QTEST_MAIN(TestProject)
+#include "tst_project.moc"
