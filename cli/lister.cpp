@@ -21,11 +21,11 @@ const char *listerUsage()
            "  scan     the caption and the procedure list of FILE\n"
            "  show     the text of the section NAME, or of list entry I (counted from 0)\n"
            "  project  the members of the project FILE (entry, tab, path), then its settings\n"
-           "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
-           "  --json             one JSON object on stdout, messages included\n"
            "  listing  the program's listing of the sections NAME (or --all, or the list\n"
            "           itself with --list) as text on stdout, as the saved file (-o) or as\n"
-           "           an A4 PDF (--pdf); options default to the settings file's\n";
+           "           an A4 PDF (--pdf); options default to the settings file's\n"
+           "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
+           "  --json             one JSON object on stdout, messages included\n";
 }
 
 int usageError(std::ostream &err, const std::string &problem)

@@ -10,6 +10,7 @@
 #include "gui/opener.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
+#include "tests/core/testsupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,13 +31,7 @@ using namespace tovrik;
 
 namespace {
 
-class RecordingReporter : public Reporter
-{
-public:
-    void showMessage(const Message &m) override { messages.push_back(m); }
-    void setBusy(bool) override {}
-    std::vector<Message> messages;
-};
+using tovrik::test::RecordingReporter;
 
 std::string slurp(const QString &path)
 {
