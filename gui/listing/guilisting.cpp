@@ -117,18 +117,21 @@ ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &item
         TextFileDevice device(prompt);
         return PrintListing(state, items, mode, fetch, device, host, reporter);
     }
-    QPrinter printer(QPrinter::HighResolution);
-    if (!pdfPath.isEmpty() || !havePrinter()) {
-        QString file = pdfPath;
-        if (file.isEmpty()) {
-            file = QFileDialog::getSaveFileName(&main, QStringLiteral("PDF ファイルに印刷"),
-                                                QStringLiteral("listing.pdf"),
-                                                QStringLiteral("PDF (*.pdf)"));
-            if (file.isEmpty())
-                return {ListingStatus::Cancelled, 0, 0};
-        }
-        setUpPdfPrinter(printer, file);
+    QString file = pdfPath;
+    if (file.isEmpty() && !havePrinter()) {
+        file = QFileDialog::getSaveFileName(&main, QStringLiteral("PDF ファイルに印刷"),
+                                            QStringLiteral("listing.pdf"),
+                                            QStringLiteral("PDF (*.pdf)"));
+        if (file.isEmpty())
+            return {ListingStatus::Cancelled, 0, 0};
     }
+    if (!file.isEmpty()) {
+        // Like paper: the pages of a cancelled run are kept.
+        PdfFileSurface surface(toNativePath(file), true);
+        PagedDevice device(state.printer, state.options, surface);
+        return PrintListing(state, items, mode, fetch, device, host, reporter);
+    }
+    QPrinter printer(QPrinter::HighResolution);
     PrintSurface surface(printer);
     PagedDevice device(state.printer, state.options, surface);
     return PrintListing(state, items, mode, fetch, device, host, reporter);

@@ -1,11 +1,16 @@
 #include "gui/listing/printsurface.h"
 
+#include "core/listing/safefile.h"
 #include "core/text/errors.h"
 #include "gui/app/printermetrics.h"
 #include "gui/app/text.h"
 
 #include <QFontMetricsF>
 #include <QPrinter>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -80,6 +85,40 @@ int PrintSurface::end()
     if (!m_painter.isActive())
         return 0;
     return m_painter.end() ? 0 : err::DeviceIO;
+}
+
+PdfFileSurface::PdfFileSurface(std::string target, bool keepPartial)
+    : m_target(std::move(target)), m_keepPartial(keepPartial),
+      m_printer(QPrinter::HighResolution), m_pages(m_printer)
+{
+}
+
+int PdfFileSurface::begin()
+{
+    if (!m_scratch.open())
+        return errorFromErrno(errno);
+    setUpPdfPrinter(m_printer, m_scratch.fileName());
+    return m_pages.begin();
+}
+
+int PdfFileSurface::end()
+{
+    if (const int e = m_pages.end())
+        return e;
+    const int fd = ::open(QFile::encodeName(m_scratch.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errorFromErrno(errno);
+    const int e = replaceFileFrom(m_target, fd);
+    ::close(fd);
+    return e;
+}
+
+void PdfFileSurface::abort()
+{
+    if (m_keepPartial)
+        end();
+    else
+        m_pages.end();
 }
 
 } // namespace tovrik
