@@ -3,6 +3,7 @@
 //
 //   tovrik_bench [benchmark flags] [--rounds N] [--no-compare] [--lister PATH]
 //   tovrik_bench --generate FILE
+//   tovrik_bench --memory [--size MB]
 //
 // --lister times another build of tovrik-list in the comparison, to try a change out.
 
@@ -13,6 +14,7 @@
 #include "core/reporter.h"
 #include "cli/lister.h"
 #include "core/project/filekinds.h"
+#include "tests/support/spawn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +30,12 @@
 #include <iostream>
 #include <optional>
 #include <random>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
 
 namespace tovrik {
 namespace {
@@ -400,41 +399,10 @@ std::string findInPath(const std::string &name)
     return {};
 }
 
-struct Timed
+/// Runs a command with its output dropped.
+test::ChildRun runQuiet(const std::vector<std::string> &argv)
 {
-    double ms = 0;
-    int status = -1; ///< exit status, or -1 when it could not run or was killed
-};
-
-Timed runTimed(const std::vector<std::string> &argv)
-{
-    std::vector<char *> cargv;
-    std::vector<std::string> owned = argv;
-    for (auto &a : owned)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Timed t;
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = posix_spawn(&pid, owned[0].c_str(), &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return t;
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
-        if (errno != EINTR)
-            return t;
-    }
-    const auto end = std::chrono::steady_clock::now();
-    t.ms = std::chrono::duration<double, std::milli>(end - start).count();
-    if (WIFEXITED(wstatus))
-        t.status = WEXITSTATUS(wstatus);
-    return t;
+    return test::runChild(argv, "/dev/null", "/dev/null");
 }
 
 struct Command
@@ -482,7 +450,7 @@ void compareProcesses(const std::string &lister, const std::string &file, int ro
             continue;
         }
         // A warm-up run, which also tells whether the command works on this file at all.
-        const Timed t = runTimed(c.argv);
+        const test::ChildRun t = runQuiet(c.argv);
         if (t.status != 0) {
             c.available = false;
             c.why = c.label.substr(0, c.label.find(' ')) + " failed (exit " +
@@ -496,7 +464,7 @@ void compareProcesses(const std::string &lister, const std::string &file, int ro
         for (std::size_t k = 0; k < commands.size(); ++k) {
             Command &c = commands[(k + static_cast<std::size_t>(r)) % commands.size()];
             if (c.available)
-                c.ms.push_back(runTimed(c.argv).ms);
+                c.ms.push_back(runQuiet(c.argv).ms);
         }
     }
 
@@ -515,11 +483,91 @@ void compareProcesses(const std::string &lister, const std::string &file, int ro
     printRatio("tovrik/grep", commands[0], commands[2], 2.0);
 }
 
+// ---------------------------------------------------------------------------------------
+// Peak memory by the shape of the file
+
+/// Writes size bytes made of the given start and then line after line.
+bool writeShape(const std::string &path, const std::string &start, const std::string &line,
+                std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << start;
+    std::string block;
+    while (block.size() < (1u << 20))
+        block += line;
+    std::size_t written = start.size();
+    while (written + block.size() <= size) {
+        out << block;
+        written += block.size();
+    }
+    while (written + line.size() <= size) {
+        out << line;
+        written += line.size();
+    }
+    return static_cast<bool>(out);
+}
+
+/// The most memory tovrik-list holds for a scan and for an extraction of three shapes of
+/// file, as multiples of the file's size.
+int measureMemory(const std::string &lister, std::size_t megabytes)
+{
+    std::string dir = (std::filesystem::temp_directory_path() / "tovrik-memory-XXXXXX");
+    if (!mkdtemp(dir.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::size_t size = megabytes << 20;
+    struct Shape
+    {
+        const char *label;
+        std::string start, line;
+    };
+    const Shape shapes[] = {
+        {"blank lines", "", "\r\n"},
+        {"one 32,000-character prefix, then short headers",
+         "Public " + std::string(32000, 'x') + " y()\r\n", "Sub a()\r\n"},
+        {"short headers", "", "Sub a()\r\n"},
+    };
+    // The lister's own start-up, so that it can be told from what a file costs.
+    const test::ChildRun idle = runQuiet({lister, "--help"});
+    std::printf("Peak resident memory of tovrik-list, %zu MB files (start-up alone: %.1f MB):\n",
+                megabytes, static_cast<double>(idle.peakKb) / 1024.0);
+    std::printf("  %-48s %22s %22s\n", "shape", "scan --sort", "show <<Declare>>");
+    int failures = 0;
+    for (const Shape &shape : shapes) {
+        const std::string path = dir + "/shape.bas";
+        if (!writeShape(path, shape.start, shape.line, size)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            failures = 1;
+            break;
+        }
+        const double bytes = static_cast<double>(std::filesystem::file_size(path));
+        std::printf("  %-48s", shape.label);
+        for (const auto &args : {std::vector<std::string>{lister, "scan", "--sort", path},
+                                 std::vector<std::string>{lister, "show", path,
+                                                          std::string(kDeclareSectionName)}}) {
+            const test::ChildRun run = runQuiet(args);
+            const double peak = static_cast<double>(run.peakKb) * 1024.0;
+            if (run.status != 0)
+                ++failures;
+            std::printf(" %7.0f MB %5.2fx%s%3s", peak / 1048576.0, peak / bytes,
+                        run.status == 0 ? "" : " exit", run.status == 0 ? "" : "!");
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+        std::filesystem::remove(path);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return failures == 0 ? 0 : 1;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: tovrik_bench [benchmark flags] [--rounds N] [--no-compare]"
                          " [--lister PATH]\n"
-                         "       tovrik_bench --generate FILE\n");
+                         "       tovrik_bench --generate FILE\n"
+                         "       tovrik_bench --memory [--size MB] [--lister PATH]\n");
     return 2;
 }
 
@@ -532,6 +580,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
 
     std::optional<std::string> generateTo;
+    bool memory = false;
+    std::size_t megabytes = 100;
     int rounds = 30;
     bool compare = true;
     std::string lister = TOVRIK_LIST_PATH;
@@ -545,12 +595,21 @@ int main(int argc, char **argv)
                 return usage();
         } else if (a == "--lister" && i + 1 < argc) {
             lister = argv[++i];
+        } else if (a == "--memory") {
+            memory = true;
+        } else if (a == "--size" && i + 1 < argc) {
+            megabytes = static_cast<std::size_t>(std::atol(argv[++i]));
+            if (megabytes < 1)
+                return usage();
         } else if (a == "--no-compare") {
             compare = false;
         } else {
             return usage();
         }
     }
+
+    if (memory)
+        return measureMemory(lister, megabytes);
 
     const GeneratedModule module = generateModule();
     if (module.lines != kModuleLines) {

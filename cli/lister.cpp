@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/projectcmd.h"
+#include "core/text/codec.h"
 
 #include <CLI/CLI.hpp>
 
@@ -30,7 +31,8 @@ const char *listerUsage()
 
 int usageError(std::ostream &err, const std::string &problem)
 {
-    err << "tovrik-list: " << problem << '\n' << listerUsage();
+    // The problem may quote an argument, which may be any bytes at all.
+    err << "tovrik-list: " << displayPath(problem) << '\n' << listerUsage();
     return exitcode::Usage;
 }
 

@@ -34,8 +34,8 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
         auto list = nlohmann::json::array();
         for (const ResolvedMember &m : members)
             list.push_back(
-                {{"entry", cp932ToUtf8(m.entry)}, {"path", m.path}, {"exists", m.exists}});
-        printJson(out, {{"path", inv.file},
+                {{"entry", cp932ToUtf8(m.entry)}, {"path", displayPath(m.path)}, {"exists", m.exists}});
+        printJson(out, {{"path", displayPath(inv.file)},
                         {"ok", ok},
                         {"members", std::move(list)},
                         {"data", data},
@@ -50,7 +50,7 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
     for (const ResolvedMember &m : members) {
         appendCp932AsUtf8(text, m.entry);
         text += '\t';
-        text += m.path;
+        text += displayPath(m.path); // the output stays UTF-8 whatever the names on disk
         text += '\n';
     }
     text += '\n';

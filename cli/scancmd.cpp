@@ -71,12 +71,12 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
         auto entries = nlohmann::json::array();
         if (ok) {
             for (const ProcEntry &e : state.procTable) {
-                entries.push_back({{"kind", decoded(e.Kind)},
+                entries.push_back({{"kind", decoded(alignedKind(e, state.procTable.kindWidth))},
                                    {"name", decoded(e.Name)},
                                    {"params", decoded(e.Params)}});
             }
         }
-        printJson(out, {{"path", inv.file},
+        printJson(out, {{"path", displayPath(inv.file)},
                         {"ok", ok},
                         {"lines", ok ? scan.lineCount : 0},
                         {"comments", ok ? scan.commentCount : 0},
@@ -89,16 +89,19 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     if (!ok)
         return exitcode::Failed;
 
-    std::string text = inv.file + " - " + std::to_string(scan.lineCount) +
-                       " Line (Comment: " + std::to_string(scan.commentCount) + ")\n";
-    text.reserve(text.size() + state.procTable.size() * 80);
-    std::string line;
+    // The caption's path is shown as the list window shows it: always UTF-8.
+    std::string text = ListCaption(displayPath(inv.file), scan.lineCount, scan.commentCount);
+    text += '\n';
+    // Written a megabyte at a time, so that a list of millions of entries is never held
+    // twice over: once in the table, once as text.
+    constexpr std::size_t kFlushAt = 1 << 20;
     for (const ProcEntry &e : state.procTable) {
-        line.assign(e.Kind);
-        line += e.Name;
-        line += e.Params;
-        appendDecoded(text, line);
+        appendDecoded(text, ProcDisplayLine(e, state.procTable.kindWidth));
         text += '\n';
+        if (text.size() >= kFlushAt) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return exitcode::Done;
@@ -163,8 +166,6 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
 
 } // namespace
 
-/// Opens the file the way the program's file opener does: the text check first, then
-/// the list scan. False when the file was refused or could not be read.
 bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
                 ScanResult &scan, Reporter &reporter)
 {
@@ -173,10 +174,8 @@ bool openSource(const std::string &file, std::optional<bool> sort, ProgramState 
     LoadSettings(state);
     state.CurrentFilePath = file;
     state.CurrentFileExt = FileExtensionOf(file);
-    if (!IsTextSource(file)) {
-        reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
+    if (!acceptSourceFile(file, reporter))
         return false;
-    }
     if (sort)
         state.options.ProcSort = *sort;
     scan = ReadProcList(state, file, reporter, 0);

@@ -19,25 +19,10 @@ namespace tovrik {
 
 ListF *listWindow(BaseForm &main)
 {
-    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList()) {
-        if (auto *list = qobject_cast<ListF *>(sub->widget()))
-            return list;
-    }
-    return nullptr;
-}
-
-void reportNoFileSelected(Reporter &reporter)
-{
-    reporter.showMessage(
-        {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+    return main.childWidget<ListF>(WindowKind::ListF);
 }
 
 namespace {
-
-void refuse(Reporter &reporter)
-{
-    reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
-}
 
 ListF *ensureListWindow(BaseForm &main)
 {
@@ -64,10 +49,10 @@ bool OpenSourceFile(BaseForm &main, int mode)
         reportNoFileSelected(reporter);
         return false;
     }
-    if (!IsTextSource(state.CurrentFilePath)) {
-        refuse(reporter);
+    // A missing file or folder, or one that may not be read, is told as such before the
+    // text check could call it no source.
+    if (!acceptSourceFile(state.CurrentFilePath, reporter))
         return false;
-    }
     BusyScope busy(reporter);
     const ScanResult scan = ReadProcList(state, state.CurrentFilePath, reporter);
     if (!scan.ok)

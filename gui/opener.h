@@ -23,8 +23,6 @@ bool OpenSourceFile(BaseForm &main, int mode);
 /// view each, in order. Paths are made absolute.
 void openFiles(BaseForm &main, const std::vector<std::string> &paths);
 
-/// Tells the user that no file has been chosen yet.
-void reportNoFileSelected(Reporter &reporter);
 
 /// The one procedure list window, or nullptr when it is not open.
 ListF *listWindow(BaseForm &main);

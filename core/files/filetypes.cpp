@@ -27,28 +27,12 @@ constexpr std::size_t kTypeColumns = 10;
 
 constexpr const char *kFormLike[] = {"*.CTL", "*.PAG", "*.DOB", "*.DSR"};
 
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 bool globMatch(std::string_view pattern, std::string_view name)
 {
     // Iterative match with one remembered "*": linear enough for file names.
     std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || asciiUpper(pattern[p]) == asciiUpper(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -103,7 +87,7 @@ std::vector<std::string> patternsOf(std::string_view filter)
         const std::string_view one = Trim(filter.substr(0, semi));
         if (!one.empty()) {
             out.emplace_back(one);
-            forms = forms || sameNoCase(one, "*.FRM");
+            forms = forms || equalsNoCase(one, "*.FRM");
         }
         filter = semi == std::string_view::npos ? std::string_view() : filter.substr(semi + 1);
     }

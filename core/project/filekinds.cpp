@@ -1,5 +1,7 @@
 #include "core/project/filekinds.h"
 
+#include "core/reporter.h"
+#include "core/text/errors.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 
@@ -14,10 +16,8 @@ std::string FileExtensionOf(std::string_view path)
     if (dot == std::string_view::npos)
         return {};
     std::string ext(name.substr(dot));
-    for (char &c : ext) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char &c : ext)
+        c = asciiUpper(c);
     return ext;
 }
 
@@ -52,18 +52,44 @@ bool hasObjectDefinition(FileKind kind)
     return kind == FileKind::Form || kind == FileKind::Class;
 }
 
-bool IsTextSource(const std::string &path)
+int checkSourceFile(const std::string &path)
 {
     const FileKind kind = fileKindOf(FileExtensionOf(path));
     if (!isSourceKind(kind) && kind != FileKind::Project)
-        return false;
+        return kNotSource; // whether it exists or not: the name alone rules it out
     const FileBytes head = readFileHead(path, 1);
+    if (head.error == err::FileNotFound || head.error == err::PathNotFound ||
+        head.error == err::PermissionDenied)
+        return head.error;
     if (!head.ok())
-        return false;
+        return kNotSource;
     if (head.bytes.empty())
-        return true; // an empty source opens with its single empty entry
+        return err::None; // an empty source opens with its single empty entry
     const auto c = static_cast<unsigned char>(head.bytes[0]);
-    return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 223);
+    return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 223) ? err::None : kNotSource;
+}
+
+bool IsTextSource(const std::string &path)
+{
+    return checkSourceFile(path) == err::None;
+}
+
+bool acceptSourceFile(const std::string &path, Reporter &reporter)
+{
+    const int check = checkSourceFile(path);
+    if (check == err::None)
+        return true;
+    if (check == kNotSource)
+        reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
+    else
+        reporter.showMessage({readerErrorText(check), kAppTitle, MessageIcon::None});
+    return false;
+}
+
+void reportNoFileSelected(Reporter &reporter)
+{
+    reporter.showMessage(
+        {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
 }
 
 } // namespace tovrik

@@ -18,8 +18,8 @@ std::string foldLetterCase(std::string_view utf8)
     std::string out(utf8);
     for (std::size_t i = 0; i < out.size(); ++i) {
         auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'a' && c <= 'z') {
-            out[i] = static_cast<char>(c - 'a' + 'A');
+        if (c < 0x80) {
+            out[i] = asciiUpper(out[i]);
         } else if (c == 0xEF && i + 2 < out.size() &&
                    static_cast<unsigned char>(out[i + 1]) == 0xBD) {
             // U+FF41..U+FF5A (EF BD 81..9A) to U+FF21..U+FF3A (EF BC A1..BA)

@@ -7,6 +7,7 @@
 #include "core/text/errors.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
+#include "core/text/utilities.h"
 
 #include <array>
 #include <initializer_list>
@@ -234,8 +235,7 @@ ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter
     record.ProjectDir = projectDirOf(path);
 
     if (path.empty()) {
-        reporter.showMessage(
-            {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        reportNoFileSelected(reporter);
         return {ProjectStatus::NoPath};
     }
     if (!IsTextSource(path)) {

@@ -3,6 +3,8 @@
 #include "core/text/errors.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/text/sjistext.h"
+#include "core/text/textfile.h"
 #include "core/text/utilities.h"
 #include "core/windowutil.h"
 
@@ -25,6 +27,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tovrik {
@@ -64,89 +70,42 @@ std::int16_t clipToInt16(long long n)
     return static_cast<std::int16_t>(std::clamp<long long>(n, kInt16Min, kInt16Max));
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 bool isLineBreak(char c)
 {
     return c == '\r' || c == '\n';
 }
 
-std::size_t skipBlanks(std::string_view s, std::size_t i)
+/// Index of the first byte after leading spaces and tabs.
+std::size_t blanksAtStart(std::string_view s)
 {
-    while (i < s.size() && isBlank(s[i]))
-        ++i;
-    return i;
-}
-
-std::string_view trimBlanks(std::string_view s)
-{
-    const std::size_t b = skipBlanks(s, 0);
-    std::size_t e = s.size();
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
+    return s.size() - LTrim(s, kBlanks).size();
 }
 
 // ---- The file -------------------------------------------------------------------------
 
-struct FileBytes
+/// The settings file as it is now. One that does not exist yet (nor its folder) is no
+/// failure: saving creates both.
+struct OldFile
 {
-    int error = 0; ///< classic error number; 0 also when the file does not exist
+    int error = 0;
     bool exists = false;
     mode_t mode = 0;
     std::string bytes;
 };
 
-FileBytes readWholeFile(const std::string &path)
+OldFile readOldFile(const std::string &path)
 {
-    FileBytes result;
-    // O_NONBLOCK: a FIFO at the path must not hang the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            result.error = errorFromErrno(errno);
-        return result;
+    OldFile old;
+    const FileBytes file = readWholeFile(path);
+    if (file.missing)
+        return old;
+    old.error = file.error;
+    if (file.ok()) {
+        old.exists = true;
+        old.mode = static_cast<mode_t>(file.mode);
+        old.bytes.assign(file.bytes);
     }
-    struct stat st = {};
-    int failure = 0;
-    if (::fstat(fd, &st) != 0)
-        failure = errno;
-    else if (S_ISDIR(st.st_mode))
-        failure = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        failure = ENXIO;
-    char buffer[8192];
-    while (failure == 0) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0)
-            result.bytes.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            failure = errno;
-    }
-    ::close(fd);
-    if (failure != 0) {
-        result.error = errorFromErrno(failure);
-        result.bytes.clear();
-        return result;
-    }
-    result.exists = true;
-    result.mode = st.st_mode & 07777;
-    return result;
+    return old;
 }
 
 /// Creates the missing folders of a path, private to the user as configuration folders are.
@@ -230,7 +189,7 @@ int writeSettingsFile(const std::string &path,
     const std::string target = writeTarget(path);
     // An existing file that cannot be read is left alone: rewriting it would lose whatever
     // else it holds.
-    const FileBytes old = readWholeFile(target);
+    const OldFile old = readOldFile(target);
     if (old.error != 0)
         return old.error;
 
@@ -259,26 +218,29 @@ struct ProfileLine
     std::size_t breakEnd = 0;  ///< after the line break
     std::size_t nameBegin = 0; ///< key lines: where the key name starts
     std::string_view name;     ///< section or key name, without surrounding blanks
+    bool unreachable = false;  ///< a section header without its "]"
 };
 
 ProfileLine::Kind classify(std::string_view text, ProfileLine &line)
 {
     const std::string_view s(text.data() + line.begin, line.end - line.begin);
-    const std::size_t i = skipBlanks(s, 0);
+    const std::size_t i = blanksAtStart(s);
     if (i == s.size() || s[i] == ';' || s[i] == '#')
         return ProfileLine::Kind::Other;
     if (s[i] == '[') {
         const std::size_t close = s.find(']', i);
-        if (close == std::string_view::npos)
-            return ProfileLine::Kind::Other;
-        line.name = trimBlanks(s.substr(i + 1, close - i - 1));
+        // The reader leaves a section at a "[" without its "]" and puts the keys below
+        // into one no name can reach; they are not ours to write.
+        line.unreachable = close == std::string_view::npos;
+        if (!line.unreachable)
+            line.name = Trim(s.substr(i + 1, close - i - 1), kBlanks);
         return ProfileLine::Kind::Section;
     }
     const std::size_t eq = s.find('=', i);
     if (eq == std::string_view::npos || eq == i)
         return ProfileLine::Kind::Other;
     line.nameBegin = line.begin + i;
-    line.name = trimBlanks(s.substr(i, eq - i));
+    line.name = Trim(s.substr(i, eq - i), kBlanks);
     return ProfileLine::Kind::Key;
 }
 
@@ -323,16 +285,22 @@ std::string_view unquoted(std::string_view value)
     return value;
 }
 
+/// Loads text into ini the one way the program reads profiles; false when it cannot.
+bool loadProfile(CSimpleIniA &ini, std::string_view text)
+{
+    ini.SetUnicode(false);
+    ini.SetMultiKey(true); // a repeated key reads as its first occurrence, as on Windows
+    ini.SetMultiLine(false);
+    ini.SetQuotes(false);
+    return ini.LoadData(text.data(), text.size()) >= 0;
+}
+
 OptionSettings optionsFromProfile(std::string_view text, std::int16_t fontDefault)
 {
     OptionSettings options;
     options.UseFontName = fontDefault;
     CSimpleIniA ini; // CSimpleIniA compares names ignoring case; CSimpleIniCaseA does not
-    ini.SetUnicode(false);
-    ini.SetMultiKey(true); // a repeated key reads as its first occurrence, as on Windows
-    ini.SetMultiLine(false);
-    ini.SetQuotes(false);
-    if (ini.LoadData(text.data(), text.size()) < 0)
+    if (!loadProfile(ini, text))
         return options;
     for (const auto &key : kOptionKeys) {
         const char *value = ini.GetValue(kOptionSection, key.name, nullptr);
@@ -354,14 +322,6 @@ std::string singleLine(std::string_view text)
     std::string s = StripCrLf(text);
     std::erase(s, '\0');
     return s;
-}
-
-std::string_view trimSpaces(std::string_view s)
-{
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 } // namespace
@@ -395,9 +355,15 @@ void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex)
     OptionSettings options;
     options.UseFontName = defaultFontIndex;
     if (!state.SettingsPath.empty()) {
-        const FileBytes file = readWholeFile(state.SettingsPath);
-        if (file.exists)
-            options = optionsFromProfile(file.bytes, defaultFontIndex);
+        try {
+            const OldFile file = readOldFile(state.SettingsPath);
+            if (file.exists)
+                options = optionsFromProfile(file.bytes, defaultFontIndex);
+        } catch (const std::bad_alloc &) {
+            // As unreadable: the defaults, without a message.
+            options = OptionSettings{};
+            options.UseFontName = defaultFontIndex;
+        }
     }
     options.UseFontName = fontIndexWithin(options.UseFontName, state.FontNames.size());
     state.options = options;
@@ -407,7 +373,7 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
 {
     const std::string tMargin = singleLine(texts.TMargin);
     const std::string lMargin = singleLine(texts.LMargin);
-    const std::string fontSize(trimSpaces(singleLine(texts.UseFontSize)));
+    const std::string fontSize(Trim(singleLine(texts.UseFontSize)));
 
     OptionSettings &o = state.options;
     o.Header = texts.Header;
@@ -431,44 +397,15 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
         tMargin,        lMargin,           std::to_string(o.UseFontName),
         fontSize,
     };
-    const int error = writeSettingsFile(state.SettingsPath, values);
+    int error = err::None;
+    try {
+        error = writeSettingsFile(state.SettingsPath, values);
+    } catch (const std::bad_alloc &) {
+        error = err::OutOfMemory; // the old file is left as it was
+    }
     if (error != err::None)
         reporter.showMessage({genericErrorText(error), kAppTitle, MessageIcon::None});
     return error;
-}
-
-double leadingNumber(std::string_view text)
-{
-    std::size_t i = skipBlanks(text, 0);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    const std::size_t intBegin = i;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
-    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
-    std::string_view fracDigits;
-    if (i < text.size() && text[i] == '.') {
-        const std::size_t fracBegin = ++i;
-        while (i < text.size() && isDigit(text[i]))
-            ++i;
-        fracDigits = text.substr(fracBegin, i - fracBegin);
-    }
-    if (intDigits.empty() && fracDigits.empty())
-        return 0.0;
-
-    std::string number(intDigits.empty() ? "0" : intDigits);
-    number += '.';
-    number += fracDigits.empty() ? "0" : fracDigits;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                           std::chars_format::fixed);
-    (void)end;
-    if (ec == std::errc::result_out_of_range) {
-        const bool large = intDigits.find_first_not_of('0') != std::string_view::npos;
-        value = large ? HUGE_VAL : 0.0;
-    }
-    return negative ? -value : value;
 }
 
 std::int16_t roundHalfEvenToInt16(double value)
@@ -488,14 +425,14 @@ std::int16_t roundHalfEvenToInt16(double value)
 
 std::int16_t profileInt(std::string_view value, int defaultValue)
 {
-    std::size_t i = skipBlanks(value, 0);
+    std::size_t i = blanksAtStart(value);
     if (i == value.size())
         return clipToInt16(defaultValue);
     bool negative = false;
     if (value[i] == '-' || value[i] == '+')
         negative = value[i++] == '-';
     long long n = 0;
-    for (; i < value.size() && isDigit(value[i]); ++i)
+    for (; i < value.size() && isAsciiDigit(value[i]); ++i)
         n = std::min<long long>(n * 10 + (value[i] - '0'), kInt16Max + 1LL);
     return clipToInt16(negative ? -n : n);
 }
@@ -513,65 +450,24 @@ double samplePointSize(std::string_view sizeText)
     return std::min(std::max(n, 1.0), kLargestSamplePoints);
 }
 
-std::string writeProfileString(std::string_view text, std::string_view section,
-                               std::string_view key, std::string_view value)
+namespace {
+
+std::string withNewSection(std::string_view text, const std::vector<ProfileLine> &lines,
+                           std::string_view section, std::string_view entry,
+                           std::string_view before)
 {
-    const std::vector<ProfileLine> lines = splitProfile(text);
     const std::string_view lineBreak = firstLineBreak(text);
-
-    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-    std::size_t firstHeader = none; // the section's first header line
-    std::size_t lastKey = none;     // the last key line below it
-    bool inSection = false;
-    bool inFirst = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ProfileLine &line = lines[i];
-        if (line.kind == ProfileLine::Kind::Section) {
-            inSection = equalsIgnoringCase(line.name, section);
-            inFirst = inSection && firstHeader == none;
-            if (inFirst)
-                firstHeader = i;
-            continue;
-        }
-        if (line.kind != ProfileLine::Kind::Key || !inSection)
-            continue;
-        if (equalsIgnoringCase(line.name, key)) {
-            // Keep the key's own spelling; the rest of the line is the new value.
-            std::string out(text.substr(0, line.nameBegin));
-            out += line.name;
-            out += '=';
-            out += value;
-            out += text.substr(line.end);
-            return out;
-        }
-        if (inFirst)
-            lastKey = i;
-    }
-
-    std::string entry(key);
-    entry += '=';
-    entry += value;
-    if (firstHeader != none) {
-        const ProfileLine &after = lines[lastKey != none ? lastKey : firstHeader];
-        std::string out(text.substr(0, after.breakEnd));
-        if (after.breakEnd == after.end) { // the last line, without a line break
-            out += lineBreak;
-            out += entry;
-        } else {
-            out += entry;
-            out += lineBreak;
-        }
-        out += text.substr(after.breakEnd);
-        return out;
-    }
-
     std::string out(text);
     if (!lines.empty()) {
         const ProfileLine &last = lines.back();
         if (last.breakEnd == last.end)
             out += lineBreak;
-        if (!trimBlanks(text.substr(last.begin, last.end - last.begin)).empty())
+        if (!Trim(text.substr(last.begin, last.end - last.begin), kBlanks).empty())
             out += lineBreak; // a blank line between sections
+    }
+    if (!before.empty()) {
+        out += before;
+        out += lineBreak;
     }
     out += '[';
     out += section;
@@ -580,6 +476,159 @@ std::string writeProfileString(std::string_view text, std::string_view section,
     out += entry;
     out += lineBreak;
     return out;
+}
+
+/// The text with a key line's value replaced; the key keeps its own spelling.
+std::string withValue(std::string_view text, const ProfileLine &line, std::string_view value)
+{
+    std::string out(text.substr(0, line.nameBegin));
+    out += line.name;
+    out += '=';
+    out += value;
+    out += text.substr(line.end);
+    return out;
+}
+
+/// The text with entry on a line of its own right after the given line.
+std::string withLineAfter(std::string_view text, const ProfileLine &after, std::string_view entry)
+{
+    const std::string_view lineBreak = firstLineBreak(text);
+    std::string out(text.substr(0, after.breakEnd));
+    if (after.breakEnd == after.end) { // the last line, without a line break
+        out += lineBreak;
+        out += entry;
+    } else {
+        out += entry;
+        out += lineBreak;
+    }
+    out += text.substr(after.breakEnd);
+    return out;
+}
+
+/// The edit by lines: the first key of that name in a section of that name gets the value,
+/// else a new key follows the section's first occurrence, else a new section ends the text.
+std::string editByLines(std::string_view text, const std::vector<ProfileLine> &lines,
+                        std::string_view section, std::string_view key, std::string_view value,
+                        std::string_view entry)
+{
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::size_t firstHeader = none; // the section's first header line
+    std::size_t lastKey = none;     // the last key line below it
+    bool inSection = false;
+    bool inFirst = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine &line = lines[i];
+        if (line.kind == ProfileLine::Kind::Section) {
+            inSection = !line.unreachable && equalsNoCase(line.name, section);
+            inFirst = inSection && firstHeader == none;
+            if (inFirst)
+                firstHeader = i;
+            continue;
+        }
+        if (line.kind != ProfileLine::Kind::Key || !inSection)
+            continue;
+        if (equalsNoCase(line.name, key))
+            return withValue(text, line, value);
+        if (inFirst)
+            lastKey = i;
+    }
+    if (firstHeader != none)
+        return withLineAfter(text, lines[lastKey != none ? lastKey : firstHeader], entry);
+    return withNewSection(text, lines, section, entry, "");
+}
+
+/// Every value of every key as the reader sees the text, names folded; nullopt when it
+/// cannot be read at all.
+using ReaderView = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+
+std::optional<ReaderView> readerView(std::string_view text)
+{
+    CSimpleIniA ini;
+    if (!loadProfile(ini, text))
+        return std::nullopt;
+    auto folded = [](const char *name) {
+        std::string s(name);
+        for (char &c : s)
+            c = asciiLower(c);
+        return s;
+    };
+    ReaderView view;
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const auto &section : sections) {
+        CSimpleIniA::TNamesDepend keys;
+        ini.GetAllKeys(section.pItem, keys);
+        for (const auto &key : keys) {
+            CSimpleIniA::TNamesDepend values;
+            ini.GetAllValues(section.pItem, key.pItem, values);
+            auto &list = view[{folded(section.pItem), folded(key.pItem)}];
+            for (const auto &v : values)
+                list.emplace_back(v.pItem);
+        }
+    }
+    return view;
+}
+
+/// True when the reader finds value first for section/key in edited and every other key
+/// just as it was in before.
+bool readsAsMeant(const ReaderView &before, std::string_view edited, std::string_view section,
+                  std::string_view key, std::string_view value)
+{
+    const auto after = readerView(edited);
+    if (!after)
+        return false;
+    std::string s(section), k(key);
+    for (char &c : s)
+        c = asciiLower(c);
+    for (char &c : k)
+        c = asciiLower(c);
+    const std::pair<std::string, std::string> target{s, k};
+    const auto found = after->find(target);
+    // The reader drops the blanks around a value.
+    if (found == after->end() || found->second.empty() ||
+        found->second.front() != Trim(value, kBlanks))
+        return false;
+    auto rest = [&](const ReaderView &v) {
+        ReaderView r = v;
+        r.erase(target);
+        return r;
+    };
+    return rest(before) == rest(*after);
+}
+
+} // namespace
+
+std::string writeProfileString(std::string_view text, std::string_view section,
+                               std::string_view key, std::string_view value)
+{
+    const std::vector<ProfileLine> lines = splitProfile(text);
+    std::string entry(key);
+    entry += '=';
+    entry += value;
+    std::string edited = editByLines(text, lines, section, key, value, entry);
+    const auto before = readerView(text);
+    if (!before || readsAsMeant(*before, edited, section, key, value))
+        return edited;
+
+    // A malformed line (a "[" without its "]" takes the next line with it) makes the reader
+    // see other sections than the lines show. Try every place the value could go, in the
+    // order a well-formed file would use them, and keep the first the reader agrees with.
+    std::vector<std::string> tries;
+    for (const ProfileLine &line : lines) {
+        if (line.kind == ProfileLine::Kind::Key && equalsNoCase(line.name, key))
+            tries.push_back(withValue(text, line, value));
+    }
+    for (const ProfileLine &line : lines) {
+        if (line.kind == ProfileLine::Kind::Section && equalsNoCase(line.name, section))
+            tries.push_back(withLineAfter(text, line, entry));
+    }
+    tries.push_back(withNewSection(text, lines, section, entry, ""));
+    tries.push_back(withNewSection(text, lines, section, entry, "]"));
+    for (std::string &t : tries) {
+        if (readsAsMeant(*before, t, section, key, value))
+            return std::move(t);
+    }
+    return edited;
 }
 
 } // namespace tovrik

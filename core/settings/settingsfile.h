@@ -44,10 +44,6 @@ void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex = 0);
 /// once; the new values stay in memory either way. Returns the error number, 0 when saved.
 int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &reporter);
 
-/// The number a text starts with: leading spaces and tabs, an optional sign, digits, an
-/// optional "." and digits. 0 when the text does not start with a number.
-double leadingNumber(std::string_view text);
-
 /// Rounds to the nearest integer, a half to the even neighbour (2.5 -> 2, 3.5 -> 4), then
 /// clips to -32768 ... 32767. NaN gives 0.
 std::int16_t roundHalfEvenToInt16(double value);

@@ -1,20 +1,44 @@
 #include "core/source/extract.h"
-#include "core/project/filekinds.h"
 
 #include "core/text/errors.h"
+#include "core/project/filekinds.h"
 #include "core/source/procprefix.h"
 #include "core/reporter.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 
-#include <cstdlib>
-#include <vector>
+#include <new>
+#include <stdexcept>
 
 namespace tovrik {
 namespace {
 
-using Lines = std::vector<Line>;
+/// The lines of a text one after another, with where each lies: no index of the whole
+/// file is ever built, so memory stays the file's size whatever its shape.
+class Lines
+{
+public:
+    explicit Lines(std::string_view bytes) : m_reader(bytes) {}
+
+    bool next(std::string_view &text)
+    {
+        Line line;
+        if (!m_reader.next(line))
+            return false;
+        text = line.text;
+        m_start = line.offset;
+        m_after = line.offset + line.text.size() + static_cast<std::size_t>(line.endLength);
+        return true;
+    }
+    std::size_t start() const { return m_start; } ///< where the line last read begins
+    std::size_t after() const { return m_after; } ///< where the line after it begins
+
+private:
+    LineReader m_reader;
+    std::size_t m_start = 0;
+    std::size_t m_after = 0;
+};
 
 std::string_view firstWord(std::string_view s)
 {
@@ -27,60 +51,53 @@ bool startsWithEnd(std::string_view line)
     return UCase(Left(line, 3)) == "END";
 }
 
-/// BASIC's Val for the MultiUse test: a decimal number after leading blanks, 0 if none.
-double leadingNumber(std::string_view s)
+bool isCommentLine(std::string_view line)
 {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    const std::string rest(s.substr(i));
-    return std::strtod(rest.c_str(), nullptr);
+    return startsWith(line, "'");
 }
 
-/// The text of lines [from, to) with CR LF ends and its counts.
-SourceText joinLines(const Lines &lines, std::size_t from, std::size_t to)
+/// The text of the whole lines in bytes[begin, end) with CR LF ends, and its counts.
+SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
 {
     SourceText out;
     out.status = SourceStatus::Ok;
-    std::size_t bytes = 0;
-    for (std::size_t k = from; k < to; ++k)
-        bytes += lines[k].text.size() + 2;
-    if (bytes > kTextLimit) {
-        out.status = SourceStatus::TooLarge;
-        return out;
-    }
-    out.text.reserve(bytes);
-    for (std::size_t k = from; k < to; ++k) {
-        const std::string_view trimmed = Trim(lines[k].text);
+    Lines lines(bytes.substr(begin, end - begin));
+    for (std::string_view text; lines.next(text);) {
+        if (out.text.size() + text.size() + 2 > kTextLimit) {
+            out = SourceText{};
+            out.status = SourceStatus::TooLarge;
+            return out;
+        }
+        const std::string_view trimmed = Trim(text);
         if (!trimmed.empty()) {
             ++out.lineCount;
             if (trimmed.front() == '\'')
                 ++out.commentCount;
         }
-        out.text.append(lines[k].text);
+        out.text.append(text);
         out.text.append("\r\n");
     }
     return out;
 }
 
-SourceText objectSummary(const Lines &lines)
+SourceText objectSummary(std::string_view bytes)
 {
     SourceText out;
     out.status = SourceStatus::Ok;
     std::string summary;
     std::int32_t objects = 0;
     std::string_view current;
-    std::size_t i = 0;
-    const std::size_t n = lines.size();
-    while (i < n && !startsWithEnd(current)) {
-        current = lines[i++].text;
+    Lines lines(bytes);
+    while (!startsWithEnd(current) && lines.next(current)) {
+        if (summary.size() > kTextLimit)
+            break; // too large already: no need to read on
         const std::string upper = UCase(Trim(current));
         const std::string_view word = firstWord(upper);
         if (word == "BEGINPROPERTY") {
             // A property block of a control (a font, a picture): not an object.
             int depth = 1;
-            while (i < n && depth > 0) {
-                const std::string inner = UCase(Trim(lines[i++].text));
+            for (std::string_view inside; depth > 0 && lines.next(inside);) {
+                const std::string inner = UCase(Trim(inside));
                 const std::string_view w = firstWord(inner);
                 if (w == "BEGINPROPERTY")
                     ++depth;
@@ -99,8 +116,8 @@ SourceText objectSummary(const Lines &lines)
         object += Trim(Mid(current, pos + 5));
         summary += object.empty() ? std::string("Class") : object;
         // Only a bare BEGIN (a class module) has its properties looked at.
-        while (!startsWithEnd(current) && Left(UCase(Trim(current)), 6) != "BEGIN " && i < n) {
-            current = lines[i++].text;
+        while (!startsWithEnd(current) && Left(UCase(Trim(current)), 6) != "BEGIN " &&
+               lines.next(current)) {
             const std::string_view t = Trim(current);
             const std::size_t eq = InStr(current, "=");
             if (startsWith(t, "Index ")) {
@@ -135,62 +152,77 @@ bool endsDeclarations(std::string_view line)
     return names && !containsWord(code, "Declare");
 }
 
-SourceText declarations(const Lines &lines, const std::string &path)
+SourceText declarations(std::string_view bytes, const std::string &path)
 {
+    Lines lines(bytes);
+    std::string_view text;
+    // Forms and classes keep their declarations after the END of the object definition.
+    const FileKind kind = fileKindOf(FileExtensionOf(path));
     std::size_t start = 0;
-    if (hasObjectDefinition(fileKindOf(FileExtensionOf(path)))) {
-        start = lines.size();
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            if (UCase(RTrim(lines[k].text)) == "END") {
-                start = k + 1;
+    if (hasObjectDefinition(kind)) {
+        start = bytes.size();
+        while (lines.next(text)) {
+            if (UCase(RTrim(text)) == "END") {
+                start = lines.after();
                 break;
             }
         }
+        if (start == bytes.size())
+            return joinRange(bytes, start, start);
     }
-    std::size_t end = start;
-    while (end < lines.size() && !endsDeclarations(lines[end].text))
-        ++end;
     // The comment lines right above the first procedure belong to that procedure.
-    if (end < lines.size()) {
-        while (end > start && startsWith(lines[end - 1].text, "'"))
-            --end;
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t commentsFrom = none;
+    std::size_t end = bytes.size();
+    while (lines.next(text)) {
+        if (endsDeclarations(text)) {
+            end = commentsFrom != none ? commentsFrom : lines.start();
+            break;
+        }
+        if (!isCommentLine(text))
+            commentsFrom = none;
+        else if (commentsFrom == none)
+            commentsFrom = lines.start();
     }
-    return joinLines(lines, start, end);
+    return joinRange(bytes, start, end);
 }
 
-SourceText procedure(const Lines &lines, std::string_view name)
+SourceText procedure(std::string_view bytes, std::string_view name)
 {
-    std::size_t header = 0;
-    for (; header < lines.size(); ++header) {
-        const auto found = headerName(lines[header].text);
-        if (found && *found == name)
+    Lines lines(bytes);
+    std::string_view text;
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t commentsFrom = none; // the comment lines right above belong to it
+    bool found = false;
+    while (lines.next(text)) {
+        const auto header = headerName(text);
+        if (header && *header == name) {
+            found = true;
             break;
+        }
+        if (!isCommentLine(text))
+            commentsFrom = none;
+        else if (commentsFrom == none)
+            commentsFrom = lines.start();
     }
-    if (header == lines.size())
+    if (!found)
         return {};
-
-    std::size_t first = header;
-    while (first > 0 && startsWith(lines[first - 1].text, "'"))
-        --first;
-
-    std::size_t last = header;
-    if (!endsWithProcedureEnd(lines[header].text)) {
-        last = lines.size() - 1;
-        for (std::size_t k = header + 1; k < lines.size(); ++k) {
-            if (isProcedureEnd(lines[k].text)) {
-                last = k;
+    const std::size_t first = commentsFrom != none ? commentsFrom : lines.start();
+    std::size_t last = lines.after();
+    if (!endsWithProcedureEnd(text)) {
+        last = bytes.size(); // no end line: the rest of the file
+        while (lines.next(text)) {
+            if (isProcedureEnd(text)) {
+                last = lines.after();
                 break;
             }
         }
     }
-    return joinLines(lines, first, last + 1);
+    return joinRange(bytes, first, last);
 }
 
-} // namespace
-
-SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter)
+SourceText extract(std::string_view name, const std::string &path, Reporter &reporter)
 {
-    BusyScope busy(reporter);
     const FileBytes file = readWholeFile(path);
     if (!file.ok()) {
         reporter.showMessage({readerErrorText(file.error), kAppTitle, MessageIcon::None});
@@ -199,22 +231,39 @@ SourceText GetProcSource(std::string_view name, const std::string &path, Reporte
         failed.error = file.error;
         return failed;
     }
-    const Lines lines = splitLines(file.bytes);
     const std::string_view wanted = Trim(name);
 
     SourceText result;
     if (!wanted.empty() && wanted.front() == '[')
-        result = objectSummary(lines);
+        result = objectSummary(file.bytes);
     else if (!wanted.empty() && wanted.front() == '<')
-        result = declarations(lines, path);
+        result = declarations(file.bytes, path);
     else
-        result = procedure(lines, wanted);
+        result = procedure(file.bytes, wanted);
 
     if (result.status == SourceStatus::TooLarge) {
         result.error = err::StringTooLong;
         reporter.showMessage({readerErrorText(err::StringTooLong), kAppTitle, MessageIcon::None});
     }
     return result;
+}
+
+} // namespace
+
+SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter)
+{
+    BusyScope busy(reporter);
+    try {
+        return extract(name, path, reporter);
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+    }
+    // Out of memory: told like any failure to read, never an abort.
+    reporter.showMessage({readerErrorText(err::OutOfMemory), kAppTitle, MessageIcon::None});
+    SourceText failed;
+    failed.status = SourceStatus::ReadFailed;
+    failed.error = err::OutOfMemory;
+    return failed;
 }
 
 } // namespace tovrik

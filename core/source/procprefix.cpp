@@ -46,13 +46,8 @@ std::optional<std::string_view> headerName(std::string_view line)
     const std::size_t q = line.find('(');
     if (q == std::string_view::npos || q < m)
         return std::nullopt;
-    std::string_view name = line.substr(m, q - m);
     // Tabs count as the spaces the list scan turns them into.
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
-        name.remove_prefix(1);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.remove_suffix(1);
-    return name;
+    return Trim(line.substr(m, q - m), kBlanks);
 }
 
 namespace {
@@ -101,14 +96,10 @@ std::string codePart(std::string_view line)
 bool endsWithProcedureEnd(std::string_view line)
 {
     const std::string code = codePart(line);
-    std::string_view c = code;
-    while (!c.empty() && (c.back() == ' ' || c.back() == '\t'))
-        c.remove_suffix(1);
+    const std::string_view c = RTrim(code, kBlanks);
     for (const auto e : kEnds) {
         if (c.size() > e.size() && c.substr(c.size() - e.size()) == e) {
-            std::string_view before = c.substr(0, c.size() - e.size());
-            while (!before.empty() && (before.back() == ' ' || before.back() == '\t'))
-                before.remove_suffix(1);
+            const std::string_view before = RTrim(c.substr(0, c.size() - e.size()), kBlanks);
             if (!before.empty() && before.back() == ':')
                 return true;
         }

@@ -15,6 +15,8 @@
 #endif
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace tovrik {
 
@@ -250,19 +252,18 @@ void tallyByMasks(std::string_view piece, Tally &tally, Fn &&maybeHeader)
 
 } // namespace
 
-ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
-                        std::int16_t kindWidth)
+namespace {
+
+ScanResult scanFile(ProgramState &state, const std::string &path)
 {
     ScanResult result;
-    result.kindWidth = kindWidth;
-    state.procTable.assign(1, ProcEntry{});
-    BusyScope busy(reporter);
 
     ProcTable &table = state.procTable;
     std::size_t n = 0;
     std::string line;
     bool firstPiece = true; // an empty file has none, and so no pseudo-entries
     std::size_t fileSize = 0;
+    std::size_t pieceStart = 0; // where the piece at hand lies in the file
     // The file is read in pieces: a large module never has to sit in memory whole.
     const auto scanPiece = [&](std::string_view piece) {
         if (firstPiece) {
@@ -292,15 +293,23 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
             if (parenByte == std::string::npos || parenByte < nameByte)
                 return;
 
-            if (table.size() <= n)
+            if (table.size() <= n) {
+                if (table.size() == table.capacity()) {
+                    // Grow once to what the file so far says it holds, rather than doubling:
+                    // while a table moves, the old and the new one are both in memory.
+                    const std::size_t through =
+                        pieceStart + static_cast<std::size_t>(text.data() - piece.data()) + 1;
+                    const auto estimate = static_cast<std::size_t>(
+                        static_cast<double>(n) * static_cast<double>(fileSize) /
+                            static_cast<double>(through) * 1.125) + 16;
+                    const std::size_t most = fileSize / 6 + 16; // "Sub a(" and an end mark
+                    table.reserve(std::max(std::min(estimate, most), table.capacity() / 2 * 3 + 16));
+                }
                 table.emplace_back();
-            const auto prefixLength =
-                static_cast<std::int16_t>(std::min<std::size_t>(p - 1, 32767));
-            result.kindWidth = std::max(result.kindWidth, prefixLength);
+            }
             ProcEntry &entry = table[n];
             const std::string_view fixed = line;
-            entry.Kind =
-                padRight(fixed.substr(0, nameByte), static_cast<std::size_t>(result.kindWidth));
+            entry.Kind = std::string(fixed.substr(0, nameByte));
             entry.Name = std::string(fixed.substr(nameByte, parenByte - nameByte));
             entry.Params = std::string(fixed.substr(parenByte));
             ++n;
@@ -324,20 +333,50 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
         }
         result.lineCount += tally.nonBlank;
         result.commentCount += tally.withQuote;
+        pieceStart += piece.size();
     };
-    if (const int error = readInChunks(path, scanPiece, 64 * 1024, &fileSize);
-        error != err::None) {
+    result.error = readInChunks(path, scanPiece, 64 * 1024, &fileSize);
+    if (result.error != err::None)
+        return result;
+    if (state.options.ProcSort)
+        SortProcTable(table);
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
+                        std::int16_t kindWidth)
+{
+    state.procTable.assign(1, ProcEntry{});
+    BusyScope busy(reporter);
+    ScanResult result;
+    try {
+        result = scanFile(state, path);
+    } catch (const std::bad_alloc &) {
+        result = ScanResult{};
+        result.error = err::OutOfMemory;
+    } catch (const std::length_error &) {
+        result = ScanResult{};
+        result.error = err::OutOfMemory;
+    }
+    if (result.error != err::None) {
         // Nothing half-read stays behind.
         state.procTable.assign(1, ProcEntry{});
+        state.procTable.shrink_to_fit();
+        state.procTable.kindWidth = 0;
+        const int error = result.error;
         result = ScanResult{};
         result.error = error;
         reporter.showMessage({readerErrorText(error), kAppTitle, MessageIcon::None});
         return result;
     }
-
-    if (state.options.ProcSort)
-        SortProcTable(table);
-    result.ok = true;
+    // Sorted or not, the names line up.
+    AlignKinds(state.procTable);
+    state.procTable.kindWidth =
+        std::max(state.procTable.kindWidth, static_cast<std::size_t>(std::max<int>(kindWidth, 0)));
+    result.kindWidth = static_cast<std::int16_t>(std::min<std::size_t>(state.procTable.kindWidth, 32767));
     return result;
 }
 

@@ -17,11 +17,12 @@ struct ScanResult
     int error = 0;                 ///< the error number when !ok
     std::int32_t lineCount = 0;    ///< non-blank lines of the file
     std::int32_t commentCount = 0; ///< non-blank lines holding "'" anywhere
-    std::int16_t kindWidth = 0;    ///< widest declaration prefix met
+    std::int16_t kindWidth = 0;    ///< the width every kind is shown at (procTable.kindWidth)
 };
 
 /// Scans path into state.procTable (reset first): the pseudo-entries, then one entry per
-/// procedure header in file order, sorted at the end when the ProcSort option is on.
+/// procedure header in file order, sorted at the end when the ProcSort option is on, and
+/// the kinds aligned (AlignKinds) either way.
 /// state.CurrentFileExt decides the object-definition entry. A read failure is reported
 /// once and leaves the table with its single empty entry.
 ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,

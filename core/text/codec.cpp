@@ -108,11 +108,15 @@ std::string cp932ToUtf8(std::string_view bytes)
     return out;
 }
 
-void appendCp932AsUtf8(std::string &out, std::string_view bytes)
+namespace {
+
+/// Decodes bytes onto out; returns false when some byte sequence was not CP932.
+bool decodeCp932(std::string &out, std::string_view bytes)
 {
     constexpr unsigned kReplacement = 0xFFFD;
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
     const std::size_t n = bytes.size();
+    bool clean = true;
     for (std::size_t i = 0; i < n;) {
         if (b[i] < 0x80) {
             // ASCII is the same in both: copy the whole run at once.
@@ -126,6 +130,7 @@ void appendCp932AsUtf8(std::string &out, std::string_view bytes)
         const unsigned char c = b[i];
         const unsigned single = kSingle[c];
         if (single != 0xFFFFFFFFu) {
+            clean = clean && single != 0;
             appendUtf8(out, single != 0 ? single : kReplacement);
             ++i;
             continue;
@@ -140,9 +145,85 @@ void appendCp932AsUtf8(std::string &out, std::string_view bytes)
                 continue;
             }
         }
+        clean = false;
         appendUtf8(out, kReplacement);
         ++i;
     }
+    return clean;
+}
+
+/// Bytes of the well-formed UTF-8 character at the start of s, 0 when there is none.
+std::size_t validUtf8At(std::string_view s)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(s.data());
+    const unsigned char c = b[0];
+    if (c < 0x80)
+        return 1;
+    std::size_t n;
+    unsigned cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() < n)
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b[k] & 0x3F);
+    }
+    const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+void appendCp932AsUtf8(std::string &out, std::string_view bytes)
+{
+    decodeCp932(out, bytes);
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = validUtf8At(bytes.substr(i));
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string displayPath(std::string_view nativePath)
+{
+    if (isValidUtf8(nativePath))
+        return std::string(nativePath);
+    std::string decoded;
+    if (decodeCp932(decoded, nativePath))
+        return decoded;
+    // Neither: keep what is UTF-8 and mark each other byte.
+    std::string out;
+    for (std::size_t i = 0; i < nativePath.size();) {
+        const std::size_t n = validUtf8At(nativePath.substr(i));
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(nativePath.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
 }
 
 std::string utf8ToCp932(std::string_view text)

@@ -1,5 +1,7 @@
 #include "core/text/sjistext.h"
 
+#include <algorithm>
+
 namespace tovrik {
 
 std::size_t Len(std::string_view s)
@@ -39,22 +41,22 @@ std::string_view Left(std::string_view s, std::size_t length)
     return Mid(s, 1, length);
 }
 
-// A space is never part of a double-byte character, so trimming can work on bytes.
-std::string_view LTrim(std::string_view s)
+// Spaces and tabs are never part of a double-byte character, so trimming works on bytes.
+std::string_view LTrim(std::string_view s, std::string_view blanks)
 {
-    const auto i = s.find_first_not_of(' ');
+    const auto i = s.find_first_not_of(blanks);
     return i == std::string_view::npos ? std::string_view{} : s.substr(i);
 }
 
-std::string_view RTrim(std::string_view s)
+std::string_view RTrim(std::string_view s, std::string_view blanks)
 {
-    const auto i = s.find_last_not_of(' ');
+    const auto i = s.find_last_not_of(blanks);
     return i == std::string_view::npos ? std::string_view{} : s.substr(0, i + 1);
 }
 
-std::string_view Trim(std::string_view s)
+std::string_view Trim(std::string_view s, std::string_view blanks)
 {
-    return RTrim(LTrim(s));
+    return RTrim(LTrim(s, blanks), blanks);
 }
 
 std::string UCase(std::string_view s)
@@ -62,11 +64,17 @@ std::string UCase(std::string_view s)
     std::string out(s);
     for (std::size_t i = 0; i < out.size();) {
         const std::size_t step = charBytesAt(out, i);
-        if (step == 1 && out[i] >= 'a' && out[i] <= 'z')
-            out[i] = static_cast<char>(out[i] - 'a' + 'A');
+        if (step == 1)
+            out[i] = asciiUpper(out[i]);
         i += step;
     }
     return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 std::size_t findAtCharStart(std::string_view s, std::string_view t, std::size_t fromByte)

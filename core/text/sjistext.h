@@ -44,13 +44,29 @@ std::string_view Mid(std::string_view s, std::size_t start, std::size_t length);
 std::string_view Mid(std::string_view s, std::size_t start);
 std::string_view Left(std::string_view s, std::size_t length);
 
-/// Trimming removes spaces (32) only; tabs stay.
-std::string_view LTrim(std::string_view s);
-std::string_view RTrim(std::string_view s);
-std::string_view Trim(std::string_view s);
+/// Trimming removes spaces (32) only, tabs staying, unless blanks says which bytes go;
+/// kBlanks (spaces and tabs) is how profile files and header lines are read.
+inline constexpr std::string_view kBlanks = " \t";
+std::string_view LTrim(std::string_view s, std::string_view blanks = " ");
+std::string_view RTrim(std::string_view s, std::string_view blanks = " ");
+std::string_view Trim(std::string_view s, std::string_view blanks = " ");
+
+/// The one ASCII case folding: letters A-Z and a-z only, every other byte unchanged.
+constexpr char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// Upper-cases the ASCII letters; a trail byte is never changed.
 std::string UCase(std::string_view s);
+
+/// True when a and b differ only in the case of ASCII letters, byte for byte, as profile
+/// files compare their names (a trail byte folds too, unlike UCase).
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 /// 1-based character position of the first t in s at or after position start, or 0
 /// (also for an empty t). Matches only where a character starts.

@@ -184,8 +184,16 @@ private:
     int m_fd;
 };
 
-/// Opens a regular file for reading, or says why not. size receives its length.
-int openRegular(const std::string &path, Fd &fd, std::size_t &size)
+/// What openRegular learnt about the file besides its error.
+struct Opened
+{
+    std::size_t size = 0;
+    unsigned mode = 0;
+    bool missing = false;
+};
+
+/// Opens a regular file for reading, or says why not.
+int openRegular(const std::string &path, Fd &fd, Opened &opened)
 {
     if (path.empty())
         return err::FileNotFound;
@@ -193,6 +201,7 @@ int openRegular(const std::string &path, Fd &fd, std::size_t &size)
     fd = Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         const int e = errno;
+        opened.missing = e == ENOENT;
         return e == ENOENT ? notFoundError(path) : errorFromErrno(e);
     }
     struct stat st {};
@@ -200,7 +209,8 @@ int openRegular(const std::string &path, Fd &fd, std::size_t &size)
         return errorFromErrno(errno);
     if (!S_ISREG(st.st_mode))
         return err::PathFileAccess;
-    size = static_cast<std::size_t>(st.st_size);
+    opened.size = static_cast<std::size_t>(st.st_size);
+    opened.mode = static_cast<unsigned>(st.st_mode & 07777);
     return err::None;
 }
 
@@ -226,10 +236,13 @@ FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger
 {
     FileBytes result;
     Fd fd(-1);
-    std::size_t size = 0;
-    result.error = openRegular(path, fd, size);
+    Opened opened;
+    result.error = openRegular(path, fd, opened);
+    result.missing = opened.missing;
+    result.mode = opened.mode;
     if (result.error != err::None)
         return result;
+    const std::size_t size = opened.size;
     if (refuseLarger && size > limit) {
         result.error = err::OutOfMemory;
         return result;
@@ -265,9 +278,10 @@ int readInChunks(const std::string &path, const std::function<void(std::string_v
                  std::size_t chunk, std::size_t *sizeOut)
 {
     Fd fd(-1);
-    std::size_t size = 0;
-    if (const int e = openRegular(path, fd, size); e != err::None)
+    Opened opened;
+    if (const int e = openRegular(path, fd, opened); e != err::None)
         return e;
+    const std::size_t size = opened.size;
     if (size > kMaxFileBytes)
         return err::OutOfMemory;
     if (sizeOut)

@@ -101,7 +101,8 @@ public:
         int end;
         if (cr) {
             stop = static_cast<std::size_t>(cr - base);
-            end = (stop + 1 == m_lf) ? 2 : 1;
+            // m_lf is the size when no line feed follows: a CR in the last byte is alone.
+            end = (stop + 1 == m_lf && m_lf < n) ? 2 : 1;
         } else {
             stop = m_lf;
             end = m_lf < n ? 1 : 0;
@@ -158,6 +159,10 @@ struct FileBytes
 {
     std::string_view bytes; ///< points into the buffer below
     int error = 0;
+    /// The file, or a folder on the way to it, does not exist (error 53 or 76); a file
+    /// standing where a folder should be is error 76 without being missing.
+    bool missing = false;
+    unsigned mode = 0; ///< the file's permission bits, when it was opened
     ByteBuffer buffer;
     bool ok() const { return error == 0; }
 };
@@ -166,7 +171,8 @@ struct FileBytes
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
 /// Reads a regular file whole. Folders, devices and pipes are refused (error 75) without
-/// blocking; a missing file is 53, a missing folder on the way is 76.
+/// blocking; a missing file is 53, a missing folder on the way is 76, and so is a file
+/// that stands where a folder should.
 FileBytes readWholeFile(const std::string &path);
 
 /// Up to n bytes from the start of a regular file (same errors as readWholeFile).

@@ -3,6 +3,8 @@
 #include "core/text/sjistext.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,6 +58,40 @@ bool FileExists(const std::string &path)
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return regular;
+}
+
+double leadingNumber(std::string_view text)
+{
+    std::size_t i = text.size() - LTrim(text, kBlanks).size();
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    const std::size_t intBegin = i;
+    while (i < text.size() && isAsciiDigit(text[i]))
+        ++i;
+    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
+    std::string_view fracDigits;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fracBegin = ++i;
+        while (i < text.size() && isAsciiDigit(text[i]))
+            ++i;
+        fracDigits = text.substr(fracBegin, i - fracBegin);
+    }
+    if (intDigits.empty() && fracDigits.empty())
+        return 0.0;
+
+    std::string number(intDigits.empty() ? "0" : intDigits);
+    number += '.';
+    number += fracDigits.empty() ? "0" : fracDigits;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                           std::chars_format::fixed);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        const bool large = intDigits.find_first_not_of('0') != std::string_view::npos;
+        value = large ? HUGE_VAL : 0.0;
+    }
+    return negative ? -value : value;
 }
 
 } // namespace tovrik

@@ -17,6 +17,16 @@ void TabsToSpaces(std::string &s);
 /// 0 when none. Steps over whole characters, so a trail byte never matches.
 std::size_t FindLast(std::string_view s, int start, std::string_view t);
 
+constexpr bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// The number a text starts with, as BASIC's Val reads one: leading spaces and tabs, an
+/// optional sign, digits, an optional "." and digits. 0 when the text does not start with
+/// a number.
+double leadingNumber(std::string_view text);
+
 /// True when path names a regular file that can be opened for reading.
 bool FileExists(const std::string &path);
 

@@ -219,6 +219,15 @@ void BaseForm::createActions()
     connect(f1, &QShortcut::activated, this, &BaseForm::openHelp);
 }
 
+QMdiSubWindow *BaseForm::childWindow(WindowKind kind) const
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (kindOf(sub) == kind)
+            return sub;
+    }
+    return nullptr;
+}
+
 QMdiSubWindow *BaseForm::addChildWindow(QWidget *widget, WindowKind kind)
 {
     const QSize inner = widget->size();

@@ -5,6 +5,7 @@
 #include "gui/app/windowkind.h"
 
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include <vector>
@@ -49,6 +50,17 @@ public:
     /// Adds widget to the frame as a child window of the given kind, its frame sized so that
     /// widget keeps its size. That size is the window's design size, which cascade keeps.
     QMdiSubWindow *addChildWindow(QWidget *widget, WindowKind kind = WindowKind::None);
+
+    /// The child window of the given kind (the first, for kinds that can have several), or
+    /// nullptr when none is open.
+    QMdiSubWindow *childWindow(WindowKind kind) const;
+    /// The widget of that child window as a W, or nullptr.
+    template<class W>
+    W *childWidget(WindowKind kind) const
+    {
+        QMdiSubWindow *sub = childWindow(kind);
+        return sub ? qobject_cast<W *>(sub->widget()) : nullptr;
+    }
 
     /// The Edit menu's enabled states, as computed each time it opens.
     void updateEditMenu();

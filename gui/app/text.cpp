@@ -20,7 +20,7 @@ std::string toCp932(const QString &text)
 
 QString fromNativePath(const std::string &path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return QString::fromStdString(displayPath(path));
 }
 
 std::string toNativePath(const QString &path)

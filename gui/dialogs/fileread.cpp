@@ -196,16 +196,13 @@ void FileRead::closeWindow()
 
 FileRead *showOpenDialog(BaseForm &main)
 {
-    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList()) {
-        if (auto *dialog = qobject_cast<FileRead *>(sub->widget())) {
-            sub->showNormal();
-            main.mdiArea()->setActiveSubWindow(sub);
-            return dialog;
-        }
+    if (QMdiSubWindow *open = main.childWindow(WindowKind::FileRead)) {
+        open->showNormal();
+        main.mdiArea()->setActiveSubWindow(open);
+        return qobject_cast<FileRead *>(open->widget());
     }
     auto *dialog = new FileRead(main, listDrives());
-    QMdiSubWindow *sub = main.addChildWindow(dialog);
-    sub->resize(dialog->size() + (sub->size() - sub->contentsRect().size()));
+    QMdiSubWindow *sub = main.addChildWindow(dialog, WindowKind::FileRead);
     sub->move(0, 0);
     sub->show();
     main.mdiArea()->setActiveSubWindow(sub);

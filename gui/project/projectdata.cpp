@@ -78,11 +78,7 @@ void ProjectData::layoutControls()
 
 ProjectData *projectDataWindow(BaseForm &main)
 {
-    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList()) {
-        if (auto *d = qobject_cast<ProjectData *>(sub->widget()))
-            return d;
-    }
-    return nullptr;
+    return main.childWidget<ProjectData>(WindowKind::ProjectData);
 }
 
 void ShowProjectData(BaseForm &main, std::string_view text)
@@ -90,7 +86,7 @@ void ShowProjectData(BaseForm &main, std::string_view text)
     ProjectData *data = projectDataWindow(main);
     if (!data) {
         data = new ProjectData;
-        QMdiSubWindow *sub = main.addChildWindow(data);
+        QMdiSubWindow *sub = main.addChildWindow(data, WindowKind::ProjectData);
         int projectWidth = 0;
         if (ProjectList *project = projectListWindow(main))
             projectWidth = pixelsToTwips(project->parentWidget()->width());

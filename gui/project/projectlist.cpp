@@ -97,11 +97,7 @@ void keepOuterHeightEven(QWidget &content, bool &adjusting)
 
 ProjectList *projectListWindow(BaseForm &main)
 {
-    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList()) {
-        if (auto *p = qobject_cast<ProjectList *>(sub->widget()))
-            return p;
-    }
-    return nullptr;
+    return main.childWidget<ProjectList>(WindowKind::ProjectList);
 }
 
 ProjectList *ShowProjectList(BaseForm &main)
@@ -109,7 +105,7 @@ ProjectList *ShowProjectList(BaseForm &main)
     ProjectList *project = projectListWindow(main);
     if (!project) {
         project = new ProjectList(main);
-        QMdiSubWindow *sub = main.addChildWindow(project);
+        QMdiSubWindow *sub = main.addChildWindow(project, WindowKind::ProjectList);
         sub->resize(twipsToPixels(kProjectWidth), twipsToPixels(kProjectHeight));
         sub->move(0, 0);
     }

@@ -1,5 +1,6 @@
 #include "gui/views/listf.h"
 
+#include "core/project/filekinds.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/codec.h"
@@ -17,12 +18,6 @@
 #include <QShortcut>
 
 namespace tovrik {
-
-std::string listCaption(const std::string &path, std::int32_t lines, std::int32_t comments)
-{
-    return path + " -" + " " + std::to_string(lines) + " Line (Comment:" + " " +
-           std::to_string(comments) + ")";
-}
 
 ListF::ListF(BaseForm &main, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ListF>()), m_main(main)
@@ -63,8 +58,8 @@ void ListF::fill(const std::string &path, const ProcTable &entries, std::int32_t
 {
     m_path = path;
     m_entries = entries;
-    m_caption = listCaption(path, lines, comments);
-    setWindowTitle(fromNativePath(m_caption));
+    m_caption = ListCaption(displayPath(path), lines, comments);
+    setWindowTitle(QString::fromStdString(m_caption));
     refillList();
 }
 
@@ -74,7 +69,7 @@ void ListF::refillList()
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(m_entries.size()));
     for (const ProcEntry &e : m_entries)
-        lines << fromCp932(ProcDisplayLine(e, o));
+        lines << fromCp932(ProcDisplayLine(e, m_entries.kindWidth, o));
     m_ui->List1->setUpdatesEnabled(false);
     m_ui->List1->clear();
     m_ui->List1->addItems(lines);
@@ -113,9 +108,7 @@ std::string ListF::listPrintText() const
     std::string text = utf8ToCp932(m_caption);
     text += CrLf;
     for (const ProcEntry &e : m_entries) {
-        text += e.Kind;
-        text += e.Name;
-        text += e.Params;
+        text += ProcDisplayLine(e, m_entries.kindWidth);
         text += CrLf;
     }
     return text;

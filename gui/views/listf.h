@@ -58,7 +58,5 @@ private:
     ProcTable m_entries;
 };
 
-/// path + " -" + " N" + " Line (Comment:" + " M" + ")"
-std::string listCaption(const std::string &path, std::int32_t lines, std::int32_t comments);
 
 } // namespace tovrik

@@ -1,6 +1,7 @@
 #include "cli/lister.h"
 
 #include "core/project/filekinds.h"
+#include "tests/support/spawn.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,12 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +97,7 @@ public:
         write("empty.bas", "");
         write("notes.doc", crlf({"Sub A()", "End Sub"}));
         write("tab.bas", crlf({"\tSub A()", "End Sub"}));
+        write("align.bas", crlf({"Sub B()", "Private Function A()"}));
 
         std::string big = crlf({"Sub Big()"});
         while (big.size() < 40000)
@@ -273,11 +273,18 @@ const std::vector<OutputCase> kOutputCases = {
      ""},
     {"wrong extension is refused", {"scan", "@notes.doc"}, 1, "", kRefusal},
     {"a first byte that text never starts with is refused", {"scan", "@tab.bas"}, 1, "", kRefusal},
-    {"a missing file is refused like any file that is no text",
-     {"scan", "@absent.bas"},
-     1,
-     "",
-     kRefusal},
+    {"a missing file is told as missing", {"scan", "@absent.bas"}, 1, "",
+     "エラー 53: ファイルが見つかりません.\n"},
+    {"a missing folder is told as missing", {"show", "@no/such/a.bas", "A"}, 1, "",
+     "エラー 76: パスが見つかりません.\n"},
+    {"kinds line up with the widest in the file, sorted or not",
+     {"scan", "@align.bas"},
+     0,
+     "@align.bas - 2 Line (Comment: 0)\n"
+     "<<  Declare Section  >>\n"
+     "Private Function A()\n"
+     "Sub              B()\n",
+     ""},
 
     {"show by name includes the comment above the header",
      {"show", "@module.bas", "Zeta"},
@@ -447,7 +454,7 @@ TEST(ListerJson, ScanGivesTheTableDecoded)
 
 TEST(ListerJson, RefusalGoesIntoMessages)
 {
-    for (const char *file : {"@notes.doc", "@tab.bas", "@absent.bas"}) {
+    for (const char *file : {"@notes.doc", "@tab.bas"}) {
         SCOPED_TRACE(file);
         const Json j = runJson({"scan", file, "--json"}, 1);
         EXPECT_EQ(j["ok"], false);
@@ -459,6 +466,28 @@ TEST(ListerJson, RefusalGoesIntoMessages)
                               {"title", tovrik::kFileErrorTitle}};
         EXPECT_EQ(j["messages"], Json::array({refusal}));
     }
+}
+
+TEST(ListerJson, MissingFileGoesIntoMessages)
+{
+    const Json j = runJson({"scan", "@absent.bas", "--json"}, 1);
+    EXPECT_EQ(j["ok"], false);
+    const Json missing = {{"text", "エラー 53: ファイルが見つかりません."}, {"title", "TovriV2"}};
+    EXPECT_EQ(j["messages"], Json::array({missing}));
+}
+
+TEST(Lister, Cp932FileNameShowsDecoded)
+{
+    // テスト.bas as a Windows archive leaves it; the file is still opened by its bytes.
+    const std::string path =
+        fixtures().write("\x83\x65\x83\x58\x83\x67.bas", crlf({"Sub A()", "End Sub"}));
+    const Outcome text = run({"scan", path});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, fixtures().path("テスト.bas") + " - 2 Line (Comment: 0)\n"
+                            "<<  Declare Section  >>\nSub A()\n");
+    const Json j = runJson({"scan", path, "--json"}, 0);
+    EXPECT_EQ(j["path"], fixtures().path("テスト.bas"));
+    std::filesystem::remove(path);
 }
 
 TEST(ListerJson, EmptySourceHasOneEmptyEntry)
@@ -530,6 +559,10 @@ TEST(ListerJson, PathThatIsNoUtf8StillGivesJson)
     EXPECT_EQ(j["ok"], true);
     EXPECT_EQ(j["path"], fixtures().path("\xEF\xBF\xBD\xEF\xBF\xBD.bas"));
     EXPECT_EQ(j["entries"].size(), 2u);
+    // The text output is UTF-8 too: the caption shows what cannot be decoded as U+FFFD.
+    const Outcome text = run({"scan", path});
+    EXPECT_EQ(text.out.substr(0, text.out.find(" - ")),
+              fixtures().path("\xEF\xBF\xBD\xEF\xBF\xBD.bas"));
 }
 
 // A scan can fail after the text check passed: a file too large to read whole.
@@ -565,29 +598,10 @@ Outcome spawn(const std::vector<std::string> &args,
               const std::string &outPath = fixtures().path("spawn.out"))
 {
     const std::string errPath = fixtures().path("spawn.err");
-    std::vector<char *> argv;
-    std::string program = TOVRIK_LIST_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> owned = args;
-    for (auto &a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
+    std::vector<std::string> argv{TOVRIK_LIST_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
     Outcome r;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return r;
-    int wstatus = 0;
-    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-        r.status = WEXITSTATUS(wstatus);
+    r.status = tovrik::test::runChild(argv, outPath, errPath).status;
     auto slurp = [](const std::string &p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

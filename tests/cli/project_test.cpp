@@ -1,7 +1,7 @@
 #include "cli/lister.h"
 
 #include "core/project/projectfile.h"
-#include "tests/core/testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

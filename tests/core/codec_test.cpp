@@ -76,3 +76,27 @@ TEST(CodecTable, AgreesWithIconvOnEveryByteAndPair)
         }
     }
 }
+
+TEST(DisplayPath, ShowsUtf8AsItIsAndCp932NamesDecoded)
+{
+    struct Case
+    {
+        std::string_view native, shown;
+    };
+    const Case cases[] = {
+        {"/src/Form1.frm", "/src/Form1.frm"},
+        {"/src/表.frm", "/src/表.frm"},
+        {"/src/\x95\x5C.frm", "/src/表.frm"},              // a name unpacked from a Windows archive
+        {"/src/\x83\x65\x83\x58\x83\x67.bas", "/src/テスト.bas"},
+        {"/src/\xFF.bas", "/src/\xEF\xBF\xBD.bas"},          // neither: marked
+        {"/\xE8\xA1\xA8/\xFF", "/表/\xEF\xBF\xBD"},          // UTF-8 kept around a bad byte
+    };
+    for (const Case &c : cases) {
+        const std::string shown = displayPath(c.native);
+        EXPECT_EQ(shown, c.shown) << testing::PrintToString(std::string(c.native));
+        EXPECT_TRUE(isValidUtf8(shown));
+    }
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80")) << "a surrogate";
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF")) << "overlong";
+    EXPECT_FALSE(isValidUtf8("\xE8\xA1")) << "cut off";
+}

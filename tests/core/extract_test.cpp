@@ -1,6 +1,6 @@
 #include "core/text/codec.h"
 #include "core/source/extract.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +216,32 @@ TEST(GetProcSource, FormWithoutEndHasNoDeclarations)
     EXPECT_EQ(s.status, SourceStatus::Ok);
     EXPECT_EQ(s.text, "");
     EXPECT_EQ(s.lineCount, 0);
+}
+
+TEST(GetProcSource, DeclarationsOfAFormAreKnownByTheExtension)
+{
+    // Only a form or class module has an object definition to skip; a name that merely ends
+    // in the same letters is a module.
+    test::ScratchDir dir;
+    const std::string file = crlf({"Dim a", "END", "Dim b", "Sub A()", "End Sub"});
+    struct Row
+    {
+        const char *name;
+        std::string text;
+    };
+    for (const Row &r : {Row{"f.frm", crlf({"Dim b"})}, Row{"c.Cls", crlf({"Dim b"})},
+                         Row{"notes.xfrm", crlf({"Dim a", "END", "Dim b"})},
+                         Row{"m.bas", crlf({"Dim a", "END", "Dim b"})},
+                         Row{"CLS", crlf({"Dim a", "END", "Dim b"})}})
+        EXPECT_EQ(extract("<<  Declare Section  >>", dir.write(r.name, file)).text, r.text) << r.name;
+}
+
+TEST(GetProcSource, LinesEndingInALoneCrAtTheEnd)
+{
+    test::ScratchDir dir;
+    const auto path = dir.write("cr.bas", "Dim a\rSub A()\rx = 1\rEnd Sub\r");
+    EXPECT_EQ(extract("A", path).text, crlf({"Sub A()", "x = 1", "End Sub"}));
+    EXPECT_EQ(extract("<<  Declare Section  >>", path).text, crlf({"Dim a"}));
 }
 
 TEST(GetProcSource, ClassWithoutMultiUseAndIndexAfterBareBegin)

@@ -1,7 +1,11 @@
+#include "core/text/errors.h"
 #include "core/project/filekinds.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovrik;
 
@@ -77,6 +81,54 @@ TEST(TextSourceErrors, MissingOrUnreadableIsFalse)
     EXPECT_FALSE(IsTextSource(dir.path("no/such/a.frm")));
     std::filesystem::create_directory(dir.path("folder.frm"));
     EXPECT_FALSE(IsTextSource(dir.path("folder.frm")));
+}
+
+TEST(CheckSourceFile, ReportsWhyBeforeTheTextCheck)
+{
+    test::ScratchDir dir;
+    dir.write("a.bas", "Sub A()\r\n");
+    dir.write("a.doc", "text");
+    std::filesystem::create_directory(dir.path("folder.frm"));
+    struct Row
+    {
+        std::string path;
+        int check;
+        const char *text; ///< the message, nullptr for none
+        const char *title;
+    };
+    const Row rows[] = {
+        {dir.path("a.bas"), err::None, nullptr, nullptr},
+        {dir.path("missing.frm"), err::FileNotFound, "エラー 53: ファイルが見つかりません.", "TovriV2"},
+        {dir.path("missing.doc"), kNotSource, kNotSourceText, kFileErrorTitle}, // the name decides
+        {dir.path("no/such/a.frm"), err::PathNotFound, "エラー 76: パスが見つかりません.", "TovriV2"},
+        {dir.path("a.doc"), kNotSource, kNotSourceText, kFileErrorTitle},
+        {dir.path("folder.frm"), kNotSource, kNotSourceText, kFileErrorTitle},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(checkSourceFile(r.path), r.check) << r.path;
+        test::RecordingReporter reporter;
+        EXPECT_EQ(acceptSourceFile(r.path, reporter), r.text == nullptr) << r.path;
+        if (r.text == nullptr) {
+            EXPECT_TRUE(reporter.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(reporter.messages.size(), 1u) << r.path;
+        EXPECT_EQ(reporter.messages[0].text, r.text);
+        EXPECT_EQ(reporter.messages[0].title, r.title);
+    }
+}
+
+TEST(CheckSourceFile, ReportsAFileThatMayNotBeRead)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads regardless of permissions";
+    test::ScratchDir dir;
+    const auto path = dir.write("secret.bas", "Sub A()\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    test::RecordingReporter reporter;
+    EXPECT_FALSE(acceptSourceFile(path, reporter));
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].text, "エラー 70 が発生しました.");
 }
 
 TEST(FileKinds, MapsEveryExtension)

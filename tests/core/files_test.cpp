@@ -3,7 +3,7 @@
 #include "core/files/folderlists.h"
 #include "core/text/codec.h"
 
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/listing/listing.h"
 #include "core/programstate.h"
 #include "core/text/errors.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/listing/textdevice.h"
 #include "core/text/errors.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/listing/sourcecache.h"
 #include "core/programstate.h"
 #include "core/source/reader.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace tovrik;
 
 namespace {
@@ -69,15 +72,51 @@ TEST(AlignKinds, PadsNonBlankKindsToTheWidest)
     ProcTable t = {{"", std::string(kDeclareSectionName), ""}, entry("Sub ", "A"),
                    entry("Private Function ", "B"), entry("Sub   ", "C")};
     AlignKinds(t);
-    EXPECT_EQ(t[0].Kind, "");
+    EXPECT_EQ(t.kindWidth, std::string("Private Function ").size());
+    EXPECT_EQ(alignedKind(t[0], t.kindWidth), "");
     for (std::size_t i = 1; i < t.size(); ++i)
-        EXPECT_EQ(t[i].Kind.size(), std::string("Private Function ").size()) << i;
-    EXPECT_EQ(t[1].Kind, "Sub              ");
+        EXPECT_EQ(alignedKind(t[i], t.kindWidth).size(), t.kindWidth) << i;
+    EXPECT_EQ(alignedKind(t[1], t.kindWidth), "Sub              ");
+    EXPECT_EQ(t[1].Kind, "Sub ") << "the width is kept once, not in every entry";
+}
+
+TEST(AlignKinds, AKindPastTheLimitStandsOut)
+{
+    const std::string wide(kAlignedKindLimit + 1, 'x');
+    ProcTable t = {entry("Sub ", "A"), entry(wide + " ", "B"), entry("Private Function ", "C")};
+    AlignKinds(t);
+    EXPECT_EQ(t.kindWidth, std::string("Private Function ").size());
+    EXPECT_EQ(alignedKind(t[0], t.kindWidth), "Sub              ");
+    EXPECT_EQ(alignedKind(t[1], t.kindWidth), wide + " ");
+}
+
+TEST(SortProcTable, MovesEveryEntryAsAStableSortWould)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        ProcTable t;
+        for (int i = 0, n = static_cast<int>(random() % 200); i < n; ++i) {
+            const std::string name(1 + random() % 2, static_cast<char>("aAbB_<["[random() % 7]));
+            t.push_back(entry("Sub ", name, "(" + std::to_string(i) + ")"));
+        }
+        std::vector<ProcEntry> expected(t.begin(), t.end());
+        std::stable_sort(expected.begin(), expected.end(), [](const auto &x, const auto &y) {
+            return compareNamesNoCase(x.Name, y.Name) < 0;
+        });
+        SortProcTable(t);
+        EXPECT_EQ(std::vector<ProcEntry>(t.begin(), t.end()), expected) << round;
+    }
+}
+
+TEST(ListCaption, NamesThePathAndTheCounts)
+{
+    EXPECT_EQ(ListCaption("/src/Form1.frm", 55, 8), "/src/Form1.frm - 55 Line (Comment: 8)");
 }
 
 TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
 {
     const ProcEntry e = entry("Private Sub ", "Foo", "(x As Long)");
+    EXPECT_EQ(ProcDisplayLine(e, 16), "Private Sub     Foo(x As Long)") << "padded to the table's width";
     struct Row
     {
         bool header, params;
@@ -88,6 +127,6 @@ TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
         OptionSettings o;
         o.Header = r.header;
         o.Paramator = r.params;
-        EXPECT_EQ(ProcDisplayLine(e, o), r.expected);
+        EXPECT_EQ(ProcDisplayLine(e, 0, o), r.expected);
     }
 }

@@ -1,7 +1,7 @@
 #include "core/project/projectfile.h"
 #include "core/project/filekinds.h"
 #include "core/text/codec.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

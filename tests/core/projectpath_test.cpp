@@ -2,7 +2,7 @@
 #include "core/project/projectfile.h"
 #include "core/text/codec.h"
 #include "core/text/utilities.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 #include "core/project/filekinds.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -27,6 +27,14 @@ struct Scan
         state.CurrentFileExt = FileExtensionOf(path);
         state.options.ProcSort = sort;
         result = ReadProcList(state, path, reporter);
+    }
+    /// The table with every Kind as the list shows it.
+    ProcTable aligned() const
+    {
+        ProcTable out = state.procTable;
+        for (auto &e : out)
+            e.Kind = alignedKind(e, state.procTable.kindWidth);
+        return out;
     }
     std::vector<std::string> names() const
     {
@@ -52,16 +60,16 @@ TEST(ReadProcList, FormGivesPseudoEntriesThenProceduresInFileOrder)
     const ProcTable expected = {
         {"", kObj, ""},
         {"", kDecl, ""},
-        {"Private Declare ", "Function GetTickCount Lib \"kernel32\" ", "() As Long"},
-        {"Private Sub     ", "Form_Load", "()"},
-        {"Public Property ", "Get Caption2", "() As String"},
-        {"Public Property ", "Let Caption2", "(ByVal v As String)"},
-        {"Friend Function ", "Parse", "(s As String) As Long"},
+        {"Private Declare    ", "Function GetTickCount Lib \"kernel32\" ", "() As Long"},
+        {"Private Sub        ", "Form_Load", "()"},
+        {"Public Property    ", "Get Caption2", "() As String"},
+        {"Public Property    ", "Let Caption2", "(ByVal v As String)"},
+        {"Friend Function    ", "Parse", "(s As String) As Long"},
         {"Private Static Sub ", "Tick", "()"},
         {"Private Sub        ", "Noop", "(): End Sub"},
         {"Sub                ", "Form_Unload ", "(Cancel As Integer)"},
     };
-    EXPECT_EQ(scan.state.procTable, expected);
+    EXPECT_EQ(scan.aligned(), expected);
     EXPECT_EQ(scan.result.kindWidth, 19);
 }
 
@@ -182,14 +190,39 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanLine, testing::Values(
     LineCase{"japanese_name", "Sub \x95\x5C\x8E\xA6()", true, "Sub ", "\x95\x5C\x8E\xA6", "()"},
     LineCase{"no_paren", "Sub Main", false}));
 
-TEST(ReadProcList, KindIsPaddedToTheWidestPrefixSoFar)
+TEST(ReadProcList, EveryKindLinesUpWithTheWidestInTheFileSortedOrNot)
 {
     test::ScratchDir dir;
-    Scan scan(dir.write("m.bas", crlf({"Sub A()", "Private Function B()", "Sub C()"})));
-    ASSERT_EQ(scan.state.procTable.size(), 4u);
-    EXPECT_EQ(scan.state.procTable[1].Kind, "Sub ");
-    EXPECT_EQ(scan.state.procTable[2].Kind, "Private Function ");
-    EXPECT_EQ(scan.state.procTable[3].Kind, "Sub              ");
+    const auto path = dir.write("m.bas", crlf({"Sub B()", "Private Function C()", "Sub A()"}));
+    for (const bool sort : {false, true}) {
+        Scan scan(path, sort);
+        ASSERT_EQ(scan.state.procTable.size(), 4u);
+        EXPECT_EQ(scan.state.procTable.kindWidth, 17u);
+        for (std::size_t i = 1; i < 4; ++i)
+            EXPECT_EQ(scan.aligned()[i].Kind.size(), 17u) << sort << i;
+        EXPECT_EQ(scan.state.procTable[1].Kind, "Sub ") << "kept as found: the width is the table's";
+    }
+}
+
+TEST(ReadProcList, ALongPrefixIsStoredOnce)
+{
+    // One header whose kind is 32,000 characters wide, then many short ones: the width
+    // must not be spent again on every entry.
+    test::ScratchDir dir;
+    std::string text = "Public " + std::string(32000, 'x') + " y()\r\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "Sub a()\r\n";
+    Scan scan(dir.write("long.bas", text));
+    ASSERT_TRUE(scan.result.ok);
+    ASSERT_EQ(scan.state.procTable.size(), 2002u);
+    std::size_t stored = 0;
+    for (const auto &e : scan.state.procTable)
+        stored += e.Kind.size();
+    EXPECT_LT(stored, text.size());
+    // Nor does it widen every other line: the long kind stands out, the short ones line up.
+    EXPECT_EQ(scan.state.procTable.kindWidth, 4u);
+    EXPECT_EQ(alignedKind(scan.state.procTable[1], scan.state.procTable.kindWidth).size(),
+              32008u);
 }
 
 TEST(ReadProcList, ReadFailureReportsOnceAndRestoresThePointer)
@@ -264,7 +297,7 @@ TEST(ReadProcList, AgreesWithALineByLineWalkOnRandomTexts)
             if (p == 0 || q == 0 || q < p)
                 continue;
             width = std::max<std::int16_t>(width, static_cast<std::int16_t>(p - 1));
-            expected.push_back({padRight(Left(line, p - 1), static_cast<std::size_t>(width)),
+            expected.push_back({std::string(Left(line, p - 1)),
                                 std::string(Mid(line, p, q - p)), std::string(Mid(line, q))});
         }
 
@@ -275,6 +308,7 @@ TEST(ReadProcList, AgreesWithALineByLineWalkOnRandomTexts)
         EXPECT_EQ(scan.result.commentCount, comments);
         if (!text.empty()) {
             EXPECT_EQ(scan.state.procTable, expected);
+            EXPECT_EQ(scan.state.procTable.kindWidth, static_cast<std::size_t>(width));
         }
     }
 }

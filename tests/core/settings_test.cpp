@@ -1,9 +1,14 @@
 #include "core/text/errors.h"
 #include "core/programstate.h"
 #include "core/settings/settingsfile.h"
-#include "testsupport.h"
+#include "core/text/utilities.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -412,6 +417,68 @@ INSTANTIATE_TEST_SUITE_P(Files, Save, testing::Values(
                  "ProcPage=0", "OutputDev=1", "LMargin=10.5", "UseFontName=1",
                  "UseFontSize=10.5", "[Other]", "b=2", "[Option]", "TMargin=12mm"})}));
 // clang-format on
+
+// ---- Malformed lines ------------------------------------------------------------------------
+
+/// Every shape a line can take, the malformed ones above all; each goes before, into and
+/// after a file whose Option section already holds some keys.
+const char *const kLineShapes[] = {
+    "[", "[ ", "[Colors", "[Option", "]", "[]", "[ Option ]", "[Option] trailing",
+    "=no key", "no equals", "; comment", "# comment", "  [Option]", "[[Option]]",
+    "Header", "Header=", "\t", "[\t", "[Colors\r",
+};
+
+class MalformedLine : public testing::TestWithParam<std::tuple<const char *, int>>
+{
+};
+
+TEST_P(MalformedLine, SavedOptionsAreWhereTheReaderLooks)
+{
+    const auto [shape, where] = GetParam();
+    std::vector<std::string> lines{"[Colors]", "Header=7", "[Option]", "Header=1", "TMargin=5",
+                                   "[Last]", "z=1"};
+    lines.insert(lines.begin() + where, shape);
+    std::string before;
+    for (const auto &l : lines)
+        before += l + "\n";
+
+    Fixture f;
+    f.dir.write(kSettingsFileName, before);
+    ASSERT_EQ(SaveSettings(f.state, typed(), f.reporter), err::None);
+
+    // The reader itself says where the options went.
+    ProgramState fresh;
+    fresh.FontNames = f.state.FontNames;
+    fresh.SettingsPath = f.state.SettingsPath;
+    LoadSettings(fresh);
+    EXPECT_EQ(fresh.options, kTypedOptions) << f.fileText();
+
+    // And nothing the reader sees elsewhere changed.
+    auto others = [](const std::string &text) {
+        CSimpleIniA ini;
+        ini.SetMultiKey(true);
+        ini.LoadData(text.data(), text.size());
+        std::vector<std::string> seen;
+        CSimpleIniA::TNamesDepend sections;
+        ini.GetAllSections(sections);
+        for (const auto &sec : sections) {
+            if (std::string_view(sec.pItem) == "Option")
+                continue;
+            CSimpleIniA::TNamesDepend keys;
+            ini.GetAllKeys(sec.pItem, keys);
+            for (const auto &k : keys)
+                seen.push_back(std::string(sec.pItem) + "|" + k.pItem + "=" +
+                               ini.GetValue(sec.pItem, k.pItem, ""));
+        }
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    EXPECT_EQ(others(f.fileText()), others(before)) << f.fileText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MalformedLine,
+                         testing::Combine(testing::ValuesIn(kLineShapes),
+                                          testing::Values(0, 2, 3, 4, 5, 7)));
 
 struct MemoryCase
 {

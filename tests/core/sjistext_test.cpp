@@ -28,12 +28,16 @@ TEST(SjisText, SubstringsFollowTheBasicRules)
     EXPECT_EQ(Left(s, 0), "");
 }
 
-TEST(SjisText, TrimsSpacesOnly)
+TEST(SjisText, TrimsSpacesOnlyUnlessAskedForBlanks)
 {
     EXPECT_EQ(Trim("  a b  "), "a b");
     EXPECT_EQ(Trim("\ta\t"), "\ta\t");
     EXPECT_EQ(LTrim("   "), "");
     EXPECT_EQ(RTrim("x  "), "x");
+    EXPECT_EQ(Trim(" \ta b\t ", kBlanks), "a b");
+    EXPECT_EQ(LTrim("\t x ", kBlanks), "x ");
+    EXPECT_EQ(RTrim(" x\t", kBlanks), " x");
+    EXPECT_EQ(Trim(" \t ", kBlanks), "");
 }
 
 TEST(SjisText, UpperCasesAsciiLettersButNeverATrailByte)
@@ -53,4 +57,13 @@ TEST(SjisText, SearchMatchesOnlyAtCharacterStarts)
     EXPECT_EQ(InStr(s, ""), 0u);
     EXPECT_EQ(InStr("\x82\x61", "a"), 0u) << "0x61 inside a double-byte character";
     EXPECT_EQ(findAtCharStart("\x82\x61" "a", "a"), 2u);
+}
+
+TEST(SjisText, CaseFoldingTouchesAsciiLettersOnly)
+{
+    EXPECT_TRUE(equalsNoCase("Option", "OPTION"));
+    EXPECT_FALSE(equalsNoCase("Option", "Options"));
+    EXPECT_FALSE(equalsNoCase("\xC1", "\xE1")) << "bytes above 0x7F never fold";
+    EXPECT_EQ(asciiLower('['), '[');
+    EXPECT_EQ(asciiUpper('z'), 'Z');
 }

@@ -1,6 +1,6 @@
 #include "core/text/errors.h"
 #include "core/text/textfile.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -59,6 +59,45 @@ TEST(ReadWholeFile, ReadsAndRefusesWithClassicNumbers)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(readWholeFile(fifo).error, err::PathFileAccess) << "a pipe must not block";
     EXPECT_EQ(readFileHead("/dev/zero", 1).error, err::PathFileAccess);
+}
+
+TEST(ReadWholeFile, TellsAMissingFileFromAFileInTheWay)
+{
+    test::ScratchDir dir;
+    const auto path = dir.write("a.ini", "x");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const FileBytes file = readWholeFile(path);
+    EXPECT_FALSE(file.missing);
+    EXPECT_EQ(file.mode, 0640u) << "kept for whoever rewrites the file";
+    EXPECT_TRUE(readWholeFile(dir.path("none.ini")).missing);
+    EXPECT_TRUE(readWholeFile(dir.path("no/such/a.ini")).missing);
+    const FileBytes inTheWay = readWholeFile(path + "/a.ini");
+    EXPECT_FALSE(inTheWay.missing) << "a file where a folder should be cannot be made good";
+    EXPECT_EQ(inTheWay.error, err::PathNotFound);
+}
+
+TEST(LineReader, GivesEachEndMarkItsOwnLength)
+{
+    struct Case
+    {
+        std::string_view text;
+        std::vector<int> ends;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", {2, 2}}, {"a\nb", {1, 0}},      {"a\rb\r", {1, 1}},
+        {"a\r", {1}},           {"a\r\nb\r", {2, 1}}, {"a\rb\r\n", {1, 2}},
+    };
+    for (const Case &c : cases) {
+        LineReader reader(c.text);
+        std::vector<int> ends;
+        std::size_t covered = 0;
+        for (Line line; reader.next(line);) {
+            ends.push_back(line.endLength);
+            covered = line.offset + line.text.size() + static_cast<std::size_t>(line.endLength);
+        }
+        EXPECT_EQ(ends, c.ends) << testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(covered, c.text.size()) << "the marks claim exactly the bytes there are";
+    }
 }
 
 TEST(ReadWholeFile, MapsPermissionErrors)

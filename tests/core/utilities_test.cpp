@@ -1,6 +1,6 @@
 #include "core/programstate.h"
 #include "core/text/utilities.h"
-#include "testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "gui/app/baseform.h"
 #include "gui/app/help.h"
 #include "gui/app/translations.h"
+#include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,13 +34,7 @@ using namespace tovrik;
 
 namespace {
 
-class NullReporter : public Reporter
-{
-public:
-    void showMessage(const Message &m) override { messages.push_back(m); }
-    void setBusy(bool) override {}
-    std::vector<Message> messages;
-};
+using NullReporter = test::RecordingReporter;
 
 /// A main window started with its settings file in a scratch folder.
 struct Fixture

@@ -34,17 +34,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/testsupport.h"
+
 using namespace tovrik;
 
 namespace {
 
-class RecordingReporter : public Reporter
-{
-public:
-    void showMessage(const Message &m) override { messages.push_back(m); }
-    void setBusy(bool) override {}
-    std::vector<Message> messages;
-};
+using test::RecordingReporter;
 
 QByteArray fixtureBytes(const char *name)
 {

@@ -10,7 +10,7 @@
 #include "gui/opener.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
-#include "tests/core/testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <QComboBox>
 #include <QDir>

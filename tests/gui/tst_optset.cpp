@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "tests/core/testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/listf.h"
-#include "tests/core/testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <QListWidget>
 #include <QMdiArea>
@@ -205,7 +205,8 @@ private slots:
         f.fileList()->setCurrentRow(f.rowOf("ppgGauge.pag"));
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
-        QCOMPARE(f.reporter.messages[0].text, std::string(kNotSourceText));
+        // A member that is not there is told as missing.
+        QCOMPARE(f.reporter.messages[0].text, std::string("エラー 53: ファイルが見つかりません."));
         QCOMPARE(f.state.CurrentFilePath, fixture("vb6/ppgGauge.pag"));
         QVERIFY(f.project());
     }

@@ -2,6 +2,7 @@
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
 #include "gui/views/strfind.h"
+#include "tests/support/testsupport.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -23,20 +24,7 @@ using tovrik::StrFind;
 
 namespace {
 
-class RecordingReporter : public tovrik::Reporter
-{
-public:
-    void showMessage(const tovrik::Message &message) override { messages.push_back(message); }
-    void setBusy(bool busy) override
-    {
-        depth += busy ? 1 : -1;
-        maxDepth = std::max(maxDepth, depth);
-    }
-
-    std::vector<tovrik::Message> messages;
-    int depth = 0;
-    int maxDepth = 0;
-};
+using tovrik::test::RecordingReporter;
 
 // Two occurrences of "Dim", at 5 and 11, after a Japanese comment line.
 const QString kTwoDims = QStringLiteral("' 宣言\nDim a\nDim b\n");

@@ -6,6 +6,7 @@
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
 #include "gui/opener.h"
+#include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,14 +30,7 @@ using namespace tovrik;
 
 namespace {
 
-class RecordingReporter : public Reporter
-{
-public:
-    void showMessage(const Message &m) override { messages.push_back(m); }
-    void setBusy(bool busy) override { depth += busy ? 1 : -1; }
-    std::vector<Message> messages;
-    int depth = 0;
-};
+using test::RecordingReporter;
 
 std::string fixture(const char *name)
 {
@@ -125,7 +119,7 @@ private slots:
         QCOMPARE(lines.size(), 10);
         QCOMPARE(lines[0], QString("[[ Oblect Definition ]]"));
         QCOMPARE(lines[1], QString("<<  Declare Section  >>"));
-        QCOMPARE(lines[3], QString("Private Sub     Form_Load()"));
+        QCOMPARE(lines[3], QString("Private Sub        Form_Load()")); // every kind aligned
         QCOMPARE(lines[9], QString("Sub                Form_Unload (Cancel As Integer)"));
         QCOMPARE(f.form->mdiArea()->activeSubWindow()->widget(), f.list());
         QVERIFY(f.form->findChild<QAction *>("M_Sort")->isEnabled());
@@ -161,13 +155,31 @@ private slots:
         OpenByExtension(*f.form, f.write("notes.txt", "\tindented"), 0);
         OpenByExtension(*f.form, std::string(), 0);
         OpenByExtension(*f.form, fixture("missing.bas"), 0);
-        QCOMPARE(f.reporter.messages.size(), std::size_t{3});
+        OpenByExtension(*f.form, fixture("no/such/a.bas"), 0);
+        QCOMPARE(f.reporter.messages.size(), std::size_t{4});
         QCOMPARE(QString::fromStdString(f.reporter.messages[0].title), QString("ファイルエラー"));
         QCOMPARE(QString::fromStdString(f.reporter.messages[1].text),
                  QString("ファイルを選択してください。"));
-        QCOMPARE(QString::fromStdString(f.reporter.messages[2].title), QString("ファイルエラー"));
+        // A missing file or folder is told as such, not as a file of the wrong kind.
+        QCOMPARE(QString::fromStdString(f.reporter.messages[2].text),
+                 QString("エラー 53: ファイルが見つかりません."));
+        QCOMPARE(QString::fromStdString(f.reporter.messages[3].text),
+                 QString("エラー 76: パスが見つかりません."));
         QVERIFY(!f.list());
         QCOMPARE(f.reporter.depth, 0);
+    }
+
+    void captionsShowCp932FileNamesDecoded()
+    {
+        Fixture f;
+        // テスト.bas as a Windows archive leaves it: CP932 bytes, no UTF-8.
+        const std::string path = f.dir.path().toStdString() + "/\x83\x65\x83\x58\x83\x67.bas";
+        std::ofstream(path, std::ios::binary) << "Sub A()\r\n";
+        OpenByExtension(*f.form, path, 0);
+        QVERIFY(f.list());
+        QVERIFY2(f.list()->windowTitle().contains(QString::fromUtf8("/テスト.bas - 1 Line")),
+                 qPrintable(f.list()->windowTitle()));
+        QVERIFY(!f.list()->windowTitle().contains(QChar(0xFFFD)));
     }
 
     void secondFileRefillsTheOneListWindow()
@@ -351,7 +363,7 @@ private slots:
         f.list1()->item(3)->setSelected(true);
         f.list1()->item(9)->setSelected(true);
         QCOMPARE(f.list()->selectedNames(), (std::vector<std::string>{"Form_Load", "Form_Unload "}));
-        QVERIFY(f.list()->listPrintText().find("Friend Function Parse") != std::string::npos);
+        QVERIFY(f.list()->listPrintText().find("Friend Function    Parse") != std::string::npos);
     }
 
     void sortCommandSortsTheListWindow()

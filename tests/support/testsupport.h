@@ -1,13 +1,26 @@
 #pragma once
-// Shared by the core tests: a reporter that records, and a folder of scratch files.
+// Shared by every test, core, command line and windows: the one reporter that records,
+// a folder of scratch files, the fixtures.
 
 #include "core/reporter.h"
+#include "core/source/proctable.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tovrik {
+inline void PrintTo(const ProcEntry &e, std::ostream *out)
+{
+    *out << "{\"" << e.Kind << "\", \"" << e.Name << "\", \"" << e.Params << "\"}";
+}
+} // namespace tovrik
 
 namespace tovrik::test {
 
