@@ -1,11 +1,10 @@
 #include "core/listing/sourcecache.h"
 
-#include "core/reporter.h"
 #include "core/source/procprefix.h"
-#include "core/text/errors.h"
 #include "core/text/sjistext.h"
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace tovrik {
 namespace {
@@ -33,79 +32,56 @@ bool SourceCache::fresh() const
 bool SourceCache::load()
 {
     m_loaded = false;
-    m_headers.clear();
-    m_lines.clear();
+    m_starts.clear();
     // Taken before the read: a change while reading makes the next call read again.
     if (!statOf(m_path, m_size, m_mtime))
         return false;
     m_file = readWholeFile(m_path);
     if (!m_file.ok())
         return false;
-    m_lines = splitLines(m_file.bytes);
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (const auto name = headerName(m_lines[i].text))
-            m_headers.try_emplace(*name, i);
+    // Where each procedure's text starts (its header, or the comment lines right above it)
+    // and a bound for where it ends: the line after the next end line, which the extraction
+    // stops at, or the end of the file. The bound keeps each extraction to its own lines.
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t commentsFrom = none;
+    std::vector<std::string_view> open;
+    LineReader reader(m_file.bytes);
+    for (Line line; reader.next(line);) {
+        const std::size_t after = line.offset + line.text.size() +
+                                  static_cast<std::size_t>(line.endLength);
+        if (const auto name = headerName(line.text)) {
+            const std::size_t start = commentsFrom != none ? commentsFrom : line.offset;
+            if (m_starts.try_emplace(*name, Range{start, m_file.bytes.size()}).second)
+                open.push_back(*name);
+        } else if (isProcedureEnd(line.text)) {
+            for (const std::string_view n : open)
+                m_starts[n].end = after;
+            open.clear();
+        }
+        if (!startsWith(line.text, "'"))
+            commentsFrom = none;
+        else if (commentsFrom == none)
+            commentsFrom = line.offset;
     }
     ++m_loads;
     m_loaded = true;
     return true;
 }
 
-SourceText SourceCache::procedure(std::string_view name) const
-{
-    const auto found = m_headers.find(name);
-    if (found == m_headers.end())
-        return {};
-    const std::size_t header = found->second;
-    std::size_t first = header;
-    while (first > 0 && startsWith(m_lines[first - 1].text, "'"))
-        --first;
-    std::size_t last = header;
-    if (!endsWithProcedureEnd(m_lines[header].text)) {
-        last = m_lines.size() - 1;
-        for (std::size_t k = header + 1; k < m_lines.size(); ++k) {
-            if (isProcedureEnd(m_lines[k].text)) {
-                last = k;
-                break;
-            }
-        }
-    }
-
-    SourceText out;
-    std::size_t bytes = 0;
-    for (std::size_t k = first; k <= last; ++k)
-        bytes += m_lines[k].text.size() + 2;
-    if (bytes > kTextLimit) {
-        out.status = SourceStatus::TooLarge;
-        out.error = err::StringTooLong;
-        return out;
-    }
-    out.status = SourceStatus::Ok;
-    out.text.reserve(bytes);
-    for (std::size_t k = first; k <= last; ++k) {
-        const std::string_view trimmed = Trim(m_lines[k].text);
-        if (!trimmed.empty()) {
-            ++out.lineCount;
-            if (trimmed.front() == '\'')
-                ++out.commentCount;
-        }
-        out.text.append(m_lines[k].text);
-        out.text.append("\r\n");
-    }
-    return out;
-}
-
 SourceText SourceCache::fetch(std::string_view name, Reporter &reporter)
 {
+    if (!fresh() && !load())
+        return GetProcSource(name, m_path, reporter); // says what went wrong
     const std::string_view wanted = Trim(name);
-    // The object summary and the declarations come once per listing: the extraction's own.
-    if (wanted.empty() || wanted.front() == '[' || wanted.front() == '<' ||
-        (!fresh() && !load()))
-        return GetProcSource(name, m_path, reporter);
-    SourceText out = procedure(wanted);
-    if (out.status == SourceStatus::TooLarge)
-        reporter.showMessage({readerErrorText(err::StringTooLong), kAppTitle, MessageIcon::None});
-    return out;
+    std::string_view bytes = m_file.bytes;
+    if (!wanted.empty() && wanted.front() != '[' && wanted.front() != '<') {
+        const auto found = m_starts.find(wanted);
+        if (found == m_starts.end())
+            return {};
+        // The extraction finds the header at once from there.
+        bytes = bytes.substr(found->second.start, found->second.end - found->second.start);
+    }
+    return GetProcSourceFrom(name, bytes, m_path, reporter);
 }
 
 } // namespace tovrik

@@ -1,6 +1,6 @@
 #pragma once
-// The sections of one source file for a listing of many of them: the file is read and its
-// lines and procedure headers indexed once, and read again only when it changes.
+// The sections of one source file for a listing of many of them: the file is read and
+// where each procedure starts noted once, and read again only when it changes.
 
 #include "core/source/extract.h"
 #include "core/text/textfile.h"
@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace tovrik {
 
@@ -31,16 +30,19 @@ public:
 private:
     bool fresh() const;
     bool load();
-    SourceText procedure(std::string_view name) const;
 
     std::string m_path;
     bool m_loaded = false;
     long long m_size = -1;
     timespec m_mtime{};
     FileBytes m_file;
-    std::vector<Line> m_lines;
-    /// The first header line of each procedure name.
-    std::unordered_map<std::string_view, std::size_t> m_headers;
+    /// Bytes of the file that hold the text of each procedure name (its first header counts).
+    struct Range
+    {
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
+    std::unordered_map<std::string_view, Range> m_starts;
     int m_loads = 0;
 };
 

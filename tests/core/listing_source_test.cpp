@@ -61,6 +61,18 @@ TEST(SourceCache, GivesWhatTheExtractionGivesOnRandomModules)
         const int lines = static_cast<int>(random() % 60);
         for (int i = 0; i < lines; ++i)
             text += pieces[random() % std::size(pieces)];
+        // Some files end their lines with LF or CR alone.
+        const char *ends[] = {"\r\n", "\n", "\r"};
+        std::string ended;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 2, "\r\n") == 0) {
+                ended += ends[round % 3];
+                ++i;
+            } else {
+                ended += text[i];
+            }
+        }
+        text = ended;
         expectSameAsExtraction(dir.write("m" + std::to_string(round) + ".bas", text));
     }
 }
