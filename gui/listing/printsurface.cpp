@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace tovrik {
 
@@ -55,28 +56,37 @@ int PrintSurface::drawText(double y, std::string_view text)
         m_painter.drawText(QPointF(0, baseline), line);
         return 0;
     }
-    // Runs between the quotes in the printer font; each quote centred in its own cell, so
-    // the columns stay where the printer font puts them.
+    // Runs between the quotes in the printer font; then each quote centred in its own
+    // cell, so the columns stay where the printer font puts them.
     const QFontMetricsF fm(m_font, &m_printer);
     const QFontMetricsF quoteMetrics(m_quoteFont, &m_printer);
+    struct Quote
+    {
+        double x;
+        QChar c;
+    };
+    std::vector<Quote> quotes;
+    double x = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= line.size(); ++i) {
         if (i < line.size() && !isQuote(line[i]))
             continue;
         if (i > start) {
-            m_painter.drawText(QPointF(fm.horizontalAdvance(line.left(start)), baseline),
-                               line.mid(start, i - start));
+            const QString run = line.mid(start, i - start);
+            m_painter.drawText(QPointF(x, baseline), run);
+            x += fm.horizontalAdvance(run);
         }
         if (i < line.size()) {
             const double cell = fm.horizontalAdvance(line[i]);
-            const double x = fm.horizontalAdvance(line.left(i)) +
-                             (cell - quoteMetrics.horizontalAdvance(line[i])) / 2;
-            m_painter.setFont(m_quoteFont);
-            m_painter.drawText(QPointF(x, baseline), QString(line[i]));
-            m_painter.setFont(m_font);
+            quotes.push_back({x + (cell - quoteMetrics.horizontalAdvance(line[i])) / 2, line[i]});
+            x += cell;
         }
         start = i + 1;
     }
+    m_painter.setFont(m_quoteFont);
+    for (const Quote &q : quotes)
+        m_painter.drawText(QPointF(q.x, baseline), QString(q.c));
+    m_painter.setFont(m_font);
     return 0;
 }
 
