@@ -234,11 +234,10 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     ListingMode mode = ModeProcedures;
     if (inv.list) {
         mode = ModeText;
-        // The list window's caption and every entry whole, as its list print gives them.
-        std::string text = utf8ToCp932(inv.file) + " - " + std::to_string(scan.lineCount) +
-                           " Line (Comment: " + std::to_string(scan.commentCount) + ")\r\n";
-        for (const ProcEntry &e : state.procTable)
-            text += e.Kind + e.Name + e.Params + "\r\n";
+        // As the list window prints itself.
+        std::string text = listPrintItem(
+            ListCaption(displayPath(inv.file), scan.lineCount, scan.commentCount),
+            state.procTable);
         items.push_back(std::move(text));
     } else if (inv.all) {
         for (const ProcEntry &e : state.procTable)

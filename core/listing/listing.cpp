@@ -3,6 +3,7 @@
 #include "core/listing/wrapline.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/text/codec.h"
 #include "core/text/errors.h"
 #include "core/text/sjistext.h"
 #include "core/text/utilities.h"
@@ -51,6 +52,18 @@ ListingOutcome failed(Reporter &reporter, int error, std::size_t done)
 }
 
 } // namespace
+
+std::string listPrintItem(std::string_view captionUtf8, const ProcTable &entries)
+{
+    // The listing is CP932 throughout, so the path in the caption is converted too.
+    std::string text = utf8ToCp932(captionUtf8);
+    text += CrLf;
+    for (const ProcEntry &e : entries) {
+        text += ProcDisplayLine(e, entries.kindWidth);
+        text += CrLf;
+    }
+    return text;
+}
 
 int MarginChars(const ProgramState &state)
 {

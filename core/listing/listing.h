@@ -3,6 +3,7 @@
 // hands them to an output device (a printed page, a PDF, a text file).
 
 #include "core/source/extract.h"
+#include "core/source/proctable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,10 @@ struct ListingOutcome
 ListingOutcome PrintListing(ProgramState &state, const std::vector<std::string> &items,
                             ListingMode mode, const SourceFetcher &fetch, ListingDevice &device,
                             ListingHost &host, Reporter &reporter);
+
+/// The one item of the list print (ModeText): the list's caption (UTF-8, as the window shows
+/// it), then every entry as the list shows it with kinds and parameters, in CP932 with CR LF.
+std::string listPrintItem(std::string_view captionUtf8, const ProcTable &entries);
 
 /// The spaces in front of each line for the left margin (negative margins count as 0).
 int MarginChars(const ProgramState &state);
