@@ -13,6 +13,11 @@
 
 namespace tovrik {
 
+struct ListerEnv;
+struct ProgramState;
+struct ScanResult;
+class Reporter;
+
 struct Subcommand
 {
     CLI::App *app = nullptr;
@@ -37,7 +42,17 @@ CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &na
 std::optional<std::string> oneFileOperand(const Subcommand &sub, const std::string &name,
                                           std::string &file);
 
+/// Opens the file the way the program's file opener does: the settings file, the text
+/// check, then the list scan (sorted as sort says, else as the settings say). False when
+/// the file was refused or could not be read.
+bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
+                ScanResult &scan, Reporter &reporter);
+
 /// scan FILE and show FILE (NAME | --index I).
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values);
+
+/// listing FILE ...: the program's listing as text, a saved file or a PDF.
+void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values,
+                       const ListerEnv &env);
 
 } // namespace tovrik

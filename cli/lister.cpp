@@ -16,9 +16,15 @@ const char *listerUsage()
     return "usage: tovrik-list scan FILE [--sort|--no-sort] [--json]\n"
            "       tovrik-list show FILE (NAME | --index I) [--sort|--no-sort] [--json]\n"
            "       tovrik-list project FILE [--json]\n"
+           "       tovrik-list listing FILE [NAME... | --all | --list] [-o OUT | --pdf OUT.pdf]\n"
+           "           [--line-numbers|--no-line-numbers] [--left-margin MM] [--top-margin MM]\n"
+           "           [--page-per-procedure|--no-page-per-procedure] [--sort|--no-sort]\n"
            "  scan     the caption and the procedure list of FILE\n"
            "  show     the text of the section NAME, or of list entry I (counted from 0)\n"
            "  project  the members of the project FILE (entry, tab, path), then its settings\n"
+           "  listing  the program's listing of the sections NAME (or --all, or the list\n"
+           "           itself with --list) as text on stdout, as the saved file (-o) or as\n"
+           "           an A4 PDF (--pdf); options default to the settings file's\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
            "  --json             one JSON object on stdout, messages included\n";
 }
@@ -67,7 +73,8 @@ std::string problemOf(const CLI::ParseError &e, const ValueNames &values)
 
 } // namespace
 
-int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
+int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+              const ListerEnv &env)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         out << listerUsage();
@@ -82,6 +89,7 @@ int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostr
     ValueNames values;
     addScanCommands(app, commands, values);
     addProjectCommand(app, commands, values);
+    addListingCommand(app, commands, values, env);
 
     // CLI11 takes the arguments last to first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -4,7 +4,9 @@
 
 #include "core/reporter.h"
 
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,18 @@ const char *listerUsage();
 /// Writes "tovrik-list: problem" and the usage to err; returns the usage exit status.
 int usageError(std::ostream &err, const std::string &problem);
 
+class PageSurface;
+
+/// What the program running the lister adds to the core.
+struct ListerEnv
+{
+    /// The pages of a PDF file to be written at path. Empty in tovrik-list itself, which
+    /// has no Qt and hands listing --pdf to its helper tovrik-list-pdf.
+    std::function<std::unique_ptr<PageSurface>(const std::string &path)> pdf;
+};
+
 /// Runs one command line; args leaves out the program name. Returns the exit status.
-int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+              const ListerEnv &env = {});
 
 } // namespace tovrik

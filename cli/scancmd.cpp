@@ -48,23 +48,6 @@ std::optional<std::string> parseIndex(const std::string &v, Invocation &inv)
     return std::nullopt;
 }
 
-/// Opens the file the way the program's file opener does: the text check first, then
-/// the list scan. False when the file was refused or could not be read.
-bool openSource(const Invocation &inv, ProgramState &state, ScanResult &scan, Reporter &reporter)
-{
-    // The program's own options (ProcSort above all) apply unless a flag says otherwise.
-    state.SettingsPath = defaultSettingsPath();
-    LoadSettings(state);
-    state.CurrentFilePath = inv.file;
-    state.CurrentFileExt = FileExtensionOf(inv.file);
-    if (!acceptSourceFile(inv.file, reporter))
-        return false;
-    if (inv.sort)
-        state.options.ProcSort = *inv.sort;
-    scan = ReadProcList(state, inv.file, reporter, 0);
-    return scan.ok;
-}
-
 void appendDecoded(std::string &out, std::string_view bytes)
 {
     appendCp932AsUtf8(out, bytes);
@@ -82,7 +65,7 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     ProgramState state;
     ScanResult scan;
     CollectingReporter reporter;
-    const bool ok = openSource(inv, state, scan, reporter);
+    const bool ok = openSource(inv.file, inv.sort, state, scan, reporter);
 
     if (inv.json) {
         auto entries = nlohmann::json::array();
@@ -147,7 +130,7 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
     SourceText source;
     source.status = SourceStatus::ReadFailed;
 
-    if (openSource(inv, state, scan, reporter)) {
+    if (openSource(inv.file, inv.sort, state, scan, reporter)) {
         std::string name;
         if (inv.index) {
             const std::size_t count = state.procTable.size();
@@ -182,6 +165,22 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
 }
 
 } // namespace
+
+bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
+                ScanResult &scan, Reporter &reporter)
+{
+    // The program's own options (ProcSort above all) apply unless a flag says otherwise.
+    state.SettingsPath = defaultSettingsPath();
+    LoadSettings(state);
+    state.CurrentFilePath = file;
+    state.CurrentFileExt = FileExtensionOf(file);
+    if (!acceptSourceFile(file, reporter))
+        return false;
+    if (sort)
+        state.options.ProcSort = *sort;
+    scan = ReadProcList(state, file, reporter, 0);
+    return scan.ok;
+}
 
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values)
 {

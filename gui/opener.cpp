@@ -4,6 +4,7 @@
 #include "core/source/reader.h"
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
+#include "gui/listing/guilisting.h"
 #include "core/project/filekinds.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
@@ -28,6 +29,7 @@ ListF *ensureListWindow(BaseForm &main)
     if (ListF *list = listWindow(main))
         return list;
     auto *list = new ListF(main);
+    connectPrinting(main, list);
     main.addChildWindow(list, WindowKind::ListF)->move(0, 0);
     QObject::connect(&main, &BaseForm::sortRequested, list, [list] {
         if (list->parentWidget() && list->parentWidget()->isVisible())

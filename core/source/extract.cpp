@@ -221,6 +221,26 @@ SourceText procedure(std::string_view bytes, std::string_view name)
     return joinRange(bytes, first, last);
 }
 
+SourceText sectionOf(std::string_view name, std::string_view bytes, const std::string &path,
+                     Reporter &reporter)
+{
+    const std::string_view wanted = Trim(name);
+
+    SourceText result;
+    if (!wanted.empty() && wanted.front() == '[')
+        result = objectSummary(bytes);
+    else if (!wanted.empty() && wanted.front() == '<')
+        result = declarations(bytes, path);
+    else
+        result = procedure(bytes, wanted);
+
+    if (result.status == SourceStatus::TooLarge) {
+        result.error = err::StringTooLong;
+        reporter.showMessage({readerErrorText(err::StringTooLong), kAppTitle, MessageIcon::None});
+    }
+    return result;
+}
+
 SourceText extract(std::string_view name, const std::string &path, Reporter &reporter)
 {
     const FileBytes file = readWholeFile(path);
@@ -231,39 +251,38 @@ SourceText extract(std::string_view name, const std::string &path, Reporter &rep
         failed.error = file.error;
         return failed;
     }
-    const std::string_view wanted = Trim(name);
+    return sectionOf(name, file.bytes, path, reporter);
+}
 
-    SourceText result;
-    if (!wanted.empty() && wanted.front() == '[')
-        result = objectSummary(file.bytes);
-    else if (!wanted.empty() && wanted.front() == '<')
-        result = declarations(file.bytes, path);
-    else
-        result = procedure(file.bytes, wanted);
-
-    if (result.status == SourceStatus::TooLarge) {
-        result.error = err::StringTooLong;
-        reporter.showMessage({readerErrorText(err::StringTooLong), kAppTitle, MessageIcon::None});
+/// Runs an extraction; running out of memory is told like any failure to read, never an
+/// abort.
+template<typename Extraction>
+SourceText guarded(Reporter &reporter, const Extraction &extraction)
+{
+    BusyScope busy(reporter);
+    try {
+        return extraction();
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
     }
-    return result;
+    reporter.showMessage({readerErrorText(err::OutOfMemory), kAppTitle, MessageIcon::None});
+    SourceText failed;
+    failed.status = SourceStatus::ReadFailed;
+    failed.error = err::OutOfMemory;
+    return failed;
 }
 
 } // namespace
 
 SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter)
 {
-    BusyScope busy(reporter);
-    try {
-        return extract(name, path, reporter);
-    } catch (const std::bad_alloc &) {
-    } catch (const std::length_error &) {
-    }
-    // Out of memory: told like any failure to read, never an abort.
-    reporter.showMessage({readerErrorText(err::OutOfMemory), kAppTitle, MessageIcon::None});
-    SourceText failed;
-    failed.status = SourceStatus::ReadFailed;
-    failed.error = err::OutOfMemory;
-    return failed;
+    return guarded(reporter, [&] { return extract(name, path, reporter); });
+}
+
+SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
+                             const std::string &path, Reporter &reporter)
+{
+    return guarded(reporter, [&] { return sectionOf(name, bytes, path, reporter); });
 }
 
 } // namespace tovrik

@@ -31,4 +31,9 @@ struct SourceText
 /// procedure of that name.
 SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter);
 
+/// GetProcSource on bytes of path already read (a listing keeps them while the file stays
+/// the same). For a procedure, bytes may start at any line above its comment lines.
+SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
+                             const std::string &path, Reporter &reporter);
+
 } // namespace tovrik

@@ -42,6 +42,9 @@ int errorFromErrno(int e)
     case EFBIG:
     case EOVERFLOW:
         return err::OutOfMemory;
+    case ENOSPC:
+    case EDQUOT:
+        return err::DiskFull;
     case ENXIO:
     case ENODEV:
         return err::DeviceUnavailable;

@@ -14,6 +14,7 @@ constexpr int StringTooLong = 14; // a section text over 32K
 constexpr int FileNotFound = 53;
 constexpr int FileAlreadyOpen = 55;
 constexpr int DeviceIO = 57;
+constexpr int DiskFull = 61;
 constexpr int InputPastEnd = 62;
 constexpr int DeviceUnavailable = 68;
 constexpr int PermissionDenied = 70;

@@ -7,8 +7,6 @@
 
 namespace tovrik {
 
-struct ProgramState;
-
 /// s without any CR or LF.
 std::string StripCrLf(std::string_view s);
 
@@ -37,13 +35,5 @@ T IfElse(int condition, T a, T b)
 {
     return condition != 0 ? a : b;
 }
-
-/// Cuts one listing line into pieces that fit across the printed page, counting columns
-/// (a double-byte character takes two). Continuation pieces follow CR LF and indent spaces.
-std::string WrapLine(const ProgramState &state, std::string_view text, std::int16_t indent,
-                     std::int16_t extra, std::int16_t &pieces);
-
-/// The columns WrapLine allows each piece (at least 1); 0 when the metrics are unknown.
-int wrapWidth(const ProgramState &state, int indent, int extra);
 
 } // namespace tovrik

@@ -16,11 +16,7 @@ constexpr double kTwipsPerInch = 1440.0;
 
 PrinterMetrics measure(QPrinter &printer)
 {
-    QFont font(QStringLiteral("ＭＳ ゴシック"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSize(9);
-    const QFontMetricsF fm(font, &printer);
+    const QFontMetricsF fm(printerFont(), &printer);
     const double perUnit = kTwipsPerInch / printer.resolution();
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     PrinterMetrics m;
@@ -38,17 +34,38 @@ bool complete(const PrinterMetrics &m)
 
 } // namespace
 
+QFont printerFont()
+{
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(9);
+    return font;
+}
+
+void setUpPdfPrinter(QPrinter &printer, const QString &path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (!path.isEmpty())
+        printer.setOutputFileName(path);
+}
+
+bool havePrinter()
+{
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
 PrinterMetrics measurePrinter()
 {
-    if (!QPrinterInfo::defaultPrinter().isNull()) {
+    if (havePrinter()) {
         QPrinter printer(QPrinter::HighResolution);
         const PrinterMetrics m = measure(printer);
         if (complete(m))
             return m;
     }
     QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
+    setUpPdfPrinter(pdf);
     PrinterMetrics m = measure(pdf);
     if (!complete(m)) {
         // Font measurement failed (no fonts at all): A4 with a 9-point fixed-pitch cell.

@@ -8,6 +8,7 @@
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
+#include "gui/listing/guilisting.h"
 #include "gui/views/strfind.h"
 #include "ui_codesrcf.h"
 
@@ -182,6 +183,7 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
     CodeWindowTable &windows = main.codeWindows();
     const int slot = windows.NextFreeSlot();
     auto *view = new CodeSrcF(main, slot, path, names);
+    connectPrinting(main, view);
     windows.put(slot, view);
     if (view->selectEntry(index) == SourceStatus::TooLarge) {
         delete view; // frees the slot again

@@ -4,6 +4,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/codec.h"
+#include "core/listing/listing.h"
 #include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
@@ -105,14 +106,7 @@ void ListF::openCurrentEntry()
 
 std::string ListF::listPrintText() const
 {
-    // The listing is CP932 throughout, so the path in the caption is converted too.
-    std::string text = utf8ToCp932(m_caption);
-    text += CrLf;
-    for (const ProcEntry &e : m_entries) {
-        text += ProcDisplayLine(e, m_entries.kindWidth);
-        text += CrLf;
-    }
-    return text;
+    return listPrintItem(m_caption, m_entries);
 }
 
 std::vector<std::string> ListF::selectedNames() const

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The listing of every procedure of the generated 65,534-line module against its peers,
+# measured in one run: tovrik-list listing --all -o against pr -n (text), and --pdf against
+# paps (PostScript of the same text in UTF-8, 9-point IPAGothic). Prints the median time
+# of each, the ratios and the peak memory (RSS) of each run against the file's size.
+#
+#   bench/listing_bench.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-11}
+bench="$build/bench/tovrik_bench"
+lister="$build/tovrik-list"
+for f in "$bench" "$lister"; do
+    if [[ ! -x $f ]]; then
+        echo "$f is missing: build the tovrik_bench target first" >&2
+        exit 1
+    fi
+done
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+module="$dir/bench.bas"
+"$bench" --generate "$module" >/dev/null
+iconv -f CP932 -t UTF-8 "$module" >"$dir/bench.utf8"
+# The lister reads its options from the settings file: none here, so the defaults hold.
+export XDG_CONFIG_HOME="$dir/config"
+
+# Median wall time in milliseconds of running "$@" $runs times, its output to a file.
+median_ms() {
+    local times=()
+    for ((i = 0; i < runs; i++)); do
+        local start end
+        start=$(date +%s%N)
+        "$@" >"$dir/stdout" 2>/dev/null
+        end=$(date +%s%N)
+        times+=($(((end - start) / 1000)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
+}
+
+# Peak resident memory in KB.
+peak_kb() {
+    /usr/bin/time -f %M -o "$dir/time" "$@" >"$dir/stdout" 2>/dev/null
+    tail -1 "$dir/time"
+}
+
+size_kb=$(($(stat -c %s "$module") / 1024))
+echo "module: $(wc -l <"$module") lines, ${size_kb} KB; median of $runs runs"
+
+# name, peer name, then our command and the peer's, split by "--".
+row() {
+    local name=$1 peer=$2
+    shift 2
+    local ours=() theirs=()
+    while [[ $1 != -- ]]; do ours+=("$1"); shift; done
+    shift
+    theirs=("$@")
+    local a b ma mb
+    a=$(median_ms "${ours[@]}")
+    b=$(median_ms "${theirs[@]}")
+    ma=$(peak_kb "${ours[@]}")
+    mb=$(peak_kb "${theirs[@]}")
+    awk -v n="$name" -v a="$a" -v b="$b" -v p="$peer" -v ma="$ma" -v mb="$mb" -v s="$size_kb" \
+        'BEGIN {printf "%-5s tovrik-list %8.1f ms  %-4s %8.1f ms  ratio %.2fx   peak %6d KB (%.1fx the file), %s %6d KB\n",
+                n, a, p, b, a / b, ma, ma / s, p, mb}'
+}
+
+row text pr "$lister" listing "$module" --all -o "$dir/out.txt" -- pr -n "$module"
+if command -v paps >/dev/null && [[ -x "$build/tovrik-list-pdf" ]]; then
+    row pdf paps "$lister" listing "$module" --all --pdf "$dir/out.pdf" -- \
+        paps --font="IPAGothic 9" "$dir/bench.utf8"
+else
+    echo "pdf: paps or tovrik-list-pdf missing, skipped" >&2
+fi

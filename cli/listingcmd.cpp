@@ -1,0 +1,333 @@
+#include "cli/command.h"
+#include "cli/lister.h"
+#include "cli/output.h"
+
+#include "core/listing/listing.h"
+#include "core/listing/pagelayout.h"
+#include "core/listing/sourcecache.h"
+#include "core/listing/textdevice.h"
+#include "core/programstate.h"
+#include "core/source/reader.h"
+#include "core/text/codec.h"
+#include "core/text/errors.h"
+#include "core/text/sjistext.h"
+
+#include <cerrno>
+#include <chrono>
+#include <charconv>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace tovrik {
+namespace {
+
+struct ListingInvocation
+{
+    std::string file;
+    std::vector<std::string> names; // UTF-8
+    bool all = false;
+    bool list = false;
+    std::optional<std::string> outFile;
+    std::optional<std::string> pdfFile;
+    std::optional<bool> lineNumbers;
+    std::optional<bool> pagePerProcedure;
+    std::optional<bool> sort;
+    std::optional<std::string> leftMargin;
+    std::optional<std::string> topMargin;
+};
+
+std::optional<std::string> parseMillimetres(const std::string &option, const std::string &v,
+                                            std::int16_t &out)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || value < -32768 ||
+        value > 32767)
+        return option + " needs a whole number of millimetres, not '" + v + "'";
+    out = static_cast<std::int16_t>(value);
+    return std::nullopt;
+}
+
+/// Standard output, UTF-8, one line per piece.
+class StreamDevice : public ListingDevice
+{
+public:
+    explicit StreamDevice(std::ostream &out) : m_out(out) {}
+    int startJob() override { return 0; }
+    int emitLine(std::string_view line, int) override
+    {
+        m_text.clear();
+        std::size_t pos = 0;
+        for (;;) {
+            const std::size_t end = line.find("\r\n", pos);
+            appendCp932AsUtf8(m_text, line.substr(pos, end == std::string_view::npos
+                                                          ? std::string_view::npos
+                                                          : end - pos));
+            m_text += '\n';
+            if (end == std::string_view::npos)
+                break;
+            pos = end + 2;
+        }
+        m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        return m_out ? 0 : err::DeviceIO;
+    }
+    int endOfItem() override { return 0; }
+    int finishJob() override { return m_out.flush() ? 0 : err::DeviceIO; }
+    void abortJob() override { m_out.flush(); }
+
+private:
+    std::ostream &m_out;
+    std::string m_text;
+};
+
+/// -o: the name is given and may be replaced.
+class GivenName : public SavePrompt
+{
+public:
+    explicit GivenName(std::string name) : m_name(std::move(name)) {}
+    std::string askFileName() override { return m_name; }
+    bool confirmOverwrite(const std::string &) override { return true; }
+
+private:
+    std::string m_name;
+};
+
+/// On a terminal, one line of progress on stderr, rewritten in place.
+class TerminalHost : public ListingHost
+{
+public:
+    explicit TerminalHost(std::ostream &err) : m_err(err), m_on(::isatty(STDERR_FILENO)) {}
+    void beginRun(std::size_t items) override { m_items = items; }
+    void endRun() override
+    {
+        if (m_on && m_shown)
+            m_err << "\r\x1b[K" << std::flush;
+    }
+    void showProgress(std::string_view label, bool keep, std::size_t done) override
+    {
+        if (!m_on || m_items < 2)
+            return;
+        // A few times a second is all a reader can follow.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_shown && now - m_last < std::chrono::milliseconds(100))
+            return;
+        m_last = now;
+        std::string text = "\r\x1b[Klisting " + std::to_string(done + 1) + "/" +
+                           std::to_string(m_items);
+        if (!keep && !label.empty()) {
+            text += ' ';
+            appendCp932AsUtf8(text, Left(label, 60));
+        }
+        m_err << text << std::flush;
+        m_shown = true;
+    }
+
+private:
+    std::ostream &m_err;
+    bool m_on;
+    bool m_shown = false;
+    std::size_t m_items = 0;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+/// tovrik-list-pdf beside this program; in a build tree, where the build put it.
+std::string pdfHelperPath()
+{
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = self.parent_path() / "tovrik-list-pdf";
+        if (::access(beside.c_str(), X_OK) == 0)
+            return beside.string();
+    }
+#ifdef TOVRIK_PDF_HELPER
+    if (::access(TOVRIK_PDF_HELPER, X_OK) == 0)
+        return TOVRIK_PDF_HELPER;
+#endif
+    return {};
+}
+
+/// The PDF needs Qt, which tovrik-list does without (it starts faster): the helper runs
+/// the same command with Qt's PDF output. Its messages go straight to our stderr.
+int runPdfHelper(const ListingInvocation &inv, std::ostream &out, std::ostream &err)
+{
+    const std::string helper = pdfHelperPath();
+    if (helper.empty()) {
+        err << "tovrik-list: --pdf needs tovrik-list-pdf, which is built with the Qt program\n";
+        return exitcode::Failed;
+    }
+    std::vector<std::string> args{helper, "listing", "--pdf", *inv.pdfFile};
+    const auto flag = [&args](const std::optional<bool> &v, const char *on, const char *off) {
+        if (v)
+            args.push_back(*v ? on : off);
+    };
+    flag(inv.lineNumbers, "--line-numbers", "--no-line-numbers");
+    flag(inv.pagePerProcedure, "--page-per-procedure", "--no-page-per-procedure");
+    flag(inv.sort, "--sort", "--no-sort");
+    for (const auto &[option, value] : {std::pair{"--left-margin", &inv.leftMargin},
+                                        std::pair{"--top-margin", &inv.topMargin}}) {
+        if (*value) {
+            args.push_back(option);
+            args.push_back(**value);
+        }
+    }
+    if (inv.all)
+        args.push_back("--all");
+    if (inv.list)
+        args.push_back("--list");
+    args.push_back("--");
+    args.push_back(inv.file);
+    args.insert(args.end(), inv.names.begin(), inv.names.end());
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    out.flush();
+    err.flush();
+    pid_t pid = 0;
+    if (const int e = ::posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv.data(), environ)) {
+        err << "tovrik-list: cannot start " << helper << ": " << std::strerror(e) << '\n';
+        return exitcode::Failed;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return exitcode::Failed;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : exitcode::Failed;
+}
+
+int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream &out,
+               std::ostream &err)
+{
+    if (inv.pdfFile && !env.pdf)
+        return runPdfHelper(inv, out, err);
+
+    ProgramState state;
+    ScanResult scan;
+    CollectingReporter reporter;
+    if (!openSource(inv.file, inv.sort, state, scan, reporter)) {
+        printMessages(reporter.messages(), err);
+        return exitcode::Failed;
+    }
+    OptionSettings &o = state.options;
+    if (inv.lineNumbers)
+        o.ListNo = *inv.lineNumbers;
+    if (inv.pagePerProcedure)
+        o.ProcPage = *inv.pagePerProcedure;
+    if (inv.leftMargin)
+        parseMillimetres("--left-margin", *inv.leftMargin, o.LMargin);
+    if (inv.topMargin)
+        parseMillimetres("--top-margin", *inv.topMargin, o.TMargin);
+    state.printer = kPdfPageMetrics;
+
+    std::vector<std::string> items;
+    ListingMode mode = ModeProcedures;
+    if (inv.list) {
+        mode = ModeText;
+        // As the list window prints itself.
+        std::string text = listPrintItem(
+            ListCaption(displayPath(inv.file), scan.lineCount, scan.commentCount),
+            state.procTable);
+        items.push_back(std::move(text));
+    } else if (inv.all) {
+        for (const ProcEntry &e : state.procTable)
+            items.push_back(e.Name);
+    } else {
+        for (const std::string &n : inv.names)
+            items.push_back(utf8ToCp932(n));
+    }
+
+    SourceCache source(inv.file);
+    const SourceFetcher fetch = [&](std::string_view name) {
+        return source.fetch(name, reporter);
+    };
+    TerminalHost host(err);
+    ListingOutcome outcome;
+    if (inv.pdfFile) {
+        std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile);
+        PagedDevice device(state.printer, o, *surface);
+        outcome = PrintListing(state, items, mode, fetch, device, host, reporter);
+    } else if (inv.outFile) {
+        GivenName name(*inv.outFile);
+        TextFileDevice device(name);
+        outcome = PrintListing(state, items, mode, fetch, device, host, reporter);
+    } else {
+        StreamDevice device(out);
+        outcome = PrintListing(state, items, mode, fetch, device, host, reporter);
+    }
+    printMessages(reporter.messages(), err);
+    return outcome.status == ListingStatus::Done ? exitcode::Done : exitcode::Failed;
+}
+
+} // namespace
+
+void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values,
+                       const ListerEnv &env)
+{
+    auto inv = std::make_shared<ListingInvocation>();
+    Subcommand &sub = commands.emplace_back();
+    CLI::App *app = addSubcommand(parent, sub, "listing", "the listing of sections or the list");
+    app->add_flag("--all", inv->all);
+    app->add_flag("--list", inv->list);
+    const auto text = [app](const std::string &name, std::optional<std::string> &into) {
+        app->add_option_function<std::string>(name, [&into](const std::string &v) { into = v; });
+    };
+    text("-o", inv->outFile);
+    text("--pdf", inv->pdfFile);
+    text("--left-margin", inv->leftMargin);
+    text("--top-margin", inv->topMargin);
+    values["-o"] = "a file name";
+    values["--pdf"] = "a file name";
+    values["--left-margin"] = "millimetres";
+    values["--top-margin"] = "millimetres";
+    const auto onOff = [app](const std::string &on, const std::string &off,
+                             std::optional<bool> &into) {
+        app->add_flag_callback(on, [&into] { into = true; });
+        app->add_flag_callback(off, [&into] { into = false; });
+    };
+    onOff("--line-numbers", "--no-line-numbers", inv->lineNumbers);
+    onOff("--page-per-procedure", "--no-page-per-procedure", inv->pagePerProcedure);
+    onOff("--sort", "--no-sort", inv->sort);
+
+    sub.check = [&sub, inv]() -> std::optional<std::string> {
+        const auto &ops = sub.operands;
+        if (ops.empty())
+            return "no FILE given";
+        inv->file = ops[0];
+        inv->names.assign(ops.begin() + 1, ops.end());
+        const int choices = (inv->names.empty() ? 0 : 1) + inv->all + inv->list;
+        if (choices == 0)
+            return "listing needs NAME..., --all or --list";
+        if (choices > 1)
+            return "give NAME..., --all or --list, only one of them";
+        if (inv->outFile && inv->pdfFile)
+            return "give -o or --pdf, not both";
+        if ((inv->outFile && inv->outFile->empty()) || (inv->pdfFile && inv->pdfFile->empty()))
+            return "the output file name is empty";
+        std::int16_t mm = 0;
+        if (inv->leftMargin) {
+            if (auto p = parseMillimetres("--left-margin", *inv->leftMargin, mm))
+                return p;
+        }
+        if (inv->topMargin) {
+            if (auto p = parseMillimetres("--top-margin", *inv->topMargin, mm))
+                return p;
+        }
+        return std::nullopt;
+    };
+    sub.run = [inv, &env](std::ostream &out, std::ostream &err) {
+        return runListing(*inv, env, out, err);
+    };
+}
+
+} // namespace tovrik

@@ -1,0 +1,82 @@
+#pragma once
+// Lines on the printed page: where each goes, when a page is full, the gap between items.
+
+#include "core/listing/listing.h"
+#include "core/programstate.h"
+
+#include <string_view>
+
+namespace tovrik {
+
+/// After each printed line the position moves a further CharHeight / LineGapDivisor: with
+/// 4, a line takes the 1.25 CharHeight that the page capacity counts.
+inline constexpr int LineGapDivisor = 4;
+/// The gap between two items on one page counts as 2 lines of 1.25 CharHeight, which is
+/// 2.5 CharHeight, or 10 advances of CharHeight / 4.
+inline constexpr int ItemGapSteps = 10;
+
+/// The page the program prints on without a printer, measured there: an A4 PDF page at the
+/// PDF printer's default margins, with "@" of the 9-point fixed-pitch Gothic font (twips).
+/// The command-line listing uses it, so its text folds as the PDF does.
+inline constexpr PrinterMetrics kPdfPageMetrics{11500, 16439, 90, 194};
+
+/// Page capacity in counted lines at a top margin of tMarginMm (below 0 counts as 0),
+/// rounded to the nearest whole number with a half going to the even neighbour.
+int LinesPerPage(const PrinterMetrics &metrics, int tMarginMm);
+
+/// Where the pages are drawn: a printer, a PDF file, a recording in tests.
+class PageSurface
+{
+public:
+    virtual ~PageSurface() = default;
+    /// Opens the document; its first page is started by it.
+    virtual int begin() = 0;
+    virtual int newPage() = 0;
+    /// One physical line of CP932 text at x = 0, its top y twips below the printable top.
+    virtual int drawText(double y, std::string_view text) = 0;
+    /// Closes the document: what has been drawn is printed.
+    virtual int end() = 0;
+    /// The run stopped early. A printer prints what it has; a file may rather keep the
+    /// old one.
+    virtual void abort() { end(); }
+};
+
+/// The printer's device steps: counts lines per page and breaks pages.
+class PagedDevice : public ListingDevice
+{
+public:
+    PagedDevice(const PrinterMetrics &metrics, const OptionSettings &options,
+                PageSurface &surface);
+
+    int startJob() override;
+    int prepareItem() override;
+    int emitLine(std::string_view line, int pieces) override;
+    int endOfItem() override;
+    int finishJob() override;
+    void abortJob() override;
+
+    int PageLine() const { return m_pageLine; }
+    int linesPerPage() const { return m_linesPerPage; }
+    double position() const { return m_y; }
+    /// Pages that received something.
+    int pagesUsed() const { return m_pages; }
+
+private:
+    void breakPage();
+    int inkPage();
+
+    PrinterMetrics m_metrics;
+    OptionSettings m_options;
+    PageSurface &m_surface;
+    double m_top = 0;
+    int m_pageLine = 1;
+    int m_linesPerPage = 0;
+    double m_y = 0;
+    bool m_open = false;
+    bool m_inked = false;   ///< the current page has something on it
+    bool m_itemLines = false; ///< the current item has printed a line
+    bool m_pending = false; ///< the next line starts a new sheet
+    int m_pages = 0;
+};
+
+} // namespace tovrik

@@ -1,0 +1,227 @@
+#include "core/listing/safefile.h"
+
+#include "core/text/errors.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tovrik {
+namespace {
+
+constexpr std::size_t kBufferBytes = 256 * 1024;
+
+int writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+/// Copies from's whole contents to to; 0 or errno.
+int copyContents(int from, int to)
+{
+    if (::lseek(from, 0, SEEK_SET) < 0)
+        return errno;
+    bool plain = false;
+    std::string buffer;
+    for (;;) {
+        if (!plain) {
+            const ssize_t n = ::sendfile(to, from, nullptr, 1 << 30);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return 0;
+            if (errno == EINTR)
+                continue;
+            if (errno != EINVAL && errno != ENOSYS)
+                return errno;
+            plain = true; // this pair of files cannot do it: copy by hand
+            buffer.resize(kBufferBytes);
+        }
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        if (const int e = writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return e;
+    }
+}
+
+/// Follows name's links to the path that is really written. Errors are errno values.
+int resolveLinks(const std::string &name, std::string &target)
+{
+    std::filesystem::path p = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = p.string();
+            return 0;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+        if (n < 0)
+            return errno;
+        const std::filesystem::path next(std::string(buf, static_cast<std::size_t>(n)));
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return ELOOP;
+}
+
+/// The error number for a failure to create a file in folder.
+int createError(int e, const std::filesystem::path &folder)
+{
+    if (e == ENOENT || e == ENOTDIR) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec))
+            return err::PathNotFound;
+    }
+    return errorFromErrno(e);
+}
+
+int writeDirectly(const std::string &target, int sourceFd)
+{
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging the program.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errorFromErrno(errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    int failure = copyContents(sourceFd, fd);
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    return failure ? errorFromErrno(failure) : 0;
+}
+
+int writeBeside(const std::string &target, const struct stat *old, int sourceFd)
+{
+    const std::filesystem::path path(target);
+    const std::filesystem::path folder = path.parent_path();
+    std::random_device random;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = (folder / ("." + path.filename().string() + ".tovrik-" +
+                          std::to_string(random() % 1000000)))
+                   .string();
+        // 0666 before the umask, as any new file; a replaced file keeps its mode below.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 99))
+            return createError(errno, folder);
+    }
+    if (old) {
+        (void)::fchmod(fd, old->st_mode & 07777);
+        (void)::fchown(fd, old->st_uid, old->st_gid);
+    }
+    int failure = copyContents(sourceFd, fd);
+    // EINVAL: the file system has nothing to flush, which is no failure.
+    if (failure == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temp.c_str());
+        return errorFromErrno(failure);
+    }
+    // Best effort: make the rename itself survive a crash.
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
+}
+
+} // namespace
+
+PrivateTempFile::~PrivateTempFile()
+{
+    close();
+}
+
+int PrivateTempFile::open()
+{
+    close();
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        folder = "/tmp";
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No unnamed files on this file system: a private name, removed at once.
+        std::string pattern = (folder / "tovrik-list-XXXXXX").string();
+        m_fd = ::mkstemp(pattern.data());
+        if (m_fd >= 0)
+            ::unlink(pattern.c_str());
+    }
+    if (m_fd < 0)
+        return createError(errno, folder);
+    m_buffer.reserve(kBufferBytes);
+    return 0;
+}
+
+int PrivateTempFile::write(std::string_view bytes)
+{
+    m_buffer.append(bytes);
+    return m_buffer.size() >= kBufferBytes ? flush() : 0;
+}
+
+int PrivateTempFile::flush()
+{
+    if (m_fd < 0)
+        return err::FileNotFound;
+    const int e = writeAll(m_fd, m_buffer);
+    m_buffer.clear();
+    return e ? errorFromErrno(e) : 0;
+}
+
+void PrivateTempFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_buffer.clear();
+}
+
+bool somethingExistsAt(const std::string &name)
+{
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0;
+}
+
+int replaceFileFrom(const std::string &name, int sourceFd)
+{
+    std::string target;
+    if (const int e = resolveLinks(name, target))
+        return errorFromErrno(e);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return errorFromErrno(errno);
+        return writeBeside(target, nullptr, sourceFd);
+    }
+    if (S_ISDIR(st.st_mode))
+        return err::PathFileAccess;
+    if (!S_ISREG(st.st_mode))
+        return writeDirectly(target, sourceFd);
+    return writeBeside(target, &st, sourceFd);
+}
+
+} // namespace tovrik

@@ -1,0 +1,46 @@
+#pragma once
+// Writing a file the user named without ever losing the old one, and the private scratch
+// file a listing is built in.
+
+#include <string>
+#include <string_view>
+
+namespace tovrik {
+
+/// A file of the system's temporary folder without a name: nothing else can open, replace
+/// or delete it, and it vanishes when closed, also when the program dies.
+class PrivateTempFile
+{
+public:
+    PrivateTempFile() = default;
+    ~PrivateTempFile();
+    PrivateTempFile(const PrivateTempFile &) = delete;
+    PrivateTempFile &operator=(const PrivateTempFile &) = delete;
+
+    /// 0 or the error number.
+    int open();
+    /// Buffered; 0 or the error number (a full disk included).
+    int write(std::string_view bytes);
+    /// Writes what is buffered.
+    int flush();
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
+/// Gives name the contents of the open file sourceFd (read from its start). A regular
+/// file (or a new name) is replaced whole: the new contents are written beside it, flushed
+/// and renamed over it, so the old file survives any failure. A symbolic link replaces the
+/// file it points to and stays a link. Anything else that is not a folder (a device, a
+/// FIFO) is written directly and never renamed over. Returns 0 or the error number: 76 for
+/// a missing folder, 75 for a folder at the name.
+int replaceFileFrom(const std::string &name, int sourceFd);
+
+/// True when something exists at name: a file of any kind, readable or not, or a link.
+bool somethingExistsAt(const std::string &name);
+
+} // namespace tovrik

@@ -1,0 +1,50 @@
+#pragma once
+// The listing as a text file: built in a private scratch file, then saved under a name the
+// user gives.
+
+#include "core/listing/listing.h"
+#include "core/listing/safefile.h"
+
+#include <string>
+
+namespace tovrik {
+
+/// How the text device asks the user where to save.
+class SavePrompt
+{
+public:
+    virtual ~SavePrompt() = default;
+    /// The native path to save to; "" saves nothing.
+    virtual std::string askFileName() = 0;
+    /// Something exists at name: may it be replaced?
+    virtual bool confirmOverwrite(const std::string &name) = 0;
+};
+
+/// The overwrite question (UTF-8) about the native path name.
+std::string overwriteQuestion(const std::string &name);
+/// Its title, and the prompt of the file-name input box (UTF-8).
+extern const char *const kOverwriteTitle;
+extern const char *const kSavePrompt;
+
+/// Lines of CP932 ended by CR LF, continuation pieces on their own lines; no pages.
+class TextFileDevice : public ListingDevice
+{
+public:
+    explicit TextFileDevice(SavePrompt &prompt) : m_prompt(prompt) {}
+
+    int startJob() override;
+    int emitLine(std::string_view line, int pieces) override;
+    int endOfItem() override { return 0; }
+    int finishJob() override;
+    void abortJob() override;
+
+    /// The name the listing was saved under; empty when nothing was saved.
+    const std::string &savedName() const { return m_saved; }
+
+private:
+    SavePrompt &m_prompt;
+    PrivateTempFile m_temp;
+    std::string m_saved;
+};
+
+} // namespace tovrik

@@ -1,0 +1,52 @@
+#include "gui/dialogs/abort.h"
+
+#include "core/programstate.h"
+#include "gui/app/fonts.h"
+#include "gui/app/geometry.h"
+
+#include "ui_abort.h"
+
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <climits>
+
+namespace tovrik {
+
+Abort::Abort(ProgramState &state, std::size_t items, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
+      m_state(state), m_ui(std::make_unique<Ui::Abort>())
+{
+    m_ui->setupUi(this);
+    setFont(displayFont("ＭＳ ゴシック", 9));
+    m_ui->Progress->setRange(0, static_cast<int>(std::min<std::size_t>(items, INT_MAX)));
+    connect(m_ui->Command1, &QPushButton::clicked, this, &Abort::reject);
+    // Designed at 2325 x 1065 twips; the progress bar adds a row.
+    const QSize designed(twipsToPixels(2325), twipsToPixels(1065));
+    setFixedSize(designed.expandedTo(sizeHint()));
+}
+
+Abort::~Abort() = default;
+
+void Abort::showProgress(const QString *text, std::size_t done)
+{
+    if (text)
+        m_ui->Process->setText(*text);
+    m_ui->Progress->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+}
+
+void Abort::reject()
+{
+    m_state.ListingCancel = true;
+    QDialog::reject();
+}
+
+void Abort::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CenterOnScreen(this);
+}
+
+} // namespace tovrik

@@ -1,0 +1,159 @@
+#include "gui/listing/guilisting.h"
+
+#include "core/listing/pagelayout.h"
+#include "core/listing/sourcecache.h"
+#include "core/listing/textdevice.h"
+#include "core/programstate.h"
+#include "gui/app/baseform.h"
+#include "gui/app/printermetrics.h"
+#include "gui/app/text.h"
+#include "gui/dialogs/abort.h"
+#include "gui/dialogs/filenameinputbox.h"
+#include "gui/listing/printsurface.h"
+#include "gui/views/codesrcf.h"
+#include "gui/views/listf.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrinter>
+
+namespace tovrik {
+namespace {
+
+/// The cancel box and the event loop while a run goes.
+class GuiHost : public ListingHost
+{
+public:
+    GuiHost(ProgramState &state, QWidget *parent) : m_state(state), m_parent(parent) {}
+    ~GuiHost() override { endRun(); }
+
+    void beginRun(std::size_t items) override
+    {
+        m_box = new Abort(m_state, items, m_parent);
+        m_box->setAttribute(Qt::WA_DeleteOnClose);
+        m_box->show();
+        // Busy, yet the cancel button can still be clicked.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_cursor = true;
+        m_sincePump.start();
+        QApplication::processEvents();
+    }
+    void endRun() override
+    {
+        if (m_cursor)
+            QApplication::restoreOverrideCursor();
+        m_cursor = false;
+        // Not close(): that would count as the cancel button.
+        if (m_box) {
+            m_box->hide();
+            m_box->deleteLater();
+        }
+        m_box = nullptr;
+    }
+    void pumpEvents() override
+    {
+        // Often enough for the button to react at once, seldom enough to cost nothing.
+        if (m_sincePump.isValid() && m_sincePump.elapsed() < 15)
+            return;
+        QApplication::processEvents();
+        m_sincePump.restart();
+    }
+    void showProgress(std::string_view label, bool keep, std::size_t done) override
+    {
+        if (!m_box)
+            return;
+        const QString text = fromCp932(label);
+        m_box->showProgress(keep ? nullptr : &text, done);
+    }
+
+private:
+    ProgramState &m_state;
+    QWidget *m_parent;
+    QPointer<Abort> m_box;
+    bool m_cursor = false;
+    QElapsedTimer m_sincePump;
+};
+
+class GuiSavePrompt : public SavePrompt
+{
+public:
+    GuiSavePrompt(ProgramState &state, QWidget *parent) : m_state(state), m_parent(parent) {}
+    std::string askFileName() override { return PromptFileName(m_state, kSavePrompt, m_parent); }
+    bool confirmOverwrite(const std::string &name) override
+    {
+        QWidget *parent = QApplication::activeWindow() ? QApplication::activeWindow() : m_parent;
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(kOverwriteTitle),
+                        QString::fromUtf8(overwriteQuestion(
+                            fromNativePath(name).toStdString())),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+private:
+    ProgramState &m_state;
+    QWidget *m_parent;
+};
+
+} // namespace
+
+ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &items,
+                            ListingMode mode, const std::string &path, const QString &pdfPath)
+{
+    ProgramState &state = main.state();
+    if (state.ListingBusy)
+        return {ListingStatus::Busy, 0, 0};
+    Reporter &reporter = main.reporter();
+    SourceCache source(path);
+    const SourceFetcher fetch = [&](std::string_view name) {
+        return source.fetch(name, reporter);
+    };
+    GuiHost host(state, &main);
+    // The device is chosen once, when the run starts.
+    if (state.options.OutputDev) {
+        GuiSavePrompt prompt(state, &main);
+        TextFileDevice device(prompt);
+        return PrintListing(state, items, mode, fetch, device, host, reporter);
+    }
+    QString file = pdfPath;
+    if (file.isEmpty() && !havePrinter()) {
+        file = QFileDialog::getSaveFileName(&main, QStringLiteral("PDF ファイルに印刷"),
+                                            QStringLiteral("listing.pdf"),
+                                            QStringLiteral("PDF (*.pdf)"));
+        if (file.isEmpty())
+            return {ListingStatus::Cancelled, 0, 0};
+    }
+    if (!file.isEmpty()) {
+        // Like paper: the pages of a cancelled run are kept.
+        PdfFileSurface surface(toNativePath(file), true);
+        PagedDevice device(state.printer, state.options, surface);
+        return PrintListing(state, items, mode, fetch, device, host, reporter);
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    PrintSurface surface(printer);
+    PagedDevice device(state.printer, state.options, surface);
+    return PrintListing(state, items, mode, fetch, device, host, reporter);
+}
+
+void connectPrinting(BaseForm &main, ListF *list)
+{
+    QObject::connect(list, &ListF::listPrintRequested, list, [&main](const std::string &text) {
+        printListing(main, {text}, ModeText, {});
+    });
+    QObject::connect(list, &ListF::procedurePrintRequested, list,
+                     [&main](const std::string &path, const std::vector<std::string> &names) {
+                         printListing(main, names, ModeProcedures, path);
+                     });
+}
+
+void connectPrinting(BaseForm &main, CodeSrcF *view)
+{
+    QObject::connect(view, &CodeSrcF::printRequested, view,
+                     [&main](const std::string &path, const std::string &name) {
+                         printListing(main, {name}, ModeProcedures, path);
+                     });
+}
+
+} // namespace tovrik

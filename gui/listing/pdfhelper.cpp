@@ -1,0 +1,43 @@
+// tovrik-list-pdf: tovrik-list's listing --pdf, with Qt's PDF output. tovrik-list itself
+// links no Qt, so that its other commands start fast; it runs this program for --pdf.
+
+#include "cli/lister.h"
+#include "gui/app/fonts.h"
+#include "gui/listing/printsurface.h"
+
+#include <QGuiApplication>
+
+#include <iostream>
+
+namespace {
+
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << "tovrik-list-pdf: " << message.toStdString() << '\n';
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quietQt);
+    // Never a window: the offscreen platform needs no display.
+    int qtArgc = 3;
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    char *qtArgv[] = {argv[0], platform, offscreen, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    tovrik::registerFontSubstitutions();
+
+    tovrik::ListerEnv env;
+    env.pdf = [](const std::string &path) -> std::unique_ptr<tovrik::PageSurface> {
+        // An incomplete listing never replaces the file of that name.
+        return std::make_unique<tovrik::PdfFileSurface>(path, false);
+    };
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int status = tovrik::runLister(args, std::cout, std::cerr, env);
+    if (!std::cout.flush() && status == 0)
+        status = 1;
+    return status;
+}

@@ -1,0 +1,315 @@
+#include "core/listing/listing.h"
+#include "core/programstate.h"
+#include "core/text/errors.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tovrik;
+using tovrik::test::RecordingReporter;
+
+namespace {
+
+/// Every device step as a line of text.
+class RecordingDevice : public ListingDevice
+{
+public:
+    int startJob() override { return log("start"), startError; }
+    int prepareItem() override { return log("prepare"), 0; }
+    int emitLine(std::string_view line, int pieces) override
+    {
+        lines.emplace_back(line);
+        log("line " + std::to_string(pieces));
+        return ++emitted == failAtLine ? err::DiskFull : 0;
+    }
+    int endOfItem() override { return log("end item"), 0; }
+    int finishJob() override { return log("finish"), 0; }
+    void abortJob() override { log("abort"); }
+
+    void log(const std::string &s) { steps.push_back(s); }
+    std::vector<std::string> steps;
+    std::vector<std::string> lines;
+    int emitted = 0;
+    int failAtLine = 0;
+    int startError = 0;
+};
+
+class RecordingHost : public ListingHost
+{
+public:
+    void beginRun(std::size_t items) override { begun = items; }
+    void endRun() override { ++ended; }
+    void pumpEvents() override
+    {
+        if (onPump)
+            onPump();
+    }
+    void showProgress(std::string_view label, bool keep, std::size_t) override
+    {
+        if (!keep)
+            labels.emplace_back(label);
+    }
+    std::size_t begun = 0;
+    int ended = 0;
+    std::vector<std::string> labels;
+    std::function<void()> onPump;
+};
+
+ProgramState pageState(int pageColumns, bool listNo, int lMargin)
+{
+    ProgramState s;
+    s.printer = PrinterMetrics{pageColumns * 150, 16000, 150, 200};
+    s.options.ListNo = listNo;
+    s.options.LMargin = static_cast<std::int16_t>(lMargin);
+    return s;
+}
+
+std::vector<std::pair<std::string, int>> listingLines(const ProgramState &s, std::string_view text)
+{
+    std::vector<std::pair<std::string, int>> out;
+    forEachListingLine(s, text, [&](std::string_view l, int p) { out.emplace_back(l, p); });
+    return out;
+}
+
+struct LineCase
+{
+    const char *name;
+    int pageColumns;
+    bool listNo;
+    int lMargin;
+    std::string text;
+    std::vector<std::pair<std::string, int>> expected;
+};
+std::ostream &operator<<(std::ostream &out, const LineCase &c) { return out << c.name; }
+
+class ListingLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ListingLines, NumberMarginAndFold)
+{
+    const auto &c = GetParam();
+    EXPECT_EQ(listingLines(pageState(c.pageColumns, c.listNo, c.lMargin), c.text), c.expected);
+}
+
+const std::string kNihon = "\x93\xFA\x96\x7B"; // 日本
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingLines, testing::Values(
+    LineCase{"numbers", 80, true, 0, "a\r\nb\r\nc\r\n",
+             {{"000001 : a", 1}, {"000002 : b", 1}, {"000003 : c", 1}}},
+    LineCase{"no_numbers", 80, false, 0, "a\r\n", {{"a", 1}}},
+    // 10 mm = 567 twips; 567 / 150 = 3.78, so three spaces.
+    LineCase{"margin_10mm", 80, true, 10, "x\r\n", {{"   000001 : x", 1}}},
+    LineCase{"negative_margin_is_none", 80, false, -5, "x\r\n", {{"x", 1}}},
+    LineCase{"empty_line_keeps_its_number", 80, true, 0, "a\r\n\r\nb\r\n",
+             {{"000001 : a", 1}, {"000002 : ", 1}, {"000003 : b", 1}}},
+    LineCase{"one_byte_last_line", 80, true, 0, "ab\r\nc",
+             {{"000001 : ab", 1}, {"000002 : c", 1}}},
+    LineCase{"stray_cr_removed", 80, false, 0, "a\rb\r\n", {{"ab", 1}}},
+    // 16 columns, no numbers, margin 0: w = 16 - (0 + 1) = 15; continuations get 1 space.
+    LineCase{"fold_double_byte_at_w", 16, false, 0,
+             "abcdefghijklm" + kNihon + "\r\n",
+             {{"abcdefghijklm" + kNihon.substr(0, 2) + "\r\n " + kNihon.substr(2), 2}}},
+    // With numbers: w = 29 - (3 + 1) - 9 = 16; continuations at margin + 1.
+    LineCase{"fold_three_pieces_with_margin", 29, true, 10, std::string(40, 'x'),
+             {{"   000001 : " + std::string(16, 'x') + "\r\n    " + std::string(16, 'x') +
+                   "\r\n    " + std::string(8, 'x'),
+               3}}}));
+
+// The pieces, stripped of their indent, give the line back, and none is wider than the page.
+TEST(ListingLines, PiecesRebuildTheLine)
+{
+    std::mt19937 random(8);
+    const std::string alphabet[] = {"a", " ", "_", kNihon.substr(0, 2), "\xB1"};
+    for (int round = 0; round < 300; ++round) {
+        const int columns = 12 + static_cast<int>(random() % 60);
+        const bool numbered = random() % 2;
+        const ProgramState s = pageState(columns, numbered, static_cast<int>(random() % 8));
+        std::string line;
+        const int length = static_cast<int>(random() % 200);
+        for (int i = 0; i < length; ++i)
+            line += alphabet[random() % std::size(alphabet)];
+        const auto got = listingLines(s, line + "\r\n");
+        ASSERT_EQ(got.size(), 1u);
+        const std::string prefix = std::string(static_cast<std::size_t>(MarginChars(s)), ' ') +
+                                   (numbered ? NumberField(1) : "");
+        const std::string indent(static_cast<std::size_t>(MarginChars(s) + IndentExtra), ' ');
+        std::string rebuilt;
+        int pieces = 0;
+        std::size_t pos = 0;
+        for (;;) {
+            const std::size_t end = got[0].first.find("\r\n", pos);
+            const std::string piece = got[0].first.substr(pos, end - pos);
+            ASSERT_LE(static_cast<int>(piece.size()), columns) << piece;
+            const std::string &lead = pieces == 0 ? prefix : indent;
+            ASSERT_EQ(piece.substr(0, lead.size()), lead);
+            rebuilt += piece.substr(lead.size());
+            ++pieces;
+            if (end == std::string::npos)
+                break;
+            pos = end + 2;
+        }
+        EXPECT_EQ(rebuilt, line);
+        EXPECT_EQ(pieces, got[0].second);
+    }
+}
+
+TEST(NumberField, SixDigitsColonSpace)
+{
+    EXPECT_EQ(NumberField(12), "000012 : ");
+    EXPECT_EQ(NumberField(1234567), "1234567 : ");
+}
+
+struct LabelCase
+{
+    const char *name;
+    std::string item;
+    bool found;
+    std::string label;
+};
+std::ostream &operator<<(std::ostream &out, const LabelCase &c) { return out << c.name; }
+class ProgressLabel : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(ProgressLabel, FileNameOfTheCaption)
+{
+    const auto &c = GetParam();
+    std::string_view label;
+    EXPECT_EQ(textProgressLabel(c.item, label), c.found);
+    if (c.found) {
+        EXPECT_EQ(std::string(label), c.label);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressLabel, testing::Values(
+    LabelCase{"dos_path", "C:\\VB\\FORM1.FRM - 120 Line\r\n", true, "FORM1.FRM"},
+    LabelCase{"unix_path", "/home/u/m.bas - 1 Line\r\nSub a\r\n", true, "m.bas"},
+    LabelCase{"no_separator", "m.bas - 1 Line\r\n", true, "m.bas"},
+    LabelCase{"no_dash", "C:\\VB\\FORM1.FRM\r\n", false, ""},
+    LabelCase{"separator_behind_dash", "a.bas - 1\r\nSub b(p As String) 'x\\y\r\n", false, ""}));
+
+struct ListingRun
+{
+    ProgramState state;
+    RecordingDevice device;
+    RecordingHost host;
+    RecordingReporter reporter;
+    std::vector<std::string> fetched;
+    SourceFetcher fetch = [this](std::string_view name) {
+        fetched.emplace_back(name);
+        SourceText t;
+        if (name == "big") {
+            t.status = SourceStatus::TooLarge;
+        } else if (name != "missing") {
+            t.status = SourceStatus::Ok;
+            t.text = std::string(name) + " 1\r\n" + std::string(name) + " 2\r\n";
+        }
+        return t;
+    };
+    ListingOutcome run(const std::vector<std::string> &items, ListingMode mode = ModeProcedures)
+    {
+        return PrintListing(state, items, mode, fetch, device, host, reporter);
+    }
+};
+
+TEST(PrintListing, ListsEveryItemThenFinishes)
+{
+    ListingRun r;
+    r.state.options.ListNo = false;
+    const auto out = r.run({"a", "b"});
+    EXPECT_EQ(out.status, ListingStatus::Done);
+    EXPECT_EQ(out.itemsDone, 2u);
+    EXPECT_EQ(r.device.steps,
+              (std::vector<std::string>{"start", "prepare", "line 1", "line 1", "end item",
+                                        "prepare", "line 1", "line 1", "end item", "finish"}));
+    EXPECT_EQ(r.device.lines, (std::vector<std::string>{"a 1", "a 2", "b 1", "b 2"}));
+    EXPECT_EQ(r.host.labels, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(r.host.begun, 2u);
+    EXPECT_EQ(r.host.ended, 1);
+    EXPECT_FALSE(r.state.ListingBusy);
+    EXPECT_TRUE(r.reporter.messages.empty());
+}
+
+TEST(PrintListing, ListPrintOfTwoEntriesGivesThreeLines)
+{
+    ListingRun r;
+    const auto out = r.run({"/v/f.frm - 3 Line (Comment: 0)\r\nSub a()\r\nSub b()\r\n"}, ModeText);
+    EXPECT_EQ(out.status, ListingStatus::Done);
+    ASSERT_EQ(r.device.lines.size(), 3u);
+    EXPECT_EQ(r.device.lines[0].substr(0, 9), "000001 : ");
+    EXPECT_EQ(r.device.lines[2], "000003 : Sub b()");
+    EXPECT_EQ(r.host.labels, (std::vector<std::string>{"f.frm"}));
+    EXPECT_TRUE(r.fetched.empty());
+}
+
+TEST(PrintListing, CancelDuringItemTwoCompletesItAndStops)
+{
+    ListingRun r;
+    r.host.onPump = [&r] {
+        if (r.device.lines.size() == 3) // the first line of item 2 is out
+            r.state.ListingCancel = true;
+    };
+    const auto out = r.run({"a", "b", "c", "d", "e"});
+    EXPECT_EQ(out.status, ListingStatus::Cancelled);
+    EXPECT_EQ(out.itemsDone, 2u);
+    EXPECT_EQ(r.fetched, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(r.device.steps.back(), "abort");
+    EXPECT_EQ(std::count(r.device.steps.begin(), r.device.steps.end(), "end item"), 2);
+    EXPECT_EQ(std::count(r.device.steps.begin(), r.device.steps.end(), "finish"), 0);
+    EXPECT_FALSE(r.state.ListingBusy);
+    EXPECT_FALSE(r.state.ListingCancel);
+    EXPECT_EQ(r.host.ended, 1);
+}
+
+TEST(PrintListing, TooLargeItemAbortsTheRun)
+{
+    ListingRun r;
+    const auto out = r.run({"a", "big", "c"});
+    EXPECT_EQ(out.status, ListingStatus::TooLarge);
+    EXPECT_EQ(out.itemsDone, 1u);
+    EXPECT_EQ(r.fetched, (std::vector<std::string>{"a", "big"}));
+    EXPECT_EQ(r.device.steps.back(), "abort");
+    EXPECT_FALSE(r.state.ListingBusy);
+}
+
+TEST(PrintListing, UnknownNameGivesNoLinesAndTheRunGoesOn)
+{
+    ListingRun r;
+    const auto out = r.run({"missing", "b"});
+    EXPECT_EQ(out.status, ListingStatus::Done);
+    EXPECT_EQ(r.device.steps,
+              (std::vector<std::string>{"start", "prepare", "end item", "prepare", "line 1",
+                                        "line 1", "end item", "finish"}));
+}
+
+TEST(PrintListing, SecondRunWhileBusyDoesNothing)
+{
+    ListingRun r;
+    r.state.ListingBusy = true;
+    const auto out = r.run({"a"});
+    EXPECT_EQ(out.status, ListingStatus::Busy);
+    EXPECT_TRUE(r.device.steps.empty());
+    EXPECT_TRUE(r.state.ListingBusy);
+    EXPECT_EQ(r.host.begun, 0u);
+}
+
+TEST(PrintListing, DeviceFailureEndsTheRunWithItsMessage)
+{
+    ListingRun r;
+    r.device.failAtLine = 3;
+    const auto out = r.run({"a", "b", "c"});
+    EXPECT_EQ(out.status, ListingStatus::Failed);
+    EXPECT_EQ(out.error, err::DiskFull);
+    EXPECT_EQ(r.device.steps.back(), "abort");
+    ASSERT_EQ(r.reporter.messages.size(), 1u);
+    EXPECT_EQ(r.reporter.messages[0].text, "エラー 61 が発生しました.");
+    EXPECT_FALSE(r.state.ListingBusy);
+
+    ListingRun s;
+    s.device.startError = err::PathNotFound;
+    EXPECT_EQ(s.run({"a"}).status, ListingStatus::Failed);
+    EXPECT_EQ(s.device.steps, (std::vector<std::string>{"start"}));
+    ASSERT_EQ(s.reporter.messages.size(), 1u);
+    EXPECT_EQ(s.reporter.messages[0].text, "エラー 76: パスが見つかりません.");
+}
+
+} // namespace

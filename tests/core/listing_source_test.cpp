@@ -1,0 +1,122 @@
+#include "core/listing/sourcecache.h"
+#include "core/programstate.h"
+#include "core/source/reader.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+
+using namespace tovrik;
+using tovrik::test::RecordingReporter;
+using tovrik::test::ScratchDir;
+
+namespace {
+
+void expectSame(const SourceText &a, const SourceText &b, std::string_view name)
+{
+    SCOPED_TRACE(std::string(name));
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.text, b.text);
+    if (a.status == SourceStatus::Ok) {
+        EXPECT_EQ(a.lineCount, b.lineCount);
+        EXPECT_EQ(a.commentCount, b.commentCount);
+    }
+}
+
+/// Every entry of the file's table, and names that are not there, as the extraction gives them.
+void expectSameAsExtraction(const std::string &path)
+{
+    ProgramState state;
+    RecordingReporter reporter;
+    ASSERT_TRUE(ReadProcList(state, path, reporter, 0).ok);
+    SourceCache cache(path);
+    std::vector<std::string> names{"Nope", " ", ""};
+    for (const ProcEntry &e : state.procTable)
+        names.push_back(e.Name);
+    for (const std::string &name : names)
+        expectSame(cache.fetch(name, reporter), GetProcSource(name, path, reporter), name);
+    EXPECT_EQ(cache.loads(), 1);
+}
+
+TEST(SourceCache, GivesWhatTheExtractionGives)
+{
+    for (const char *f : {"form1.frm", "form1_lf.frm", "oldform.frm", "class1.cls", "module1.bas",
+                          "noprocs.bas", "empty.bas"})
+        expectSameAsExtraction(test::fixture(f));
+}
+
+TEST(SourceCache, GivesWhatTheExtractionGivesOnRandomModules)
+{
+    const char *pieces[] = {"Sub A()\r\n", "End Sub\r\n", "' note\r\n", "Function B(x)\r\n",
+                            "End Function\r\n", "  x = 1\r\n", "Sub A(): End Sub\r\n",
+                            "Private Sub C()\r\n", "Dim s\r\n", "\r\n", "Property Get D()\r\n",
+                            "End Property\r\n", "Sub E() ' \x93\xfa\x96\x7b\r\n"};
+    std::mt19937 random(4);
+    ScratchDir dir;
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 60);
+        for (int i = 0; i < lines; ++i)
+            text += pieces[random() % std::size(pieces)];
+        // Some files end their lines with LF or CR alone.
+        const char *ends[] = {"\r\n", "\n", "\r"};
+        std::string ended;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 2, "\r\n") == 0) {
+                ended += ends[round % 3];
+                ++i;
+            } else {
+                ended += text[i];
+            }
+        }
+        text = ended;
+        expectSameAsExtraction(dir.write("m" + std::to_string(round) + ".bas", text));
+    }
+}
+
+TEST(SourceCache, ReadsAgainWhenTheFileChanges)
+{
+    ScratchDir dir;
+    RecordingReporter reporter;
+    const std::string path = dir.write("m.bas", test::crlf({"Sub A()", "  old", "End Sub"}));
+    SourceCache cache(path);
+    EXPECT_EQ(cache.fetch("A", reporter).text, test::crlf({"Sub A()", "  old", "End Sub"}));
+    EXPECT_EQ(cache.fetch("A", reporter).text, test::crlf({"Sub A()", "  old", "End Sub"}));
+    EXPECT_EQ(cache.loads(), 1);
+
+    // Same size, only the time differs: still read again.
+    dir.write("m.bas", test::crlf({"Sub A()", "  new", "End Sub"}));
+    const timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(cache.fetch("A", reporter).text, test::crlf({"Sub A()", "  new", "End Sub"}));
+    EXPECT_EQ(cache.loads(), 2);
+
+    // Renamed since: not found, and the run goes on.
+    dir.write("m.bas", test::crlf({"Sub B()", "End Sub"}));
+    EXPECT_EQ(cache.fetch("A", reporter).status, SourceStatus::NotFound);
+
+    // Gone: the extraction's own message.
+    std::remove(path.c_str());
+    EXPECT_EQ(cache.fetch("B", reporter).status, SourceStatus::ReadFailed);
+    EXPECT_EQ(reporter.messages.size(), 1u);
+}
+
+TEST(SourceCache, TooLargeProcedureIsReported)
+{
+    ScratchDir dir;
+    RecordingReporter reporter;
+    std::string text = "Sub Big()\r\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "  x = 1234567\r\n";
+    text += "End Sub\r\n";
+    SourceCache cache(dir.write("big.bas", text));
+    const SourceText got = cache.fetch("Big", reporter);
+    EXPECT_EQ(got.status, SourceStatus::TooLarge);
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].text, "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.");
+}
+
+} // namespace

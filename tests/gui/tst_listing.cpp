@@ -1,0 +1,357 @@
+#include "core/listing/pagelayout.h"
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "gui/app/baseform.h"
+#include "gui/app/fonts.h"
+#include "gui/app/printermetrics.h"
+#include "gui/dialogs/abort.h"
+#include "gui/dialogs/filenameinputbox.h"
+#include "gui/listing/guilisting.h"
+#include "gui/opener.h"
+#include "gui/views/codesrcf.h"
+#include "gui/views/listf.h"
+#include "tests/support/testsupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <memory>
+
+using namespace tovrik;
+
+namespace {
+
+using tovrik::test::RecordingReporter;
+
+std::string slurp(const QString &path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QString info = run("pdfinfo", {pdf});
+    const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString pdfText(const QString &pdf)
+{
+    return run("pdftotext", {"-layout", pdf, "-"});
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    ProgramState state;
+    RecordingReporter reporter;
+    std::unique_ptr<BaseForm> form;
+
+    Fixture()
+    {
+        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
+        form = std::make_unique<BaseForm>(state, reporter);
+        form->resize(1000, 800);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        state.options.ListNo = true;
+        state.options.ProcPage = true;
+        state.options.TMargin = 0;
+        state.options.LMargin = 0;
+    }
+    QString path(const QString &name) const { return dir.path() + "/" + name; }
+    std::string write(const char *name, const std::string &bytes)
+    {
+        const std::string p = path(name).toStdString();
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    ListF *open(const std::string &file)
+    {
+        OpenByExtension(*form, file, 0);
+        return listWindow(*form);
+    }
+};
+
+const std::string kTwoEntries = "Sub Alpha()\r\n    Beep\r\nEnd Sub\r\n";
+
+/// Answers the modal windows a listing opens to save, in order, once each is up.
+void answerLater(QObject *context, const std::function<bool()> &answer)
+{
+    QTimer::singleShot(20, context, [context, answer] {
+        if (!answer())
+            answerLater(context, answer);
+    });
+}
+
+/// Types name into the file-name input box once it is open, then presses OK.
+void typeNameLater(QObject *context, const QString &name)
+{
+    answerLater(context, [name] {
+        auto *box = qobject_cast<FileNameInputBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return false;
+        box->findChild<QLineEdit *>("Text1")->setText(name);
+        QTest::mouseClick(box->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        return true;
+    });
+}
+
+} // namespace
+
+class TestListing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerFontSubstitutions(); }
+
+    void pdfPageIsTheCommandLinesPage()
+    {
+        // tovrik-list folds its text for this page without Qt; both must agree.
+        if (havePrinter())
+            QSKIP("a printer is installed: the program measures that one");
+        if (QFontInfo(printerFont()).family() != "IPAGothic")
+            QSKIP("the page was measured with IPAGothic");
+        const PrinterMetrics m = measurePrinter();
+        QCOMPARE(m.PageWidth, kPdfPageMetrics.PageWidth);
+        QCOMPARE(m.PageHeight, kPdfPageMetrics.PageHeight);
+        QCOMPARE(m.CharWidth, kPdfPageMetrics.CharWidth);
+        QCOMPARE(m.CharHeight, kPdfPageMetrics.CharHeight);
+    }
+
+    void listPrintToPdfGivesThreeNumberedLines()
+    {
+        Fixture f;
+        f.state.options.OutputDev = false;
+        ListF *list = f.open(f.write("two.bas", kTwoEntries));
+        QVERIFY(list);
+        const QString pdf = f.path("list.pdf");
+        const auto out = printListing(*f.form, {list->listPrintText()}, ModeText, {}, pdf);
+        QCOMPARE(out.status, ListingStatus::Done);
+        QCOMPARE(pdfPages(pdf), 1);
+        const QStringList lines = pdfText(pdf).split('\n', Qt::SkipEmptyParts);
+        QStringList numbered;
+        for (const QString &l : lines) {
+            if (!l.trimmed().isEmpty() && !l.startsWith('\f'))
+                numbered << l.trimmed();
+        }
+        QCOMPARE(numbered.size(), 3);
+        QVERIFY(numbered[0].startsWith("000001 : ") && numbered[0].contains("two.bas -"));
+        // pdftotext gives runs of spaces back as one where a word gap is that wide.
+        QCOMPARE(numbered[1].simplified(), QString("000002 : << Declare Section >>"));
+        QCOMPARE(numbered[2], QString("000003 : Sub Alpha()"));
+        QVERIFY(!f.state.ListingBusy);
+    }
+
+    void procedurePrintPagesPerProcedure_data()
+    {
+        QTest::addColumn<bool>("procPage");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("page per procedure") << true << 3;
+        QTest::newRow("one after another") << false << 1;
+    }
+    void procedurePrintPagesPerProcedure()
+    {
+        QFETCH(bool, procPage);
+        QFETCH(int, pages);
+        Fixture f;
+        f.state.options.OutputDev = false;
+        f.state.options.ProcPage = procPage;
+        f.state.options.TMargin = 15;
+        f.state.options.LMargin = 20;
+        const std::string file = f.write(
+            "m.bas", "Sub A()\r\nEnd Sub\r\nSub B()\r\n    ' \x93\xfa\x96\x7b\r\nEnd Sub\r\n"
+                     "Function C()\r\nEnd Function\r\n");
+        QVERIFY(f.open(file));
+        const QString pdf = f.path("procs.pdf");
+        const auto out = printListing(*f.form, {"A", "B", "C"}, ModeProcedures, file, pdf);
+        QCOMPARE(out.status, ListingStatus::Done);
+        QCOMPARE(pdfPages(pdf), pages);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains("000002 :     ' 日本"), qPrintable(text));
+        QVERIFY(text.contains("000001 : Function C()"));
+    }
+
+    void listPrintButtonSavesToTheNamedFile()
+    {
+        Fixture f;
+        f.state.options.OutputDev = true;
+        ListF *list = f.open(f.write("two.bas", kTwoEntries));
+        const QString saved = f.path("saved.txt");
+        typeNameLater(this, saved);
+        QTest::mouseClick(list->findChild<QPushButton *>("Cmd_Print"), Qt::LeftButton);
+        const std::string text = slurp(saved);
+        QVERIFY2(text.find("000002 : <<  Declare Section  >>\r\n000003 : Sub Alpha()\r\n") !=
+                     std::string::npos,
+                 text.c_str());
+        QCOMPARE(text.substr(0, 9), std::string("000001 : "));
+        QVERIFY(f.reporter.messages.empty());
+    }
+
+    void overwriteQuestion_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void overwriteQuestion()
+    {
+        QFETCH(bool, yes);
+        Fixture f;
+        f.state.options.OutputDev = true;
+        f.state.options.ListNo = false;
+        const std::string file = f.write("two.bas", kTwoEntries);
+        f.open(file);
+        const std::string saved = f.write("old.txt", "old");
+        typeNameLater(this, QString::fromStdString(saved));
+        QString question;
+        answerLater(this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return false;
+            question = box->windowTitle() + "|" + box->text();
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            return true;
+        });
+        QTest::mouseClick(f.form->findChild<ListF *>()->findChild<QPushButton *>("Cmd_SelPrint"),
+                          Qt::LeftButton); // nothing selected: nothing happens
+        QVERIFY(question.isEmpty());
+        printListing(*f.form, {"Alpha"}, ModeProcedures, file);
+        QCOMPARE(question, QString::fromStdString("上書き確認|" + saved +
+                                                  " はすでに存在しています．\r\n上書きしますか？"));
+        QCOMPARE(slurp(QString::fromStdString(saved)),
+                 yes ? std::string("Sub Alpha()\r\n    Beep\r\nEnd Sub\r\n") : std::string("old"));
+    }
+
+    void cancelledOrEmptyNameSavesNothing_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("empty name") << false;
+    }
+    void cancelledOrEmptyNameSavesNothing()
+    {
+        QFETCH(bool, cancel);
+        Fixture f;
+        f.state.options.OutputDev = true;
+        const std::string file = f.write("two.bas", kTwoEntries);
+        f.open(file);
+        answerLater(this, [cancel] {
+            auto *box = qobject_cast<FileNameInputBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return false;
+            QTest::mouseClick(box->findChild<QPushButton *>(cancel ? "Command2" : "Command1"),
+                              Qt::LeftButton);
+            return true;
+        });
+        const auto out = printListing(*f.form, {"Alpha"}, ModeProcedures, file);
+        QCOMPARE(out.status, ListingStatus::Done);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"two.bas"}));
+        QVERIFY(f.reporter.messages.empty());
+    }
+
+    void cancelBoxStopsTheRun()
+    {
+        Fixture f;
+        f.state.options.OutputDev = true;
+        const std::string file = f.write("two.bas", kTwoEntries);
+        f.open(file);
+        QString caption, button;
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = QApplication::activeWindow()
+                            ? QApplication::activeWindow()->findChild<Abort *>()
+                            : nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *a = qobject_cast<Abort *>(w); a && a->isVisible())
+                    box = a;
+            }
+            if (!box)
+                return;
+            caption = box->windowTitle() + "|" + box->findChild<QLabel *>("Label1")->text();
+            auto *cancel = box->findChild<QPushButton *>("Command1");
+            button = cancel->text();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        answerLater(this, [&] {
+            if (auto *box = qobject_cast<FileNameInputBox *>(QApplication::activeModalWidget())) {
+                asked = true;
+                box->reject();
+                return true;
+            }
+            return !f.state.ListingBusy;
+        });
+        const auto out = printListing(*f.form, {"Alpha", "Alpha"}, ModeProcedures, file);
+        QCOMPARE(out.status, ListingStatus::Cancelled);
+        QCOMPARE(caption, QString("印刷中|印刷中"));
+        QCOMPARE(button, QString("中　断"));
+        QVERIFY(!asked);
+        QVERIFY(!f.state.ListingBusy);
+        QVERIFY(!f.state.ListingCancel);
+    }
+
+    void printButtonsRefusedWhileBusy()
+    {
+        Fixture f;
+        f.state.options.OutputDev = true;
+        const std::string file = f.write("two.bas", kTwoEntries);
+        ListF *list = f.open(file);
+        list->findChild<QListWidget *>("List1")->item(1)->setSelected(true);
+        f.state.ListingBusy = true;
+        bool opened = false;
+        answerLater(this, [&] {
+            if (auto *box = qobject_cast<FileNameInputBox *>(QApplication::activeModalWidget())) {
+                opened = true;
+                box->reject();
+            }
+            return true;
+        });
+        QTest::mouseClick(list->findChild<QPushButton *>("Cmd_Print"), Qt::LeftButton);
+        QTest::mouseClick(list->findChild<QPushButton *>("Cmd_SelPrint"), Qt::LeftButton);
+        QTest::qWait(60);
+        QVERIFY(!opened);
+        f.state.ListingBusy = false;
+    }
+
+    void codeViewPrintsItsEntry()
+    {
+        Fixture f;
+        f.state.options.OutputDev = true;
+        f.state.options.ListNo = false;
+        const std::string file = f.write("two.bas", kTwoEntries);
+        ListF *list = f.open(file);
+        list->findChild<QListWidget *>("List1")->setCurrentRow(1);
+        list->openCurrentEntry();
+        auto *view = f.form->findChild<CodeSrcF *>();
+        QVERIFY(view);
+        const QString saved = f.path("code.txt");
+        typeNameLater(this, saved);
+        QTest::mouseClick(view->findChild<QPushButton *>("Cmd_Print"), Qt::LeftButton);
+        QCOMPARE(slurp(saved), std::string("Sub Alpha()\r\n    Beep\r\nEnd Sub\r\n"));
+    }
+};
+
+QTEST_MAIN(TestListing)
+#include "tst_listing.moc"
