@@ -358,6 +358,8 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     std::size_t cachedMember = paths.size();
     std::optional<SourceCache> source;
     const SourceFetcher fetch = [&](std::string_view name) -> SourceText {
+        if (next >= owner.size())
+            return {};
         const std::size_t member = owner[next++];
         if (member != cachedMember) {
             source.emplace(paths[member]);
