@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The listing of every procedure of the generated 65,534-line module against its peers,
 # measured in one run: tovrik-list listing --all -o against pr -n (text), and --pdf against
-# paps (PostScript of the same text in UTF-8, 9-point IPAGothic). Prints the median time
-# of each, the ratios and the peak memory (RSS) of each run against the file's size.
+# paps (PostScript of the same text in UTF-8, 9-point IPAGothic). Then the same module cut
+# at procedure ends into a project of 300 modules: listing PROJECT --all -o against pr -n
+# over the 300 files. Prints the median time of each, the ratios and the peak memory (RSS)
+# of each run against the files' size.
 #
 #   bench/listing_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -73,3 +75,34 @@ if command -v paps >/dev/null && [[ -x "$build/tovrik-list-pdf" ]]; then
 else
     echo "pdf: paps or tovrik-list-pdf missing, skipped" >&2
 fi
+
+# The project: 300 modules of about the same number of lines, each cut after a procedure's
+# end, each named by its own Attribute line, in a .vbp that names them in file order.
+modules=300
+prj="$dir/prj"
+mkdir "$prj"
+LC_ALL=C awk -v dir="$prj" -v n="$modules" -v total="$(wc -l <"$module")" '
+    function open_next() {
+        if (file) close(file)
+        file = sprintf("%s/mod%03d.bas", dir, ++count)
+        printf "Attribute VB_Name = \"Mod%03d\"\r\n", count > file
+        lines = 0
+        target = (total - NR) / (n - count + 1) # what is left, shared by the files to come
+    }
+    BEGIN { open_next() }
+    {
+        print > file
+        if (++lines >= target && count < n && $0 ~ /^End (Sub|Function|Property)/) open_next()
+    }' "$module"
+{
+    printf 'Type=Exe\r\n'
+    for f in "$prj"/mod*.bas; do
+        b=$(basename "$f" .bas)
+        printf 'Module=%s; %s.bas\r\n' "$b" "$b"
+    done
+    printf 'Name="Bench"\r\n'
+} >"$prj/bench.vbp"
+count=$(ls "$prj"/mod*.bas | wc -l)
+size_kb=$(($(cat "$prj"/mod*.bas | wc -c) / 1024))
+echo "project: $count modules, $(cat "$prj"/mod*.bas | wc -l) lines, ${size_kb} KB"
+row prj pr "$lister" listing "$prj/bench.vbp" --all -o "$dir/out.txt" -- pr -n "$prj"/mod*.bas

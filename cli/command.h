@@ -42,6 +42,14 @@ CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &na
 std::optional<std::string> oneFileOperand(const Subcommand &sub, const std::string &name,
                                           std::string &file);
 
+/// The settings file's options, with --sort or --no-sort (when given) over ProcSort.
+void loadListerSettings(ProgramState &state, std::optional<bool> sort);
+
+/// The text check and the list scan of file, with the options state holds. False when the
+/// file was refused or could not be read.
+bool scanSource(const std::string &file, ProgramState &state, ScanResult &scan,
+                Reporter &reporter);
+
 /// Opens the file the way the program's file opener does: the settings file, the text
 /// check, then the list scan (sorted as sort says, else as the settings say). False when
 /// the file was refused or could not be read.

@@ -24,7 +24,9 @@ const char *listerUsage()
            "  project  the members of the project FILE (entry, tab, path), then its settings\n"
            "  listing  the program's listing of the sections NAME (or --all, or the list\n"
            "           itself with --list) as text on stdout, as the saved file (-o) or as\n"
-           "           an A4 PDF (--pdf); options default to the settings file's\n"
+           "           an A4 PDF (--pdf); options default to the settings file's.\n"
+           "           For a project (.MAK, .VBP) with --all: every source member in the\n"
+           "           project's order; missing members are named and skipped\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
            "  --json             one JSON object on stdout, messages included\n";
 }

@@ -7,11 +7,15 @@
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
 #include "core/programstate.h"
+#include "core/project/filekinds.h"
+#include "core/project/memberpath.h"
+#include "core/project/projectfile.h"
 #include "core/source/reader.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
 #include "core/text/sjistext.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <charconv>
@@ -21,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,19 +211,8 @@ int runPdfHelper(const ListingInvocation &inv, std::ostream &out, std::ostream &
     return WIFEXITED(status) ? WEXITSTATUS(status) : exitcode::Failed;
 }
 
-int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream &out,
-               std::ostream &err)
+void applyOptions(const ListingInvocation &inv, ProgramState &state)
 {
-    if (inv.pdfFile && !env.pdf)
-        return runPdfHelper(inv, out, err);
-
-    ProgramState state;
-    ScanResult scan;
-    CollectingReporter reporter;
-    if (!openSource(inv.file, inv.sort, state, scan, reporter)) {
-        printMessages(reporter.messages(), err);
-        return exitcode::Failed;
-    }
     OptionSettings &o = state.options;
     if (inv.lineNumbers)
         o.ListNo = *inv.lineNumbers;
@@ -229,6 +223,40 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     if (inv.topMargin)
         parseMillimetres("--top-margin", *inv.topMargin, o.TMargin);
     state.printer = kPdfPageMetrics;
+}
+
+/// One run of the builder onto the output the command line chose.
+ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, ProgramState &state,
+                        const std::vector<std::string> &items, ListingMode mode,
+                        const SourceFetcher &fetch, Reporter &reporter, std::ostream &out,
+                        std::ostream &err)
+{
+    TerminalHost host(err);
+    if (inv.pdfFile) {
+        std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile);
+        PagedDevice device(state.printer, state.options, *surface);
+        return PrintListing(state, items, mode, fetch, device, host, reporter);
+    }
+    if (inv.outFile) {
+        GivenName name(*inv.outFile);
+        TextFileDevice device(name);
+        return PrintListing(state, items, mode, fetch, device, host, reporter);
+    }
+    StreamDevice device(out);
+    return PrintListing(state, items, mode, fetch, device, host, reporter);
+}
+
+int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream &out,
+               std::ostream &err)
+{
+    ProgramState state;
+    ScanResult scan;
+    CollectingReporter reporter;
+    if (!openSource(inv.file, inv.sort, state, scan, reporter)) {
+        printMessages(reporter.messages(), err);
+        return exitcode::Failed;
+    }
+    applyOptions(inv, state);
 
     std::vector<std::string> items;
     ListingMode mode = ModeProcedures;
@@ -251,22 +279,114 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     const SourceFetcher fetch = [&](std::string_view name) {
         return source.fetch(name, reporter);
     };
-    TerminalHost host(err);
-    ListingOutcome outcome;
-    if (inv.pdfFile) {
-        std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile);
-        PagedDevice device(state.printer, o, *surface);
-        outcome = PrintListing(state, items, mode, fetch, device, host, reporter);
-    } else if (inv.outFile) {
-        GivenName name(*inv.outFile);
-        TextFileDevice device(name);
-        outcome = PrintListing(state, items, mode, fetch, device, host, reporter);
-    } else {
-        StreamDevice device(out);
-        outcome = PrintListing(state, items, mode, fetch, device, host, reporter);
-    }
+    const ListingOutcome outcome = listOnto(inv, env, state, items, mode, fetch, reporter, out, err);
     printMessages(reporter.messages(), err);
     return outcome.status == ListingStatus::Done ? exitcode::Done : exitcode::Failed;
+}
+
+/// "FILE: " in front of what the core said about one member (or one of its sections).
+void noteMessages(std::string &notes, const std::string &path, std::string_view section,
+                  const std::vector<Message> &messages)
+{
+    std::ostringstream text;
+    printMessages(messages, text);
+    std::string_view rest = text.view();
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+        notes += "tovrik-list: " + displayPath(path);
+        if (!section.empty()) {
+            notes += ", ";
+            appendCp932AsUtf8(notes, section);
+        }
+        notes += ": ";
+        notes += rest.substr(0, end);
+        rest.remove_prefix(end);
+    }
+}
+
+/// listing PROJECT --all: every source member that is there, one after another, in one
+/// output. A missing member is named and skipped. A member that is there but cannot be
+/// listed (refused, unreadable, a section over 32K) is named with the reason and the run
+/// goes on without it, or without that section, so one bad file does not cost the listing
+/// of the rest; the status is then 1, so that a script learns the listing is incomplete.
+int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream &out,
+                      std::ostream &err)
+{
+    CollectingReporter reporter;
+    ProjectRecord record;
+    if (!LoadProject(inv.file, record, reporter).ok()) {
+        printMessages(reporter.messages(), err);
+        return exitcode::Failed;
+    }
+    ProgramState state;
+    loadListerSettings(state, inv.sort);
+    applyOptions(inv, state);
+
+    // The sections of every member, and the member each one belongs to.
+    std::vector<std::string> items;
+    std::vector<std::size_t> owner;
+    std::vector<std::string> paths;
+    std::string notes;
+    bool incomplete = false;
+    for (const ResolvedMember &m : sourceMembers(record)) {
+        if (!m.exists) {
+            notes += "tovrik-list: missing, skipped: " + displayPath(m.path) + '\n';
+            continue;
+        }
+        CollectingReporter memberReporter;
+        ScanResult scan;
+        if (!scanSource(m.path, state, scan, memberReporter)) {
+            noteMessages(notes, m.path, {}, memberReporter.messages());
+            incomplete = true;
+            continue;
+        }
+        for (ProcEntry &e : state.procTable) {
+            items.push_back(std::move(e.Name));
+            owner.push_back(paths.size());
+        }
+        paths.push_back(m.path);
+    }
+    if (items.empty()) {
+        err << notes << "tovrik-list: nothing to list in " << displayPath(inv.file) << '\n';
+        return exitcode::Failed;
+    }
+
+    // The builder asks for the items in their order, once each: the member changes only
+    // between two of its runs of sections, and one source cache at a time reads each file
+    // once.
+    std::size_t next = 0;
+    std::size_t cachedMember = paths.size();
+    std::optional<SourceCache> source;
+    const SourceFetcher fetch = [&](std::string_view name) -> SourceText {
+        if (next >= owner.size())
+            return {};
+        const std::size_t member = owner[next++];
+        if (member != cachedMember) {
+            source.emplace(paths[member]);
+            cachedMember = member;
+        }
+        CollectingReporter sectionReporter;
+        SourceText text = source->fetch(name, sectionReporter);
+        if (!sectionReporter.messages().empty()) {
+            noteMessages(notes, paths[member], name, sectionReporter.messages());
+            incomplete = true;
+        }
+        if (text.status == SourceStatus::TooLarge || text.status == SourceStatus::ReadFailed)
+            return {}; // lists nothing, not even a page of its own
+        return text;
+    };
+    const ListingOutcome outcome = listOnto(inv, env, state, items, ModeProcedures, fetch,
+                                            reporter, out, err);
+    err << notes;
+    printMessages(reporter.messages(), err);
+    if (outcome.status != ListingStatus::Done)
+        return exitcode::Failed;
+    return incomplete ? exitcode::Failed : exitcode::Done;
+}
+
+bool isProjectFile(const std::string &path)
+{
+    return fileKindOf(FileExtensionOf(path)) == FileKind::Project;
 }
 
 } // namespace
@@ -310,6 +430,8 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
             return "listing needs NAME..., --all or --list";
         if (choices > 1)
             return "give NAME..., --all or --list, only one of them";
+        if (isProjectFile(inv->file) && !inv->all)
+            return "a project is listed whole, with --all";
         if (inv->outFile && inv->pdfFile)
             return "give -o or --pdf, not both";
         if ((inv->outFile && inv->outFile->empty()) || (inv->pdfFile && inv->pdfFile->empty()))
@@ -326,6 +448,10 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
         return std::nullopt;
     };
     sub.run = [inv, &env](std::ostream &out, std::ostream &err) {
+        if (inv->pdfFile && !env.pdf)
+            return runPdfHelper(*inv, out, err);
+        if (isProjectFile(inv->file))
+            return runProjectListing(*inv, env, out, err);
         return runListing(*inv, env, out, err);
     };
 }

@@ -166,20 +166,31 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
 
 } // namespace
 
-bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
-                ScanResult &scan, Reporter &reporter)
+void loadListerSettings(ProgramState &state, std::optional<bool> sort)
 {
     // The program's own options (ProcSort above all) apply unless a flag says otherwise.
     state.SettingsPath = defaultSettingsPath();
     LoadSettings(state);
+    if (sort)
+        state.options.ProcSort = *sort;
+}
+
+bool scanSource(const std::string &file, ProgramState &state, ScanResult &scan,
+                Reporter &reporter)
+{
     state.CurrentFilePath = file;
     state.CurrentFileExt = FileExtensionOf(file);
     if (!acceptSourceFile(file, reporter))
         return false;
-    if (sort)
-        state.options.ProcSort = *sort;
     scan = ReadProcList(state, file, reporter, 0);
     return scan.ok;
+}
+
+bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
+                ScanResult &scan, Reporter &reporter)
+{
+    loadListerSettings(state, sort);
+    return scanSource(file, state, scan, reporter);
 }
 
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values)

@@ -3,7 +3,7 @@
 // user gives.
 
 #include "core/listing/listing.h"
-#include "core/listing/safefile.h"
+#include "core/files/safefile.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "core/settings/settingsfile.h"
 
+#include "core/files/safefile.h"
 #include "core/text/errors.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
@@ -94,7 +95,6 @@ struct OldFile
 {
     int error = 0;
     bool exists = false;
-    mode_t mode = 0;
     std::string bytes;
 };
 
@@ -107,7 +107,6 @@ OldFile readOldFile(const std::string &path)
     old.error = file.error;
     if (file.ok()) {
         old.exists = true;
-        old.mode = static_cast<mode_t>(file.mode);
         old.bytes.assign(file.bytes);
     }
     return old;
@@ -121,58 +120,6 @@ int makeFolders(const std::filesystem::path &folder)
         p /= part;
         if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
             return errorFromErrno(errno);
-    }
-    return err::None;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-/// Writes a temporary file beside target and renames it over target, so the old file stays
-/// whole until the new one is complete.
-int replaceFile(const std::string &target, std::string_view bytes, const mode_t *keepMode)
-{
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 99))
-            return errorFromErrno(errno);
-    }
-    if (keepMode)
-        (void)::fchmod(fd, *keepMode);
-
-    int failure = 0;
-    // EINVAL: the file system has nothing to flush, which is no failure.
-    if (!writeAll(fd, bytes) || (::fsync(fd) != 0 && errno != EINVAL))
-        failure = errno;
-    if (::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-        failure = errno;
-    if (failure != 0) {
-        ::unlink(temp.c_str());
-        return errorFromErrno(failure);
-    }
-
-    // Best effort: make the rename itself survive a crash.
-    const auto folder = std::filesystem::path(target).parent_path();
-    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
     }
     return err::None;
 }
@@ -211,7 +158,8 @@ int writeSettingsFile(const std::string &path,
         return errorFromErrno(errno);
     if (const int e = makeFolders(std::filesystem::path(target).parent_path()))
         return e;
-    return replaceFile(target, text, old.exists ? &old.mode : nullptr);
+    // Written beside and renamed over, keeping the file's permissions.
+    return replaceFileWith(target, text);
 }
 
 // ---- Profile text, line by line ---------------------------------------------------------

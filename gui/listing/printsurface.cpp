@@ -1,6 +1,6 @@
 #include "gui/listing/printsurface.h"
 
-#include "core/listing/safefile.h"
+#include "core/files/safefile.h"
 #include "core/text/errors.h"
 #include "gui/app/printermetrics.h"
 #include "gui/app/text.h"

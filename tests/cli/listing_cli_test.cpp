@@ -1,4 +1,5 @@
 #include "cli/lister.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,19 @@ protected:
     {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    /// What a shell command prints on stdout; nothing when it is not installed.
+    static std::string commandOutput(const std::string &command)
+    {
+        std::string text;
+        FILE *pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+        if (!pipe)
+            return text;
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, pipe))
+            text += buf;
+        ::pclose(pipe);
+        return text;
     }
     Outcome run(std::vector<std::string> args)
     {
@@ -198,13 +212,7 @@ TEST_F(ListingCommand, PdfThroughTheQtHelper)
     if (r.err.find("needs tovrik-list-pdf") != std::string::npos)
         GTEST_SKIP() << "built without the Qt program";
     ASSERT_EQ(r.status, 0) << r.err;
-    FILE *info = ::popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r");
-    ASSERT_TRUE(info);
-    std::string text;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, info))
-        text += buf;
-    ::pclose(info);
+    const std::string text = commandOutput("pdfinfo '" + pdf + "'");
     if (text.empty())
         GTEST_SKIP() << "no pdfinfo";
     EXPECT_NE(text.find("Pages:           3"), std::string::npos) << text;
@@ -214,6 +222,112 @@ TEST_F(ListingCommand, PdfThroughTheQtHelper)
     const Outcome bad = run({path("big.bas"), "--all", "--pdf", old});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(slurp(old), "old");
+}
+
+
+class ProjectListing : public ListingCommand
+{
+protected:
+    static std::string projects(const std::string &name)
+    {
+        return tovrik::test::fixture("projects/" + name);
+    }
+    /// The single-file listings of files, one after another: what the project gives.
+    std::string eachListed(const std::vector<std::string> &files, const std::string &option)
+    {
+        std::string all;
+        for (const std::string &f : files) {
+            const std::string out = path("one.txt");
+            std::vector<std::string> args{f, "--all", "--no-sort"};
+            if (option == "-o")
+                args.insert(args.end(), {"-o", out});
+            const Outcome r = run(args);
+            EXPECT_EQ(r.status, 0) << f << r.err;
+            all += option == "-o" ? slurp(out) : r.out;
+        }
+        return all;
+    }
+};
+
+TEST_F(ProjectListing, EveryMemberThatIsThereInProjectOrder)
+{
+    // The property page is not in the fixture's folder.
+    const std::vector<std::string> members{projects("vb6/frmMain.frm"),
+                                           projects("vb6/3d表示.frm"),
+                                           projects("vb6/CTLGAUGE.CTL"),
+                                           projects("common/util.bas"),
+                                           projects("vb6/clsCounter.cls")};
+    const Outcome r = run({projects("vb6/Sample6.vbp"), "--all", "--no-sort"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "tovrik-list: missing, skipped: " + projects("vb6/ppgGauge.pag") + "\n");
+    EXPECT_EQ(r.out, eachListed(members, ""));
+
+    const std::string out = write("out.txt", "old");
+    const Outcome saved = run({projects("vb3/SAMPLE3.MAK"), "--all", "--no-sort", "-o", out});
+    EXPECT_EQ(saved.status, 0);
+    EXPECT_EQ(saved.err, "");
+    EXPECT_EQ(saved.out, "");
+    const std::string bytes = slurp(out);
+    EXPECT_EQ(bytes, eachListed({projects("vb3/form1.frm"), projects("vb3/MODULE1.BAS"),
+                                 projects("common/util.bas"), projects("vb3/帳票.frm")},
+                                "-o"));
+    EXPECT_NE(bytes.find("\x89\xbd"), std::string::npos); // 何 in CP932, not UTF-8
+}
+
+TEST_F(ProjectListing, BadMemberIsNamedAndTheOthersAreStillListed)
+{
+    write("tab.bas", "\tSub A()\r\n");
+    write("p.vbp", "Type=Exe\r\nModule=Tab; tab.bas\r\nModule=Big; big.bas\r\n"
+                   "Module=Two; two.bas\r\nModule=Gone; gone.bas\r\n");
+    const std::string out = write("out.txt", "old");
+    const Outcome r = run({path("p.vbp"), "--all", "--no-sort", "-o", out});
+    // Listed as far as it goes, and the status says it is incomplete.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tovrik-list: " + path("tab.bas") +
+                         ": 指定のファイルはＶＢのソースファイルでないか、\n"
+                         "tovrik-list: " + path("tab.bas") +
+                         ": ファイルがテキスト形式で保存されていません。\n"
+                         "tovrik-list: missing, skipped: " + path("gone.bas") + "\n"
+                         "tovrik-list: " + path("big.bas") +
+                         ", Big: エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n");
+    EXPECT_EQ(slurp(out), "000001 : Sub After()\r\n000002 : End Sub\r\n"
+                          "000001 : Sub Alpha()\r\n000002 : End Sub\r\n");
+}
+
+TEST_F(ProjectListing, NothingToListIsStatusOneAndLeavesTheOutputAlone)
+{
+    write("p.vbp", "Type=Exe\r\nModule=Gone; gone.bas\r\nObject={X}#1.0#0; X.OCX\r\n");
+    const std::string out = write("out.txt", "old");
+    const Outcome r = run({path("p.vbp"), "--all", "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tovrik-list: missing, skipped: " + path("gone.bas") +
+                         "\ntovrik-list: nothing to list in " + path("p.vbp") + "\n");
+    EXPECT_EQ(slurp(out), "old");
+
+    write("q.vbp", "");
+    const Outcome notProject = run({path("q.vbp"), "--all"});
+    EXPECT_EQ(notProject.status, 1);
+    EXPECT_EQ(notProject.err, "指定のファイルはＶＢのプロジェクトファイルではありません。\n");
+}
+
+TEST_F(ProjectListing, OnlyWholeAndThroughThePdfHelper)
+{
+    const Outcome names = run({projects("vb6/Sample6.vbp"), "Form_Load"});
+    EXPECT_EQ(names.status, 2);
+    EXPECT_EQ(names.err.substr(0, names.err.find('\n')),
+              "tovrik-list: a project is listed whole, with --all");
+
+    const std::string pdf = path("out.pdf");
+    const Outcome r = run({projects("vb4/Sample4.vbp"), "--all", "--pdf", pdf});
+    if (r.err.find("needs tovrik-list-pdf") != std::string::npos)
+        GTEST_SKIP() << "built without the Qt program";
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string got = commandOutput("pdftotext '" + pdf + "' -");
+    if (got.empty())
+        GTEST_SKIP() << "no pdftotext";
+    // The first member's section and the last one's.
+    EXPECT_NE(got.find("VB.Form Form1"), std::string::npos) << got;
+    EXPECT_NE(got.find("frmHyoji"), std::string::npos) << got;
 }
 
 } // namespace

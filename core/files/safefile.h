@@ -1,6 +1,6 @@
 #pragma once
-// Writing a file the user named without ever losing the old one, and the private scratch
-// file a listing is built in.
+// Writing a file without ever losing the old one (a saved listing, the settings file), and
+// the private scratch file a listing is built in.
 
 #include <string>
 #include <string_view>
@@ -34,11 +34,15 @@ private:
 
 /// Gives name the contents of the open file sourceFd (read from its start). A regular
 /// file (or a new name) is replaced whole: the new contents are written beside it, flushed
-/// and renamed over it, so the old file survives any failure. A symbolic link replaces the
+/// and renamed over it, so the old file survives any failure; it keeps the old file's
+/// permissions and, where allowed, its owner. A symbolic link replaces the
 /// file it points to and stays a link. Anything else that is not a folder (a device, a
 /// FIFO) is written directly and never renamed over. Returns 0 or the error number: 76 for
 /// a missing folder, 75 for a folder at the name.
 int replaceFileFrom(const std::string &name, int sourceFd);
+
+/// The same with the new contents in memory.
+int replaceFileWith(const std::string &name, std::string_view bytes);
 
 /// True when something exists at name: a file of any kind, readable or not, or a link.
 bool somethingExistsAt(const std::string &name);

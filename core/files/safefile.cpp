@@ -1,4 +1,4 @@
-#include "core/listing/safefile.h"
+#include "core/files/safefile.h"
 
 #include "core/text/errors.h"
 
@@ -6,6 +6,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -64,6 +65,9 @@ int copyContents(int from, int to)
     }
 }
 
+/// Writes the new contents to an open file; 0 or errno.
+using Fill = std::function<int(int fd)>;
+
 /// Follows name's links to the path that is really written. Errors are errno values.
 int resolveLinks(const std::string &name, std::string &target)
 {
@@ -95,20 +99,20 @@ int createError(int e, const std::filesystem::path &folder)
     return errorFromErrno(e);
 }
 
-int writeDirectly(const std::string &target, int sourceFd)
+int writeDirectly(const std::string &target, const Fill &fill)
 {
     // O_NONBLOCK: a FIFO without a reader fails at once instead of hanging the program.
     const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errorFromErrno(errno);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    int failure = copyContents(sourceFd, fd);
+    int failure = fill(fd);
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     return failure ? errorFromErrno(failure) : 0;
 }
 
-int writeBeside(const std::string &target, const struct stat *old, int sourceFd)
+int writeBeside(const std::string &target, const struct stat *old, const Fill &fill)
 {
     const std::filesystem::path path(target);
     const std::filesystem::path folder = path.parent_path();
@@ -128,7 +132,7 @@ int writeBeside(const std::string &target, const struct stat *old, int sourceFd)
         (void)::fchmod(fd, old->st_mode & 07777);
         (void)::fchown(fd, old->st_uid, old->st_gid);
     }
-    int failure = copyContents(sourceFd, fd);
+    int failure = fill(fd);
     // EINVAL: the file system has nothing to flush, which is no failure.
     if (failure == 0 && ::fsync(fd) != 0 && errno != EINVAL)
         failure = errno;
@@ -206,7 +210,9 @@ bool somethingExistsAt(const std::string &name)
     return ::lstat(name.c_str(), &st) == 0;
 }
 
-int replaceFileFrom(const std::string &name, int sourceFd)
+namespace {
+
+int replaceFileWithFill(const std::string &name, const Fill &fill)
 {
     std::string target;
     if (const int e = resolveLinks(name, target))
@@ -215,13 +221,25 @@ int replaceFileFrom(const std::string &name, int sourceFd)
     if (::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT)
             return errorFromErrno(errno);
-        return writeBeside(target, nullptr, sourceFd);
+        return writeBeside(target, nullptr, fill);
     }
     if (S_ISDIR(st.st_mode))
         return err::PathFileAccess;
     if (!S_ISREG(st.st_mode))
-        return writeDirectly(target, sourceFd);
-    return writeBeside(target, &st, sourceFd);
+        return writeDirectly(target, fill);
+    return writeBeside(target, &st, fill);
+}
+
+} // namespace
+
+int replaceFileFrom(const std::string &name, int sourceFd)
+{
+    return replaceFileWithFill(name, [sourceFd](int fd) { return copyContents(sourceFd, fd); });
+}
+
+int replaceFileWith(const std::string &name, std::string_view bytes)
+{
+    return replaceFileWithFill(name, [bytes](int fd) { return writeAll(fd, bytes); });
 }
 
 } // namespace tovrik
