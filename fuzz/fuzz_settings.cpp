@@ -108,6 +108,12 @@ std::optional<std::string_view> optionKeyOf(std::string_view line)
 /// section with a new value; what is new is an option line, the section's header, or blank.
 void checkOtherLinesKept(std::string_view oldText, std::string_view newText)
 {
+    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    TOVRIK_FUZZ_CHECK(oldText.starts_with(kBom) == newText.starts_with(kBom));
+    if (oldText.starts_with(kBom)) {
+        oldText.remove_prefix(kBom.size());
+        newText.remove_prefix(kBom.size());
+    }
     const auto oldLines = profileLines(oldText);
     std::vector<bool> inOption;
     bool in = false;

@@ -5,16 +5,21 @@
 #   scripts/fuzz.sh scan 600        the scan for ten minutes
 # The corpus grows in build-fuzz/corpus/TARGET/; an input that breaks a promise is saved
 # in build-fuzz/findings/TARGET/ (copy it into fuzz/regressions/TARGET/ once it is fixed,
-# and every sanitizer build replays it from then on).
+# and every sanitizer build replays it from then on). TOVRIK_FUZZ_KEEP_GOING=1 goes on past
+# findings, saving each, for a target whose known fault is not mended yet.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TOVRIK_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-targets=(scan extract lines codec find settings)
+targets=()
+for f in "$root"/fuzz/fuzz_*.cpp; do
+    f="${f##*/fuzz_}"
+    targets+=("${f%.cpp}")
+done
 target="${1:-all}"
 seconds="${2:-60}"
 
 if [[ "$target" != all && ! " ${targets[*]} " =~ " $target " ]]; then
-    echo "usage: $0 [${targets[*]// /|}|all] [SECONDS]" >&2
+    echo "usage: $0 [TARGET|all] [SECONDS]; targets: ${targets[*]}" >&2
     exit 2
 fi
 [[ "$target" == all ]] && run=("${targets[@]}") || run=("$target")
@@ -42,8 +47,10 @@ for t in "${run[@]}"; do
         [[ -d "$d" ]] && seeds+=("$d")
     done
     extra=()
-    # Long enough inputs to pass the 32K limit of a section.
+    [[ "${TOVRIK_FUZZ_KEEP_GOING:-0}" == 1 ]] && extra+=(-fork=1 -ignore_crashes=1)
+    # Long enough inputs to pass the 32K limit of a section, and the scan's 64K pieces.
     [[ "$t" == extract ]] && extra+=(-max_len=70000)
+    [[ "$t" == scan ]] && extra+=(-max_len=140000)
     echo "== fuzz_$t for ${seconds} s"
     log="$build/fuzz_$t.log"
     if TMPDIR="$scratch" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
@@ -53,7 +60,8 @@ for t in "${run[@]}"; do
         result="FINDING (see $log and $findings/)"
         status=1
     fi
-    execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+    execs="$(sed -n 's/^stat::number_of_executed_units: *//p; s/^#\([0-9]*\): .*/\1/p' "$log" |
+        tail -1)"
     edges="$(grep -o "cov: [0-9]*" "$log" | tail -1 | cut -d" " -f2 || true)"
     echo "fuzz_$t: $result; ${execs:-?} executions, ${edges:-?} edges"
 done
