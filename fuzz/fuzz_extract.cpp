@@ -13,8 +13,6 @@
 #include "core/text/utilities.h"
 #include "fuzzsupport.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -130,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzedDataProvider input(data, size);
     static constexpr std::array<const char *, 3> kExts{".bas", ".frm", ".cls"};
     const char *ext = kExts[input.ConsumeIntegralInRange<std::size_t>(0, kExts.size() - 1)];
-    const std::string bytes = input.ConsumeRemainingBytesAsString();
+    // Past the 32K a section may hold.
+    const std::string bytes = fuzz::textWithRun(input, 40000);
     const std::string path = fuzz::inputFile(std::string("f") + ext, bytes);
     const std::vector<Line> file = splitLines(bytes);
 

@@ -9,7 +9,9 @@ using namespace tovrik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view text = fuzz::asText(data, size);
+    FuzzedDataProvider input(data, size);
+    // Past the 64K pieces the file is read in.
+    const std::string text = fuzz::textWithRun(input, 150000);
     ProgramState state;
     state.CurrentFileExt = ".BAS";
     state.options.ProcSort = false;

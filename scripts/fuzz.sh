@@ -48,9 +48,6 @@ for t in "${run[@]}"; do
     done
     extra=()
     [[ "${TOVRIK_FUZZ_KEEP_GOING:-0}" == 1 ]] && extra+=(-fork=1 -ignore_crashes=1)
-    # Long enough inputs to pass the 32K limit of a section, and the scan's 64K pieces.
-    [[ "$t" == extract ]] && extra+=(-max_len=70000)
-    [[ "$t" == scan ]] && extra+=(-max_len=140000)
     echo "== fuzz_$t for ${seconds} s"
     log="$build/fuzz_$t.log"
     if TMPDIR="$scratch" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
