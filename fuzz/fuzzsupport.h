@@ -33,7 +33,8 @@ inline std::string_view asText(const std::uint8_t *data, std::size_t size)
 inline std::string textWithRun(FuzzedDataProvider &input, std::size_t longest)
 {
     static constexpr std::string_view kPieces[] = {" ", "x", "'", "\r\n", "x\r\n", "\n", "\r"};
-    const bool run = input.ConsumeBool();
+    // Seldom: a long input takes a hundred times as long as a short one.
+    const bool run = input.ConsumeIntegralInRange<int>(0, 7) == 0;
     const std::string_view piece =
         kPieces[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kPieces) - 1)];
     const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(0, longest);
