@@ -39,7 +39,8 @@ inline WalkedScan walkScan(std::string_view text)
         const std::size_t q = InStr(line, "(");
         if (p == 0 || q == 0 || q < p)
             continue;
-        width = std::max<std::int16_t>(width, static_cast<std::int16_t>(p - 1));
+        // A prefix too long for the 16-bit width leaves the width at its top.
+        width = std::max(width, static_cast<std::int16_t>(std::min<std::size_t>(p - 1, 32767)));
         out.table.push_back({padRight(Left(line, p - 1), static_cast<std::size_t>(width)),
                              std::string(Mid(line, p, q - p)), std::string(Mid(line, q))});
     }
