@@ -11,6 +11,7 @@ packages=(
     libsimpleini-dev nlohmann-json3-dev libcli11-dev
     fonts-ipafont-gothic fonts-ipafont-mincho
     xvfb xauth
+    clang-14 libclang-rt-14-dev
 )
 # Tools the benchmark compares against; optional for the tests.
 if [[ "${TOVRIK_BENCH:-0}" == 1 ]]; then

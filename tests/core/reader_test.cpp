@@ -5,6 +5,7 @@
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 #include "core/project/filekinds.h"
+#include "tests/support/scanwalk.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -281,34 +282,15 @@ TEST(ReadProcList, AgreesWithALineByLineWalkOnRandomTexts)
                 text += ends[random() % (crOnlyAllowed ? ends.size() : ends.size() - 1)];
         }
 
-        // The reference: one line at a time, as the rules are written.
-        std::int32_t nonBlank = 0, comments = 0;
-        std::int16_t width = 0;
-        ProcTable expected{{"", kDecl, ""}};
-        for (const Line &l : splitLines(text)) {
-            if (!Trim(l.text).empty()) {
-                ++nonBlank;
-                comments += l.text.find('\'') != std::string_view::npos;
-            }
-            std::string line(l.text);
-            TabsToSpaces(line);
-            const std::size_t p = nameStartOf(line);
-            const std::size_t q = InStr(line, "(");
-            if (p == 0 || q == 0 || q < p)
-                continue;
-            width = std::max<std::int16_t>(width, static_cast<std::int16_t>(p - 1));
-            expected.push_back({std::string(Left(line, p - 1)),
-                                std::string(Mid(line, p, q - p)), std::string(Mid(line, q))});
-        }
-
         Scan scan(dir.write("r.bas", text));
         SCOPED_TRACE(testing::Message() << "round " << round << ", " << text.size() << " bytes");
         ASSERT_TRUE(scan.result.ok);
-        EXPECT_EQ(scan.result.lineCount, nonBlank);
-        EXPECT_EQ(scan.result.commentCount, comments);
+        const test::WalkedScan expected = test::walkScan(text);
+        EXPECT_EQ(scan.result.lineCount, expected.lineCount);
+        EXPECT_EQ(scan.result.commentCount, expected.commentCount);
         if (!text.empty()) {
-            EXPECT_EQ(scan.state.procTable, expected);
-            EXPECT_EQ(scan.state.procTable.kindWidth, static_cast<std::size_t>(width));
+            EXPECT_EQ(scan.state.procTable, expected.table);
+            EXPECT_EQ(scan.state.procTable.kindWidth, expected.table.kindWidth);
         }
     }
 }

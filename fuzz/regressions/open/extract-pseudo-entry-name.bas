@@ -1,0 +1,5 @@
+Sub <(x)
+    y = 1
+End Sub
+Sub [Select]()
+End Sub
