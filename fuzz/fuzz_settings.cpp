@@ -19,9 +19,10 @@ using namespace tovrik;
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kKeys{"Header",      "Paramator",  "ProcSort", "ListNo",
-                                                 "ProcPage",    "OutputDev",  "TMargin",  "LMargin",
-                                                 "UseFontName", "UseFontSize"};
+/// The keys a save writes: the ten options and the chosen font's family.
+constexpr std::array<std::string_view, 11> kKeys{
+    "Header",  "Paramator", "ProcSort",    "ListNo",      "ProcPage",     "OutputDev",
+    "TMargin", "LMargin",   "UseFontName", "UseFontSize", "UseFontFamily"};
 
 /// A number as a user may type it, and the value a reader of the file must get from it.
 struct TypedNumber

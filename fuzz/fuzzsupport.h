@@ -2,7 +2,7 @@
 // Shared by the fuzz targets: the input as a file the core can open, and a check that
 // stops the run with the input's size when an oracle disagrees.
 
-#include "tests/core/testsupport.h"
+#include "tests/support/testsupport.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

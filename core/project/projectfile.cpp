@@ -203,9 +203,11 @@ std::string FormatSettingLine(std::string_view line)
     case ValueKind::Choice: {
         const double n = leadingNumber(kv->value);
         const auto count = static_cast<double>(row->choices.size());
+        // A number the row does not list gives the label alone; the range is checked
+        // before the cast, which is undefined for a negative or huge value.
+        if (!(n >= 0 && n < count) || n != static_cast<double>(static_cast<std::size_t>(n)))
+            return label;
         const auto index = static_cast<std::size_t>(n);
-        if (n < 0 || n >= count || static_cast<double>(index) != n)
-            return label; // a number the row does not list: the label alone
         part = utf8ToCp932(row->choices.begin()[index]);
         break;
     }

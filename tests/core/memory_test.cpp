@@ -47,6 +47,8 @@ bool toldOutOfMemory(const test::RecordingReporter &reporter)
 
 TEST(OutOfMemory, ScanReportsError7AndKeepsAnEmptyTable)
 {
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
     test::ScratchDir dir;
     std::string text;
     for (int i = 0; i < 400000; ++i)
@@ -67,6 +69,8 @@ TEST(OutOfMemory, ScanReportsError7AndKeepsAnEmptyTable)
 
 TEST(OutOfMemory, ExtractionReportsError7)
 {
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
     test::ScratchDir dir;
     const auto path = dir.path("huge.bas");
     {

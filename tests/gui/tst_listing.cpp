@@ -219,6 +219,7 @@ private slots:
     {
         QFETCH(bool, yes);
         Fixture f;
+        QObject guard; // its timers, which see f, go before f does
         f.state.options.OutputDev = true;
         f.state.options.ListNo = false;
         const std::string file = f.write("two.bas", kTwoEntries);
@@ -226,7 +227,7 @@ private slots:
         const std::string saved = f.write("old.txt", "old");
         typeNameLater(this, QString::fromStdString(saved));
         QString question;
-        answerLater(this, [&] {
+        answerLater(&guard, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return false;
@@ -275,12 +276,13 @@ private slots:
     void cancelBoxStopsTheRun()
     {
         Fixture f;
+        QObject guard; // its timers, which see f, go before f does
         f.state.options.OutputDev = true;
         const std::string file = f.write("two.bas", kTwoEntries);
         f.open(file);
         QString caption, button;
         bool asked = false;
-        QTimer::singleShot(0, this, [&] {
+        QTimer::singleShot(0, &guard, [&] {
             auto *box = QApplication::activeWindow()
                             ? QApplication::activeWindow()->findChild<Abort *>()
                             : nullptr;
@@ -295,7 +297,7 @@ private slots:
             button = cancel->text();
             QTest::mouseClick(cancel, Qt::LeftButton);
         });
-        answerLater(this, [&] {
+        answerLater(&guard, [&] {
             if (auto *box = qobject_cast<FileNameInputBox *>(QApplication::activeModalWidget())) {
                 asked = true;
                 box->reject();
@@ -315,13 +317,14 @@ private slots:
     void printButtonsRefusedWhileBusy()
     {
         Fixture f;
+        QObject guard; // its timers, which see f, go before f does
         f.state.options.OutputDev = true;
         const std::string file = f.write("two.bas", kTwoEntries);
         ListF *list = f.open(file);
         list->findChild<QListWidget *>("List1")->item(1)->setSelected(true);
         f.state.ListingBusy = true;
         bool opened = false;
-        answerLater(this, [&] {
+        answerLater(&guard, [&] {
             if (auto *box = qobject_cast<FileNameInputBox *>(QApplication::activeModalWidget())) {
                 opened = true;
                 box->reject();

@@ -25,6 +25,20 @@ inline void PrintTo(const ProcEntry &e, std::ostream *out)
 
 namespace tovrik::test {
 
+/// AddressSanitizer reserves terabytes of address space and aborts where the program would
+/// see bad_alloc, so tests that limit memory cannot run under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 class RecordingReporter : public Reporter
 {
 public:
