@@ -73,10 +73,9 @@ TEST_P(OutOfMemory, IsError7AndAFailedCommand)
     GTEST_SKIP() << "the address sanitizer needs more address space than any limit";
 #endif
     const auto &c = GetParam();
-    std::vector<std::string> argv{"/bin/sh", "-c",
-                                  "ulimit -v " + std::to_string(c.limitMb * 1024) +
-                                      " && exec \"$0\" \"$@\"",
-                                  TOVRIK_LIST_BINARY};
+    std::vector<std::string> argv{
+        "/bin/sh", "-c", "ulimit -v " + std::to_string(c.limitMb * 1024) + " && exec \"$0\" \"$@\"",
+        TOVRIK_LIST_BINARY};
     for (const std::string &a : c.args)
         argv.push_back(a.starts_with("@") ? files().path(a.substr(1)) : a);
     tovrik::test::ScratchDir out;
@@ -89,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, OutOfMemory,
     testing::Values(LimitCase{"scan_of_400000_procedures", {"scan", "@many.bas"}, 24},
                     LimitCase{"show_of_a_96_MB_file", {"show", "@sparse.bas", "<"}, 48},
-                    LimitCase{"list_print_of_400000_entries", {"listing", "@many.bas", "--list"}, 40},
+                    LimitCase{
+                        "list_print_of_400000_entries", {"listing", "@many.bas", "--list"}, 40},
                     // The command's own list of the names, past what the core guards.
                     LimitCase{"listing_of_every_procedure", {"listing", "@many.bas", "--all"}, 60},
                     LimitCase{"project_of_200000_members", {"project", "@many.vbp"}, 24}));

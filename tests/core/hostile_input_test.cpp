@@ -33,7 +33,8 @@ std::string manyProcedures(int n)
 {
     std::string out;
     for (int i = 0; i < n; ++i)
-        out += "Sub P" + std::to_string(i) + "()\r\n    x = " + std::to_string(i) + "\r\nEnd Sub\r\n";
+        out +=
+            "Sub P" + std::to_string(i) + "()\r\n    x = " + std::to_string(i) + "\r\nEnd Sub\r\n";
     return out;
 }
 
@@ -97,8 +98,8 @@ TEST_P(HostileSource, ScansAndExtractsAsDefined)
     test::ScratchDir dir;
     const std::string path = dir.write(c.fileName, c.bytes());
     ProgramState state;
-    state.CurrentFileExt = std::string(".") + (std::string(c.fileName).ends_with(".frm") ? "FRM"
-                                                                                          : "BAS");
+    state.CurrentFileExt =
+        std::string(".") + (std::string(c.fileName).ends_with(".frm") ? "FRM" : "BAS");
     test::RecordingReporter reporter;
     const ScanResult scan = ReadProcList(state, path, reporter);
     c.checkScan(scan, state.procTable);
@@ -120,13 +121,11 @@ void onlyPseudoEntries(const ScanResult &scan, const ProcTable &table)
     EXPECT_EQ(table[0].Name, kDeclareSectionName);
 }
 
-const std::string kTooLong = "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.";
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, HostileSource,
     testing::Values(
-        ScanCase{"one_line_of_10_MB", "line.bas",
-                 [] { return std::string(10u << 20, 'a'); },
+        ScanCase{"one_line_of_10_MB", "line.bas", [] { return std::string(10u << 20, 'a'); },
                  [](const ScanResult &s, const ProcTable &t) {
                      onlyPseudoEntries(s, t);
                      EXPECT_EQ(s.lineCount, 1);
@@ -258,27 +257,28 @@ TEST_P(ChangedAfterTheScan, ExtractionSeesTheFileAsItIsNow)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedAfterTheScan,
-    testing::Values(
-        ChangeCase{"grows",
-                   [](const std::string &p) {
-                       test::writeFile(std::filesystem::path(p).parent_path(), "m.bas",
-                                       kTwo + repeat("' more\r\n", 100000));
-                   },
-                   SourceStatus::Ok, test::crlf({"Sub B()", "  b", "End Sub"}), ""},
-        ChangeCase{"shrinks_in_the_procedure",
-                   [](const std::string &p) { std::filesystem::resize_file(p, 29); },
-                   SourceStatus::Ok, test::crlf({"Sub B()", "  "}), ""},
-        ChangeCase{"shrinks_before_the_procedure",
-                   [](const std::string &p) { std::filesystem::resize_file(p, 10); },
-                   SourceStatus::NotFound, "", ""},
-        ChangeCase{"disappears", [](const std::string &p) { std::remove(p.c_str()); },
-                   SourceStatus::ReadFailed, "", "エラー 53: ファイルが見つかりません."},
-        ChangeCase{"becomes_a_folder",
-                   [](const std::string &p) {
-                       std::remove(p.c_str());
-                       std::filesystem::create_directory(p);
-                   },
-                   SourceStatus::ReadFailed, "", genericErrorText(err::PathFileAccess)}));
+    testing::Values(ChangeCase{"grows",
+                               [](const std::string &p) {
+                                   test::writeFile(std::filesystem::path(p).parent_path(), "m.bas",
+                                                   kTwo + repeat("' more\r\n", 100000));
+                               },
+                               SourceStatus::Ok, test::crlf({"Sub B()", "  b", "End Sub"}), ""},
+                    ChangeCase{"shrinks_in_the_procedure",
+                               [](const std::string &p) { std::filesystem::resize_file(p, 29); },
+                               SourceStatus::Ok, test::crlf({"Sub B()", "  "}), ""},
+                    ChangeCase{"shrinks_before_the_procedure",
+                               [](const std::string &p) { std::filesystem::resize_file(p, 10); },
+                               SourceStatus::NotFound, "", ""},
+                    ChangeCase{"disappears", [](const std::string &p) { std::remove(p.c_str()); },
+                               SourceStatus::ReadFailed, "",
+                               "エラー 53: ファイルが見つかりません."},
+                    ChangeCase{"becomes_a_folder",
+                               [](const std::string &p) {
+                                   std::remove(p.c_str());
+                                   std::filesystem::create_directory(p);
+                               },
+                               SourceStatus::ReadFailed, "",
+                               genericErrorText(err::PathFileAccess)}));
 
 // ---- Projects -------------------------------------------------------------------------------
 

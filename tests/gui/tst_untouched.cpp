@@ -57,9 +57,9 @@ std::map<std::string, Snapshot> snapshot(const fs::path &root)
     for (const auto &e : fs::recursive_directory_iterator(root)) {
         struct stat st {};
         ::lstat(e.path().c_str(), &st);
-        out[e.path().string()] = {
-            e.is_regular_file() ? test::readBytes(e.path().string()) : std::string(), st.st_mtim,
-            st.st_mode};
+        out[e.path().string()] = {e.is_regular_file() ? test::readBytes(e.path().string())
+                                                      : std::string(),
+                                  st.st_mtim, st.st_mode};
     }
     return out;
 }
@@ -224,8 +224,8 @@ private slots:
         find->done(0);
 
         // The project windows, and each member from them.
-        for (const char *project : {"projects/vb3/SAMPLE3.MAK", "projects/vb4/Sample4.vbp",
-                                    "projects/vb6/Sample6.vbp"}) {
+        for (const char *project :
+             {"projects/vb3/SAMPLE3.MAK", "projects/vb4/Sample4.vbp", "projects/vb6/Sample6.vbp"}) {
             OpenByExtension(*form, m_shown + "/" + project, 0);
             ProjectList *window = projectListWindow(*form);
             QVERIFY(window);
@@ -233,16 +233,15 @@ private slots:
             QVERIFY(members);
             for (int i = 0; i < members->count(); ++i) {
                 members->setCurrentRow(i);
-                QTest::mouseClick(window->findChild<QPushButton *>("CmdListShow"),
-                                  Qt::LeftButton);
+                QTest::mouseClick(window->findChild<QPushButton *>("CmdListShow"), Qt::LeftButton);
             }
         }
 
         // The open dialog.
         FileRead *dialog = showOpenDialog(*form);
         QVERIFY(dialog->changeFolder(m_shown));
-        dialog->findChild<QLineEdit *>("FileName")->setText(
-            QString::fromStdString(m_shown + "/form1.frm"));
+        dialog->findChild<QLineEdit *>("FileName")
+            ->setText(QString::fromStdString(m_shown + "/form1.frm"));
         dialog->openChosen();
 
         // The file panel.
@@ -323,8 +322,8 @@ private slots:
         for (std::string line; std::getline(lines, line);) {
             if (line.find(m_shown) == std::string::npos)
                 continue;
-            const bool open = line.find("open") != std::string::npos &&
-                              line.find("creat") == std::string::npos;
+            const bool open =
+                line.find("open") != std::string::npos && line.find("creat") == std::string::npos;
             const bool writes = std::regex_search(
                 line, std::regex("O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|O_TMPFILE"));
             QVERIFY2(open && !writes, line.c_str());
