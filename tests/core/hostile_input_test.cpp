@@ -3,6 +3,7 @@
 // bench/hostile_bench.sh.
 
 #include "core/programstate.h"
+#include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
 #include "core/source/extract.h"
 #include "core/source/reader.h"
@@ -120,7 +121,6 @@ void onlyPseudoEntries(const ScanResult &scan, const ProcTable &table)
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].Name, kDeclareSectionName);
 }
-
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, HostileSource,
@@ -296,6 +296,28 @@ TEST(HostileProject, HundredThousandMembersAreAllListed)
     ASSERT_EQ(record.MemberEntries.size(), 100000u);
     EXPECT_EQ(record.MemberEntries.back().target, "m99999.bas");
     EXPECT_TRUE(reporter.messages.empty());
+}
+
+TEST(HostileProject, ManyMembersInABigFolderReadItOnce)
+{
+    // Each member written in other letters than its file, and as many missing: the folder of
+    // 5,000 files is searched for every one of them, which must not read it every time.
+    test::ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string n = std::to_string(i);
+        test::writeFile(dir.path(), "mod" + n + ".bas", "");
+        text += "Module=M" + n + "; MOD" + n + ".BAS\r\nModule=X" + n + "; GONE" + n + ".BAS\r\n";
+    }
+    test::RecordingReporter reporter;
+    ProjectRecord record;
+    ASSERT_TRUE(LoadProject(dir.write("big.vbp", text), record, reporter).ok());
+    const auto members = resolveMembers(record);
+    ASSERT_EQ(members.size(), 10000u);
+    EXPECT_EQ(members[8].path, dir.path("mod4.bas"));
+    EXPECT_TRUE(members[8].exists);
+    EXPECT_EQ(members[9].path, dir.path("GONE4.BAS"));
+    EXPECT_FALSE(members[9].exists);
 }
 
 } // namespace
