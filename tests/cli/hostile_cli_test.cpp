@@ -57,6 +57,8 @@ struct LimitCase
     const char *name;
     std::vector<std::string> args; ///< "@name" stands for that file's path
     long limitMb;
+    /// Enough memory may be left to finish; either way, never an abort.
+    bool mayFinish = false;
 };
 std::ostream &operator<<(std::ostream &out, const LimitCase &c)
 {
@@ -80,8 +82,13 @@ TEST_P(OutOfMemory, IsError7AndAFailedCommand)
         argv.push_back(a.starts_with("@") ? files().path(a.substr(1)) : a);
     tovrik::test::ScratchDir out;
     const auto run = tovrik::test::runChild(argv, "/dev/null", out.path("err"));
+    const std::string err = tovrik::test::readBytes(out.path("err"));
+    if (c.mayFinish && run.status == tovrik::exitcode::Done) {
+        EXPECT_EQ(err, "");
+        return;
+    }
     EXPECT_EQ(run.status, tovrik::exitcode::Failed);
-    EXPECT_EQ(tovrik::test::readBytes(out.path("err")), "エラー 7 が発生しました.\n");
+    EXPECT_EQ(err, "エラー 7 が発生しました.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "list_print_of_400000_entries", {"listing", "@many.bas", "--list"}, 40},
                     // The command's own list of the names, past what the core guards.
                     LimitCase{"listing_of_every_procedure", {"listing", "@many.bas", "--all"}, 60},
-                    LimitCase{"project_of_200000_members", {"project", "@many.vbp"}, 24}));
+                    LimitCase{"project_of_200000_members", {"project", "@many.vbp"}, 24},
+                    // Freeing a large JSON array allocates: it once aborted from a destructor.
+                    LimitCase{"json_scan", {"scan", "@many.bas", "--json"}, 64, true},
+                    LimitCase{"json_project", {"project", "@many.vbp", "--json"}, 64, true}));
 
 } // namespace
