@@ -3,10 +3,12 @@
 #include "cli/command.h"
 #include "cli/projectcmd.h"
 #include "core/text/codec.h"
+#include "core/text/errors.h"
 
 #include <CLI/CLI.hpp>
 
 #include <exception>
+#include <new>
 #include <ostream>
 
 namespace tovrik {
@@ -112,8 +114,12 @@ int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostr
             return usageError(err, *problem);
         try {
             return sub.run(out, err);
+        } catch (const std::bad_alloc &) {
+            // The core reports its own; this is memory the command itself ran out of.
+            err << genericErrorText(err::OutOfMemory) << '\n';
+            return exitcode::Failed;
         } catch (const std::exception &e) {
-            // Out of memory, or no CP932 converter on this system.
+            // No CP932 converter on this system.
             err << "tovrik-list: " << e.what() << '\n';
             return exitcode::Failed;
         }

@@ -33,9 +33,14 @@ nlohmann::json messagesJson(const std::vector<Message> &messages)
     return list;
 }
 
+std::string jsonText(const nlohmann::json &value)
+{
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void printJson(std::ostream &out, const nlohmann::json &object)
 {
-    out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out << jsonText(object) << '\n';
 }
 
 } // namespace tovrik

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 namespace tovrik {
@@ -18,5 +19,8 @@ nlohmann::json messagesJson(const std::vector<Message> &messages);
 
 /// The object on one line; bytes that are not UTF-8 (a path can hold any) are replaced.
 void printJson(std::ostream &out, const nlohmann::json &object);
+
+/// A value as printJson writes it, without the line end.
+std::string jsonText(const nlohmann::json &value);
 
 } // namespace tovrik

@@ -31,15 +31,21 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
         data.push_back(cp932ToUtf8(row));
 
     if (inv.json) {
-        auto list = nlohmann::json::array();
-        for (const ResolvedMember &m : members)
-            list.push_back(
-                {{"entry", cp932ToUtf8(m.entry)}, {"path", displayPath(m.path)}, {"exists", m.exists}});
-        printJson(out, {{"path", displayPath(inv.file)},
-                        {"ok", ok},
-                        {"members", std::move(list)},
-                        {"data", data},
-                        {"messages", messagesJson(reporter.messages())}});
+        // Written a member at a time, as scan --json writes its entries, and for the same
+        // reason: no large array of the library's is ever freed.
+        std::string text = "{\"data\":" + jsonText(data) + ",\"members\":[";
+        bool first = true;
+        for (const ResolvedMember &m : members) {
+            text += first ? "{\"entry\":" : ",{\"entry\":";
+            first = false;
+            text += jsonText(cp932ToUtf8(m.entry));
+            text += std::string(",\"exists\":") + (m.exists ? "true" : "false");
+            text += ",\"path\":" + jsonText(displayPath(m.path)) + "}";
+        }
+        text += "],\"messages\":" + jsonText(messagesJson(reporter.messages()));
+        text += std::string(",\"ok\":") + (ok ? "true" : "false");
+        text += ",\"path\":" + jsonText(displayPath(inv.file)) + "}\n";
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return ok ? exitcode::Done : exitcode::Failed;
     }
 

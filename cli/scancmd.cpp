@@ -48,6 +48,9 @@ std::optional<std::string> parseIndex(const std::string &v, Invocation &inv)
     return std::nullopt;
 }
 
+/// Output is written when this much is waiting.
+constexpr std::size_t kFlushAt = 1 << 20;
+
 void appendDecoded(std::string &out, std::string_view bytes)
 {
     appendCp932AsUtf8(out, bytes);
@@ -68,20 +71,30 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     const bool ok = openSource(inv.file, inv.sort, state, scan, reporter);
 
     if (inv.json) {
-        auto entries = nlohmann::json::array();
+        // The object as the library would print it, its keys in order, but written an
+        // entry at a time: the library frees a large array by first copying it, which out
+        // of memory would abort the program from a destructor.
+        std::string text = "{\"comments\":" + std::to_string(ok ? scan.commentCount : 0) +
+                           ",\"entries\":[";
         if (ok) {
+            bool first = true;
             for (const ProcEntry &e : state.procTable) {
-                entries.push_back({{"kind", decoded(alignedKind(e, state.procTable.kindWidth))},
-                                   {"name", decoded(e.Name)},
-                                   {"params", decoded(e.Params)}});
+                text += first ? "{\"kind\":" : ",{\"kind\":";
+                first = false;
+                text += jsonText(decoded(alignedKind(e, state.procTable.kindWidth)));
+                text += ",\"name\":" + jsonText(decoded(e.Name));
+                text += ",\"params\":" + jsonText(decoded(e.Params)) + "}";
+                if (text.size() >= kFlushAt) {
+                    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                    text.clear();
+                }
             }
         }
-        printJson(out, {{"path", displayPath(inv.file)},
-                        {"ok", ok},
-                        {"lines", ok ? scan.lineCount : 0},
-                        {"comments", ok ? scan.commentCount : 0},
-                        {"entries", std::move(entries)},
-                        {"messages", messagesJson(reporter.messages())}});
+        text += "],\"lines\":" + std::to_string(ok ? scan.lineCount : 0);
+        text += ",\"messages\":" + jsonText(messagesJson(reporter.messages()));
+        text += std::string(",\"ok\":") + (ok ? "true" : "false");
+        text += ",\"path\":" + jsonText(displayPath(inv.file)) + "}\n";
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return ok ? exitcode::Done : exitcode::Failed;
     }
 
@@ -94,7 +107,6 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     text += '\n';
     // Written a megabyte at a time, so that a list of millions of entries is never held
     // twice over: once in the table, once as text.
-    constexpr std::size_t kFlushAt = 1 << 20;
     for (const ProcEntry &e : state.procTable) {
         appendDecoded(text, ProcDisplayLine(e, state.procTable.kindWidth));
         text += '\n';

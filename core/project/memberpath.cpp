@@ -7,7 +7,6 @@
 #include "core/text/utilities.h"
 
 #include <filesystem>
-#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -42,23 +41,6 @@ bool existsAsWritten(const fs::path &p)
     return fs::exists(p, ec);
 }
 
-/// The one name in folder that equals name but for letter case; nothing when none or more.
-std::optional<std::string> uniqueNameIgnoringCase(const fs::path &folder, const std::string &name)
-{
-    const std::string wanted = foldLetterCase(name);
-    std::optional<std::string> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (foldLetterCase(candidate) != wanted)
-            continue;
-        if (found)
-            return std::nullopt; // two names differ only in case: no guess
-        found = candidate;
-    }
-    return found;
-}
-
 /// The member path in the file system's encoding, with "/" between folders. Decoding comes
 /// first: in 表 or ソ the second byte is 0x5C, which is no "\\".
 std::string nativeMemberText(std::string_view target)
@@ -73,7 +55,26 @@ std::string nativeMemberText(std::string_view target)
 
 } // namespace
 
-std::string resolveMemberPath(const std::string &projectDir, std::string_view target)
+std::string MemberFolders::uniqueNameIgnoringCase(const std::string &folder,
+                                                  const std::string &name)
+{
+    auto [it, added] = m_folders.try_emplace(folder);
+    auto &names = it->second;
+    if (added) {
+        std::error_code ec;
+        for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec)) {
+            std::string candidate = d->path().filename().string();
+            auto [slot, first] = names.try_emplace(foldLetterCase(candidate), candidate);
+            if (!first)
+                slot->second.clear(); // two names differ only in case: no guess
+        }
+    }
+    const auto found = names.find(foldLetterCase(name));
+    return found == names.end() ? std::string() : found->second;
+}
+
+std::string resolveMemberPath(const std::string &projectDir, std::string_view target,
+                              MemberFolders *folders)
 {
     const std::string rel = nativeMemberText(target);
 
@@ -111,13 +112,16 @@ std::string resolveMemberPath(const std::string &projectDir, std::string_view ta
         return written.string();
 
     // Windows ignores letter case, so projects name INIT.BAS for init.bas.
+    MemberFolders once;
+    MemberFolders &known = folders ? *folders : once;
     fs::path found = written.root_path();
     bool matching = true;
     for (const std::string &n : names) {
         fs::path next = found / n;
         if (matching && !existsAsWritten(next)) {
-            if (auto other = uniqueNameIgnoringCase(found, n))
-                next = found / *other;
+            const std::string other = known.uniqueNameIgnoringCase(found.string(), n);
+            if (!other.empty())
+                next = found / other;
             else
                 matching = false;
         }
@@ -131,14 +135,15 @@ bool isSkippedMember(const std::string &path)
     return fileKindOf(FileExtensionOf(path)) == FileKind::Binary;
 }
 
-ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member)
+ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member,
+                             MemberFolders *folders)
 {
     ResolvedMember out;
     out.entry = member.text;
     // Controls, libraries and programs are never opened, so their folders are not searched.
     if (isSkippedMember(nativeMemberText(member.target)))
         return out;
-    out.path = resolveMemberPath(projectDir, member.target);
+    out.path = resolveMemberPath(projectDir, member.target, folders);
     out.exists = FileExists(out.path);
     return out;
 }
@@ -147,8 +152,9 @@ std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project)
 {
     std::vector<ResolvedMember> out;
     out.reserve(project.MemberEntries.size());
+    MemberFolders folders;
     for (const MemberEntry &m : project.MemberEntries)
-        out.push_back(resolveMember(project.ProjectDir, m));
+        out.push_back(resolveMember(project.ProjectDir, m, &folders));
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tovrik {
@@ -20,19 +21,36 @@ struct ResolvedMember
     bool exists = false; ///< a readable regular file is at path
 };
 
+/// The names of the folders searched while the members of one project are resolved: each
+/// folder is read once, however many members are looked up in it.
+class MemberFolders
+{
+public:
+    /// The one name in folder that equals name but for letter case; empty when there is
+    /// none or more than one.
+    std::string uniqueNameIgnoringCase(const std::string &folder, const std::string &name);
+
+private:
+    /// Per folder: folded name to the name, or to "" when two names fold alike.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> m_folders;
+};
+
 /// The native path of a member written as target (CP932) in a project whose folder is
 /// projectDir (native; a relative one is taken from the current folder). The text is
 /// decoded before "\" becomes "/", so a trail byte 0x5C is no separator; "." and ".." steps
 /// are removed lexically and never climb above the root. When that path does not exist,
 /// each name along it that does not exist is looked up ignoring letter case (ASCII and
 /// full-width letters) and taken when exactly one name in its folder matches.
-std::string resolveMemberPath(const std::string &projectDir, std::string_view target);
+/// folders, when given, keeps the folders read for the next member.
+std::string resolveMemberPath(const std::string &projectDir, std::string_view target,
+                              MemberFolders *folders = nullptr);
 
 /// True for the members that are never opened: controls, libraries and programs.
 bool isSkippedMember(const std::string &path);
 
 /// The member's file; a control, library or program member gets an empty path.
-ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member);
+ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member,
+                             MemberFolders *folders = nullptr);
 
 /// Every member of the project, in the project's order.
 std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project);

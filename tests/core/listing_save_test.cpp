@@ -1,13 +1,25 @@
+#include "core/listing/listing.h"
 #include "core/listing/textdevice.h"
+#include "core/programstate.h"
 #include "core/text/errors.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <ostream>
 
 using namespace tovrik;
 using tovrik::test::ScratchDir;
@@ -211,5 +223,145 @@ TEST(SaveListing, AbortSavesNothingAndAsksNothing)
     EXPECT_EQ(prompt.asked, 0);
     EXPECT_TRUE(entries(dir.path()).empty());
 }
+
+// ---- Faults while the listing is written -----------------------------------------------------
+
+/// Where a fault is made: in a child process, so that a mount or a file size limit goes
+/// with it.
+enum class Fault {
+    TemporaryFolderMissing, ///< TMPDIR names no folder: the system's own is used
+    TemporaryFolderFull,    ///< TMPDIR on a full file system
+    TargetDiskFullHalfway,  ///< the old file's file system fills while the new one is copied
+    FileSizeLimit,          ///< every write stops after a few bytes (error 7, as "too large")
+};
+
+struct SaveFaultCase
+{
+    const char *name;
+    Fault fault;
+    int error; ///< 0: the listing is saved whole
+};
+std::ostream &operator<<(std::ostream &out, const SaveFaultCase &c)
+{
+    return out << c.name;
+}
+
+class SaveListingFault : public testing::TestWithParam<SaveFaultCase>
+{
+};
+
+/// A private mount namespace and a small tmpfs at folder; false where that is not allowed.
+bool mountSmallTmpfs(const std::string &folder, std::size_t kb)
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return false;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    const std::string options = "size=" + std::to_string(kb) + "k";
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+/// Fills the file system of folder up to leave bytes free (roughly: to a block).
+void fillUpTo(const std::string &folder, std::size_t leave)
+{
+    struct statvfs fs {};
+    ::statvfs(folder.c_str(), &fs);
+    const std::size_t free = fs.f_bavail * fs.f_frsize;
+    std::ofstream(folder + "/filler", std::ios::binary)
+        << std::string(free > leave ? free - leave : 0, 'f');
+}
+
+/// Runs in the child: exit codes say which check failed.
+int saveUnderFault(const ScratchDir &dir, const SaveFaultCase &c)
+{
+    const std::string oldText = "old listing\r\n";
+    std::string target = dir.path("out/out.txt");
+    std::filesystem::create_directories(dir.path("out"));
+    std::filesystem::create_directories(dir.path("tmp"));
+    switch (c.fault) {
+    case Fault::TemporaryFolderMissing:
+        ::setenv("TMPDIR", dir.path("no-such-folder").c_str(), 1);
+        break;
+    case Fault::TemporaryFolderFull:
+        if (!mountSmallTmpfs(dir.path("tmp"), 64))
+            return 77;
+        fillUpTo(dir.path("tmp"), 0);
+        ::setenv("TMPDIR", dir.path("tmp").c_str(), 1);
+        break;
+    case Fault::TargetDiskFullHalfway:
+        if (!mountSmallTmpfs(dir.path("out"), 256))
+            return 77;
+        ::setenv("TMPDIR", dir.path("tmp").c_str(), 1);
+        break;
+    case Fault::FileSizeLimit:
+        break;
+    }
+    test::writeFile(dir.path("out"), "out.txt", oldText);
+    if (c.fault == Fault::TargetDiskFullHalfway)
+        fillUpTo(dir.path("out"), 64 * 1024);
+
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "Line " + std::to_string(i) + " of a listing too long for what is left\r\n";
+    if (c.fault == Fault::FileSizeLimit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ProgramState state;
+    test::RecordingReporter reporter;
+    ScriptedPrompt prompt;
+    prompt.name = target;
+    TextFileDevice device(prompt);
+    ListingHost host;
+    const ListingOutcome out =
+        PrintListing(state, {text}, ModeText, nullptr, device, host, reporter);
+    if (out.error != c.error)
+        return 10 + (out.error % 100);
+    if (c.error == 0) {
+        if (reporter.messages.size() != 0 || slurp(target).size() < text.size())
+            return 3;
+    } else {
+        if (out.status != ListingStatus::Failed || reporter.messages.size() != 1 ||
+            reporter.messages[0].text != readerErrorText(c.error))
+            return 4;
+        if (slurp(target) != oldText)
+            return 5;
+    }
+    std::vector<std::string> expected{"out.txt"};
+    if (c.fault == Fault::TargetDiskFullHalfway)
+        expected.push_back("filler");
+    std::sort(expected.begin(), expected.end());
+    if (entries(dir.path("out")) != expected)
+        return 6;
+    return 0;
+}
+
+TEST_P(SaveListingFault, OldFileIntactMessageShownNothingLeft)
+{
+    const auto &c = GetParam();
+    ScratchDir dir;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        std::_Exit(saveUnderFault(dir, c));
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount of a small file system here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + n: error n; 3: not saved whole; 4: no message;"
+                                         " 5: old file changed; 6: files left over";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveListingFault,
+    testing::Values(
+        SaveFaultCase{"temporary_folder_missing", Fault::TemporaryFolderMissing, 0},
+        SaveFaultCase{"temporary_folder_full", Fault::TemporaryFolderFull, err::DiskFull},
+        SaveFaultCase{"target_disk_full_halfway", Fault::TargetDiskFullHalfway, err::DiskFull},
+        SaveFaultCase{"file_size_limit", Fault::FileSizeLimit, err::OutOfMemory}));
 
 } // namespace

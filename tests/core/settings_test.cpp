@@ -671,6 +671,10 @@ TEST_P(SaveFails, ReportsOnceAndKeepsMemoryAndTheOldFile)
     std::error_code ignored;
     fs::permissions(folder, fs::perms::owner_all, ignored);
     EXPECT_EQ(strayFiles(folder, {kSettingsFileName, "blocker"}), std::vector<std::string>{});
+    struct stat device {};
+    if (::stat("/dev/full", &device) == 0) {
+        EXPECT_TRUE(S_ISCHR(device.st_mode));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -691,6 +695,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  return d.write(kSettingsFileName, kOldFile);
                              },
                              err::OutOfMemory, false, true},
+                    // As a dot-file manager might link it by mistake: the device is
+                    // refused, never written to and never renamed over.
+                    FailCase{"link_to_a_full_device",
+                             [](const test::ScratchDir &d) {
+                                 fs::create_symlink("/dev/full", d.path(kSettingsFileName));
+                                 return d.path(kSettingsFileName);
+                             },
+                             err::PathFileAccess},
                     FailCase{"read_only_folder",
                              [](const test::ScratchDir &d) {
                                  fs::create_directory(d.path("ro"));
