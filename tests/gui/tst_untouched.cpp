@@ -304,6 +304,10 @@ private slots:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kShownDirVariable, QString::fromStdString(m_shown));
+        // LeakSanitizer refuses to run under ptrace; the sanitizer build's leak check is
+        // made by the untraced run of the same paths.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
         child.setProcessEnvironment(env);
         child.start(strace, {"-f", "-qq", "-o", log, "-e",
                              "trace=open,openat,openat2,creat,truncate,rename,renameat,"
