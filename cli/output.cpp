@@ -1,5 +1,8 @@
 #include "cli/output.h"
 
+#include "cli/lister.h"
+#include "core/text/codec.h"
+
 #include <ostream>
 #include <string>
 
@@ -41,6 +44,16 @@ std::string jsonText(const nlohmann::json &value)
 void printJson(std::ostream &out, const nlohmann::json &object)
 {
     out << jsonText(object) << '\n';
+}
+
+int finishJsonObject(std::string &text, const std::vector<Message> &messages, bool ok,
+                     const std::string &path, std::ostream &out)
+{
+    text += ",\"messages\":" + jsonText(messagesJson(messages));
+    text += std::string(",\"ok\":") + (ok ? "true" : "false");
+    text += ",\"path\":" + jsonText(displayPath(path)) + "}\n";
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return ok ? exitcode::Done : exitcode::Failed;
 }
 
 } // namespace tovrik

@@ -23,4 +23,10 @@ void printJson(std::ostream &out, const nlohmann::json &object);
 /// A value as printJson writes it, without the line end.
 std::string jsonText(const nlohmann::json &value);
 
+/// Ends an object written by hand with the keys every subcommand gives last (in the
+/// library's key order): "messages", "ok" and "path". Writes text to out; returns the exit
+/// status that ok stands for.
+int finishJsonObject(std::string &text, const std::vector<Message> &messages, bool ok,
+                     const std::string &path, std::ostream &out);
+
 } // namespace tovrik

@@ -42,11 +42,8 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
             text += std::string(",\"exists\":") + (m.exists ? "true" : "false");
             text += ",\"path\":" + jsonText(displayPath(m.path)) + "}";
         }
-        text += "],\"messages\":" + jsonText(messagesJson(reporter.messages()));
-        text += std::string(",\"ok\":") + (ok ? "true" : "false");
-        text += ",\"path\":" + jsonText(displayPath(inv.file)) + "}\n";
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        return ok ? exitcode::Done : exitcode::Failed;
+        text += "]";
+        return finishJsonObject(text, reporter.messages(), ok, inv.file, out);
     }
 
     printMessages(reporter.messages(), err);

@@ -91,11 +91,7 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
             }
         }
         text += "],\"lines\":" + std::to_string(ok ? scan.lineCount : 0);
-        text += ",\"messages\":" + jsonText(messagesJson(reporter.messages()));
-        text += std::string(",\"ok\":") + (ok ? "true" : "false");
-        text += ",\"path\":" + jsonText(displayPath(inv.file)) + "}\n";
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        return ok ? exitcode::Done : exitcode::Failed;
+        return finishJsonObject(text, reporter.messages(), ok, inv.file, out);
     }
 
     printMessages(reporter.messages(), err);
