@@ -8,22 +8,13 @@ set -euo pipefail
 
 build=${1:-build}
 shift || true
-bench="$build/bench/tovrik_bench"
-lister="$build/tovrik-list"
-
 if ! command -v hyperfine >/dev/null; then
     echo "hyperfine is not installed; tovrik_bench does the same comparison" >&2
     exit 0
 fi
-for f in "$bench" "$lister"; do
-    if [[ ! -x $f ]]; then
-        echo "$f is missing: build the tovrik_bench target first" >&2
-        exit 1
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+require_built "$bench" "$lister"
 
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 module="$dir/bench.bas"
 "$bench" --generate "$module"
 

@@ -9,16 +9,8 @@
 set -euo pipefail
 
 build=${1:-build}
-lister="$build/tovrik-list"
-if [[ ! -x $lister ]]; then
-    echo "$lister is missing: build tovrik-list first" >&2
-    exit 1
-fi
-
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-# The lister reads its options from the settings file: none here, so the defaults hold.
-export XDG_CONFIG_HOME="$dir/config"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+require_built "$lister"
 
 # The inputs, made by a short Python program: name, then the parameters of its shape.
 make() {

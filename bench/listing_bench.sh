@@ -11,22 +11,11 @@ set -euo pipefail
 
 build=${1:-build}
 runs=${2:-11}
-bench="$build/bench/tovrik_bench"
-lister="$build/tovrik-list"
-for f in "$bench" "$lister"; do
-    if [[ ! -x $f ]]; then
-        echo "$f is missing: build the tovrik_bench target first" >&2
-        exit 1
-    fi
-done
-
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+require_built "$bench" "$lister"
 module="$dir/bench.bas"
 "$bench" --generate "$module" >/dev/null
 iconv -f CP932 -t UTF-8 "$module" >"$dir/bench.utf8"
-# The lister reads its options from the settings file: none here, so the defaults hold.
-export XDG_CONFIG_HOME="$dir/config"
 
 # Median wall time in milliseconds of running "$@" $runs times, its output to a file.
 median_ms() {
