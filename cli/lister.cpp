@@ -7,7 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <ostream>
 
@@ -45,8 +47,9 @@ CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &na
 {
     sub.app = parent.add_subcommand(name, description);
     sub.app->set_help_flag();
+    // Operands are what CLI11 leaves over: an option of its own would read "[a,b]" as a list,
+    // and section names such as "[[ Oblect Definition ]]" are operands.
     sub.app->allow_extras();
-    sub.app->add_option("operands", sub.operands);
     return sub.app;
 }
 
@@ -95,8 +98,12 @@ int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostr
     addProjectCommand(app, commands, values);
     addListingCommand(app, commands, values, env);
 
+    // Everything after "--" is an operand, whatever it looks like; CLI11 would drop it.
+    const auto dashes = std::find(args.begin(), args.end(), std::string("--"));
+    const std::vector<std::string> afterDashes(dashes == args.end() ? dashes : dashes + 1,
+                                               args.end());
     // CLI11 takes the arguments last to first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    std::vector<std::string> reversed(std::make_reverse_iterator(dashes), args.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError &e) {
@@ -106,10 +113,13 @@ int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostr
     for (Subcommand &sub : commands) {
         if (!sub.app->parsed())
             continue;
-        for (const std::string &extra : sub.app->remaining()) {
-            if (extra != "--")
+        // "-" alone is an operand (a file of that name).
+        for (std::string &extra : sub.app->remaining()) {
+            if (extra.size() > 1 && extra[0] == '-')
                 return usageError(err, "unknown option '" + extra + "'");
+            sub.operands.push_back(std::move(extra));
         }
+        sub.operands.insert(sub.operands.end(), afterDashes.begin(), afterDashes.end());
         if (const auto problem = sub.check())
             return usageError(err, *problem);
         try {
