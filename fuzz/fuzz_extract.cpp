@@ -6,6 +6,7 @@
 
 #include "core/programstate.h"
 #include "core/source/extract.h"
+#include "core/source/proctable.h"
 #include "core/source/reader.h"
 #include "core/text/errors.h"
 #include "core/text/sjistext.h"
@@ -139,12 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     test::RecordingReporter scanReporter;
     TOVRIK_FUZZ_CHECK(ReadProcList(state, path, scanReporter).ok);
 
-    for (const char *pseudo : {"[", "<"}) {
+    for (const std::string_view pseudo : {kObjectDefinitionName, kDeclareSectionName}) {
         test::RecordingReporter reporter;
         const SourceText s = GetProcSource(pseudo, path, reporter);
         checkLimit(s, reporter);
         TOVRIK_FUZZ_CHECK(s.status != SourceStatus::NotFound);
-        if (s.status == SourceStatus::Ok && *pseudo == '<' && !s.text.empty()) {
+        if (s.status == SourceStatus::Ok && pseudo == kDeclareSectionName && !s.text.empty()) {
             const auto lines = textLines(s.text);
             checkCounts(s, lines);
             TOVRIK_FUZZ_CHECK(inFile(file, lines, [](std::size_t, std::size_t) { return true; }));
@@ -160,10 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const ProcEntry &e = state.procTable[i];
         if (e.Kind.empty())
             continue; // a pseudo-entry, done above
-        // A name that starts with "[" or "<" gets a pseudo-entry's text instead; left out
-        // until the extraction tells such names apart.
-        if (const std::string_view t = Trim(e.Name); t.starts_with('[') || t.starts_with('<'))
-            continue;
         checkProcedure(file, e, names[std::string(Trim(e.Name))] == 1, path);
     }
     return 0;

@@ -106,7 +106,8 @@ std::optional<std::string_view> optionKeyOf(std::string_view line)
 }
 
 /// The old lines, in order, in the new text: the same, or an option line of the Option
-/// section with a new value; what is new is an option line, the section's header, or blank.
+/// section with a new value; what is new is an option line, the section's header, a "]"
+/// guard line, or blank.
 void checkOtherLinesKept(std::string_view oldText, std::string_view newText)
 {
     static constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -137,7 +138,8 @@ void checkOtherLinesKept(std::string_view oldText, std::string_view newText)
                 continue;
             }
         }
-        TOVRIK_FUZZ_CHECK(key || trimmed(l).empty() || l == "[Option]");
+        // "]" is the guard the writer puts after a "[" whose "]" is missing.
+        TOVRIK_FUZZ_CHECK(key || trimmed(l).empty() || l == "[Option]" || l == "]");
     }
     TOVRIK_FUZZ_CHECK(j == oldLines.size());
 }

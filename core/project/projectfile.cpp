@@ -165,6 +165,9 @@ std::optional<MemberEntry> memberEntryOf(std::string_view line)
             auto e = plain(Trim(value));
             if (e && startsWith(e->target, "*\\A"))
                 e->target.erase(0, 3);
+            // "*\A" alone names no file: it would stand for the project's folder.
+            if (e && e->target.empty())
+                return std::nullopt;
             return e;
         }
         return annotated(Trim(value.substr(third + 1, fourth - third - 1)),

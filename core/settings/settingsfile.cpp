@@ -456,12 +456,15 @@ std::string withValue(std::string_view text, const ProfileLine &line, std::strin
 /// The text with entry on a line of its own right after the given line.
 std::string withLineAfter(std::string_view text, const ProfileLine &after, std::string_view entry)
 {
-    const std::string_view lineBreak = firstLineBreak(text);
+    std::string_view lineBreak = firstLineBreak(text);
     std::string out(text.substr(0, after.breakEnd));
     if (after.breakEnd == after.end) { // the last line, without a line break
         out += lineBreak;
         out += entry;
     } else {
+        // A lone CR before an LF would make one line break of two, and a line would be gone.
+        if (lineBreak == "\r" && text.substr(after.breakEnd, 1) == "\n")
+            lineBreak = "\r\n";
         out += entry;
         out += lineBreak;
     }
@@ -565,6 +568,17 @@ bool readsAsMeant(const ReaderView &before, std::string_view edited, std::string
 std::string writeProfileString(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value)
 {
+    // The reader stops at a NUL byte. The edit goes into the lines above the one holding
+    // it, and that line and all below it follow unchanged.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const std::size_t lastBreak = text.find_last_of("\r\n", nul);
+        std::size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+        if (text.starts_with(kUtf8Bom))
+            lineStart = std::max(lineStart, kUtf8Bom.size());
+        std::string out = writeProfileString(text.substr(0, lineStart), section, key, value);
+        out += text.substr(lineStart);
+        return out;
+    }
     const std::vector<ProfileLine> lines = splitProfile(text);
     std::string entry(key);
     entry += '=';

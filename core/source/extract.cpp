@@ -3,6 +3,7 @@
 #include "core/text/errors.h"
 #include "core/project/filekinds.h"
 #include "core/source/procprefix.h"
+#include "core/source/proctable.h"
 #include "core/reporter.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
@@ -227,9 +228,10 @@ SourceText sectionOf(std::string_view name, std::string_view bytes, const std::s
     const std::string_view wanted = Trim(name);
 
     SourceText result;
-    if (!wanted.empty() && wanted.front() == '[')
+    // The whole name: a procedure may itself be called "[Select]".
+    if (wanted == kObjectDefinitionName)
         result = objectSummary(bytes);
-    else if (!wanted.empty() && wanted.front() == '<')
+    else if (wanted == kDeclareSectionName)
         result = declarations(bytes, path);
     else
         result = procedure(bytes, wanted);

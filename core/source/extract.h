@@ -27,8 +27,8 @@ struct SourceText
 };
 
 /// Reads path again and returns the section of the entry named name (trimmed first):
-/// "[" gives the object-definition summary, "<" the declarations, anything else the
-/// procedure of that name.
+/// kObjectDefinitionName gives the object-definition summary, kDeclareSectionName the
+/// declarations, any other name the procedure of that name.
 SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter);
 
 /// GetProcSource on bytes of path already read (a listing keeps them while the file stays

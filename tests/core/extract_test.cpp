@@ -192,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SmallSource, testing::Values(
                crlf({"Sub A(): s = \": End Sub\"", "End Sub"})},
     SourceCase{"case_matters", crlf({"Sub Foo()", "End Sub"}), "foo", "", false},
     SourceCase{"header_without_paren_is_text", crlf({"Sub Foo", "End Sub"}), "Foo", "", false},
+    // Names that only start like the pseudo-entries are procedures.
+    SourceCase{"name_starting_with_bracket", crlf({"Dim a", "Sub [Select]()", "End Sub"}),
+               "[Select]", crlf({"Sub [Select]()", "End Sub"})},
+    SourceCase{"name_starting_with_angle", crlf({"Dim a", "Sub <(x)", "  y = 1", "End Sub"}), "<",
+               crlf({"Sub <(x)", "  y = 1", "End Sub"})},
     SourceCase{"first_of_two_same_names", crlf({"Sub A(x)", "End Sub", "Sub A(y)", "End Sub"}), "A",
                crlf({"Sub A(x)", "End Sub"})},
     // Declarations

@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MemberLine, testing::Values(
                "C:\\LIB\\MYLIB.TLB (My Library)", "C:\\LIB\\MYLIB.TLB"},
     MemberCase{"project_reference", "Reference=*\\A..\\Lib\\Lib.vbp ", "*\\A..\\Lib\\Lib.vbp",
                "..\\Lib\\Lib.vbp"},
+    MemberCase{"project_reference_without_path", "Reference=*\\A ", nullptr, nullptr},
     MemberCase{"reference_without_path", "Reference=*\\G{0}#2.0#0##Nothing", nullptr, nullptr},
     MemberCase{"user_control", "UserControl=ctlGauge.ctl", "ctlGauge.ctl", "ctlGauge.ctl"},
     MemberCase{"property_page", "PropertyPage=ppgGauge.pag", "ppgGauge.pag", "ppgGauge.pag"},

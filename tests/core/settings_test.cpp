@@ -419,6 +419,19 @@ INSTANTIATE_TEST_SUITE_P(Files, Save, testing::Values(
     SaveCase{"no_line_break_at_the_end", "[Option]\nExtra=1",
              "[Option]\nExtra=1\n" + kTypedSection.substr(9, kTypedSection.size() - 10)},
     SaveCase{"byte_order_mark_kept", "\xEF\xBB\xBF[Option]\n", "\xEF\xBB\xBF" + kTypedSection},
+    // The reader stops at a NUL: the options go above the line holding it, which stays.
+    SaveCase{"nul_byte_keeps_its_line_below_the_options",
+             lf({"[Other]", "a=1", std::string_view("b\0c", 3), "[Option]", "Header=1"}),
+             lf({"[Other]", "a=1", ""}) + kTypedSection +
+                 lf({std::string_view("b\0c", 3), "[Option]", "Header=1"})},
+    // Lone CR line breaks, but a new line before an LF ends with CR LF: a CR alone would
+    // join that LF and the blank line would be gone.
+    SaveCase{"lone_cr_breaks_keep_a_following_blank_line", "x\r[Option]\n\n[Last]\nz=1\n",
+             "x\r[Option]\n" +
+                 test::crlf({"Header=0", "Paramator=1", "ProcSort=0", "ListNo=1", "ProcPage=0",
+                             "OutputDev=1", "TMargin=12mm", "LMargin=10.5", "UseFontName=1",
+                             "UseFontSize=10.5", "UseFontFamily=Font B"}) +
+                 "\n[Last]\nz=1\n"},
     SaveCase{"repeated_section_keys_stay_where_they_are",
              lf({"[Option]", "A=1", "[Other]", "b=2", "[Option]", "TMargin=3"}),
              lf({"[Option]", "A=1", "Header=0", "Paramator=1", "ProcSort=0", "ListNo=1",
