@@ -130,20 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
                      onlyPseudoEntries(s, t);
                      EXPECT_EQ(s.lineCount, 1);
                  },
-                 "<", SourceStatus::TooLarge, 1},
+                 std::string(kDeclareSectionName), SourceStatus::TooLarge, 1},
         ScanCase{"a_million_blank_lines", "blank.bas", [] { return repeat("\r\n", 1000000); },
                  [](const ScanResult &s, const ProcTable &t) {
                      onlyPseudoEntries(s, t);
                      EXPECT_EQ(s.lineCount, 0);
                  },
-                 "<", SourceStatus::TooLarge, 1},
+                 std::string(kDeclareSectionName), SourceStatus::TooLarge, 1},
         ScanCase{"nul_bytes_behind_a_letter", "nul.bas",
                  [] { return "A" + std::string(1u << 20, '\0'); },
                  [](const ScanResult &s, const ProcTable &t) {
                      onlyPseudoEntries(s, t);
                      EXPECT_EQ(s.lineCount, 1);
                  },
-                 "<", SourceStatus::TooLarge, 1},
+                 std::string(kDeclareSectionName), SourceStatus::TooLarge, 1},
         ScanCase{"100000_procedures", "many.bas", [] { return manyProcedures(100000); },
                  [](const ScanResult &s, const ProcTable &t) {
                      EXPECT_TRUE(s.ok);
@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Form_Load", SourceStatus::Ok, 0},
         ScanCase{"summary_of_10000_nested_begin_blocks", "deep.frm",
                  [] { return nestedBegins(10000); },
-                 [](const ScanResult &s, const ProcTable &) { EXPECT_TRUE(s.ok); }, "[",
+                 [](const ScanResult &s, const ProcTable &) { EXPECT_TRUE(s.ok); },
+                 std::string(kObjectDefinitionName),
                  SourceStatus::TooLarge, 1},
         ScanCase{"header_with_5000_parameters", "wide.bas", [] { return manyParameters(5000); },
                  [](const ScanResult &s, const ProcTable &t) {
