@@ -8,6 +8,7 @@
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -61,6 +62,8 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
 {
     SourceText out;
     out.status = SourceStatus::Ok;
+    // About the range's size (other line ends become CR LF); the limit is checked below.
+    out.text.reserve(std::min(end - begin, kTextLimit));
     Lines lines(bytes.substr(begin, end - begin));
     for (std::string_view text; lines.next(text);) {
         if (out.text.size() + text.size() + 2 > kTextLimit) {

@@ -31,6 +31,9 @@ bool isWordChar(unsigned char c)
 
 std::size_t procPrefixLength(std::string_view s)
 {
+    // Every word a header can start with begins with one of these; most lines end here.
+    if (s.empty() || (s[0] != 'P' && s[0] != 'F' && s[0] != 'S'))
+        return 0;
     std::size_t at = 0;
     at += matchOne(s, at, {"Public", "Private", "Friend"});
     at += matchOne(s, at, {"Static"});
