@@ -71,10 +71,13 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
             out.status = SourceStatus::TooLarge;
             return out;
         }
-        const std::string_view trimmed = Trim(text);
-        if (!trimmed.empty()) {
+        // Counted as the trimmed line would be: its first byte that is not a space.
+        std::size_t first = 0;
+        while (first < text.size() && text[first] == ' ')
+            ++first;
+        if (first < text.size()) {
             ++out.lineCount;
-            if (trimmed.front() == '\'')
+            if (text[first] == '\'')
                 ++out.commentCount;
         }
         out.text.append(text);

@@ -59,6 +59,8 @@ constexpr std::array<std::string_view, 3> kEnds = {"End Sub", "End Function", "E
 
 bool isProcedureEnd(std::string_view line)
 {
+    if (line.empty() || line[0] != 'E')
+        return false; // the common case, before three comparisons
     for (const auto e : kEnds) {
         if (startsWith(line, e)) {
             if (line.size() == e.size())
