@@ -93,11 +93,20 @@ void appendNumberField(std::string &out, std::size_t n)
 }
 
 /// The length of the line at text[pos] up to its CR LF (or the end), and whether it holds
-/// a lone CR or LF that the listing leaves out; one pass over the line's bytes.
+/// a lone CR or LF that the listing leaves out.
 std::size_t lineAt(std::string_view text, std::size_t pos, bool &stray)
 {
     stray = false;
     const std::size_t size = text.size();
+    const char *const from = text.data() + pos;
+    // Nearly every line: no CR before the CR LF that ends it, or none at all in the rest.
+    if (const auto *lf = static_cast<const char *>(std::memchr(from, '\n', size - pos))) {
+        const auto len = static_cast<std::size_t>(lf - from);
+        if (len > 0 && lf[-1] == '\r' && !std::memchr(from, '\r', len - 1))
+            return len - 1;
+    } else if (!std::memchr(from, '\r', size - pos)) {
+        return size - pos;
+    }
     for (std::size_t i = pos; i < size; ++i) {
         const char c = text[i];
         if (c == '\r') {
