@@ -73,9 +73,12 @@ int MarginChars(const ProgramState &state)
     return static_cast<int>(state.options.LMargin * TwipsPerMm / charWidth);
 }
 
-std::string NumberField(std::size_t n)
+namespace {
+
+/// The number field of line n, by hand into out: a formatted print or a string per line
+/// costs more than the rest of the line's work.
+void appendNumberField(std::string &out, std::size_t n)
 {
-    // By hand: a formatted print per line costs more than the rest of the line's work.
     char buffer[32];
     char *const end = buffer + sizeof buffer;
     char *p = end - 3;
@@ -86,7 +89,44 @@ std::string NumberField(std::size_t n)
     } while (n != 0);
     while (end - 3 - p < 6)
         *--p = '0';
-    return std::string(p, static_cast<std::size_t>(end - p));
+    out.append(p, static_cast<std::size_t>(end - p));
+}
+
+/// The length of the line at text[pos] up to its CR LF (or the end), and whether it holds
+/// a lone CR or LF that the listing leaves out.
+std::size_t lineAt(std::string_view text, std::size_t pos, bool &stray)
+{
+    stray = false;
+    const std::size_t size = text.size();
+    const char *const from = text.data() + pos;
+    // Nearly every line: no CR before the CR LF that ends it, or none at all in the rest.
+    if (const auto *lf = static_cast<const char *>(std::memchr(from, '\n', size - pos))) {
+        const auto len = static_cast<std::size_t>(lf - from);
+        if (len > 0 && lf[-1] == '\r' && !std::memchr(from, '\r', len - 1))
+            return len - 1;
+    } else if (!std::memchr(from, '\r', size - pos)) {
+        return size - pos;
+    }
+    for (std::size_t i = pos; i < size; ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < size && text[i + 1] == '\n')
+                return i - pos;
+            stray = true;
+        } else if (c == '\n') {
+            stray = true;
+        }
+    }
+    return size - pos;
+}
+
+} // namespace
+
+std::string NumberField(std::size_t n)
+{
+    std::string field;
+    appendNumberField(field, n);
+    return field;
 }
 
 void forEachListingLine(const ProgramState &state, std::string_view text,
@@ -104,16 +144,16 @@ void forEachListingLine(const ProgramState &state, std::string_view text,
     std::size_t n = 1;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t end = text.find("\r\n", pos);
-        const std::size_t len = (end == std::string_view::npos ? text.size() : end) - pos;
+        bool stray = false;
+        const std::size_t len = lineAt(text, pos, stray);
         std::string_view line = text.substr(pos, len);
-        if (std::memchr(line.data(), '\r', len) || std::memchr(line.data(), '\n', len)) {
+        if (stray) {
             stripped = StripCrLf(line);
             line = stripped;
         }
         out.resize(prefix);
         if (numbered)
-            out += NumberField(n);
+            appendNumberField(out, n);
         std::int16_t pieces = 1;
         if (line.size() <= fits)
             out += line;

@@ -9,6 +9,7 @@
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -62,6 +63,8 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
 {
     SourceText out;
     out.status = SourceStatus::Ok;
+    // About the range's size (other line ends become CR LF); the limit is checked below.
+    out.text.reserve(std::min(end - begin, kTextLimit));
     Lines lines(bytes.substr(begin, end - begin));
     for (std::string_view text; lines.next(text);) {
         if (out.text.size() + text.size() + 2 > kTextLimit) {
@@ -69,10 +72,13 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
             out.status = SourceStatus::TooLarge;
             return out;
         }
-        const std::string_view trimmed = Trim(text);
-        if (!trimmed.empty()) {
+        // Counted as the trimmed line would be: its first byte that is not a space.
+        std::size_t first = 0;
+        while (first < text.size() && text[first] == ' ')
+            ++first;
+        if (first < text.size()) {
             ++out.lineCount;
-            if (trimmed.front() == '\'')
+            if (text[first] == '\'')
                 ++out.commentCount;
         }
         out.text.append(text);

@@ -31,6 +31,9 @@ bool isWordChar(unsigned char c)
 
 std::size_t procPrefixLength(std::string_view s)
 {
+    // Every word a header can start with begins with one of these; most lines end here.
+    if (s.empty() || (s[0] != 'P' && s[0] != 'F' && s[0] != 'S'))
+        return 0;
     std::size_t at = 0;
     at += matchOne(s, at, {"Public", "Private", "Friend"});
     at += matchOne(s, at, {"Static"});
@@ -56,6 +59,8 @@ constexpr std::array<std::string_view, 3> kEnds = {"End Sub", "End Function", "E
 
 bool isProcedureEnd(std::string_view line)
 {
+    if (line.empty() || line[0] != 'E')
+        return false; // the common case, before three comparisons
     for (const auto e : kEnds) {
         if (startsWith(line, e)) {
             if (line.size() == e.size())

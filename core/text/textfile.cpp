@@ -286,7 +286,9 @@ int readInChunks(const std::string &path, const std::function<void(std::string_v
         return err::OutOfMemory;
     if (sizeOut)
         *sizeOut = size;
-    std::vector<char> buffer(std::max<std::size_t>(chunk, 16));
+    // No bigger than the file needs (one byte more shows its end in one read): a small
+    // file must not pay for zeroing a whole chunk.
+    std::vector<char> buffer(std::max<std::size_t>(std::min(chunk, size + 1), 16));
     std::size_t have = 0;
     for (;;) {
         if (have == buffer.size()) {

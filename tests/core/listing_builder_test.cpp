@@ -106,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListingLines, testing::Values(
     LineCase{"one_byte_last_line", 80, true, 0, "ab\r\nc",
              {{"000001 : ab", 1}, {"000002 : c", 1}}},
     LineCase{"stray_cr_removed", 80, false, 0, "a\rb\r\n", {{"ab", 1}}},
+    LineCase{"stray_lf_removed", 80, false, 0, "a\nb\r\nc", {{"ab", 1}, {"c", 1}}},
+    LineCase{"cr_before_the_line_end", 80, false, 0, "a\r\r\nb", {{"a", 1}, {"b", 1}}},
+    LineCase{"stray_cr_in_the_last_line", 80, false, 0, "a\r\nb\rc\r", {{"a", 1}, {"bc", 1}}},
     // 16 columns, no numbers, margin 0: w = 16 - (0 + 1) = 15; continuations get 1 space.
     LineCase{"fold_double_byte_at_w", 16, false, 0,
              "abcdefghijklm" + kNihon + "\r\n",
