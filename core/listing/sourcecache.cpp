@@ -1,6 +1,7 @@
 #include "core/listing/sourcecache.h"
 
 #include "core/source/procprefix.h"
+#include "core/source/proctable.h"
 #include "core/text/sjistext.h"
 
 #include <sys/stat.h>
@@ -74,7 +75,7 @@ SourceText SourceCache::fetch(std::string_view name, Reporter &reporter)
         return GetProcSource(name, m_path, reporter); // says what went wrong
     const std::string_view wanted = Trim(name);
     std::string_view bytes = m_file.bytes;
-    if (!wanted.empty() && wanted.front() != '[' && wanted.front() != '<') {
+    if (!wanted.empty() && !isPseudoEntryName(wanted)) {
         const auto found = m_starts.find(wanted);
         if (found == m_starts.end())
             return {};

@@ -234,7 +234,6 @@ SourceText sectionOf(std::string_view name, std::string_view bytes, const std::s
     const std::string_view wanted = Trim(name);
 
     SourceText result;
-    // The whole name: a procedure may itself be called "[Select]".
     if (wanted == kObjectDefinitionName)
         result = objectSummary(bytes);
     else if (wanted == kDeclareSectionName)

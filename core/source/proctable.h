@@ -31,6 +31,13 @@ struct ProcTable : std::vector<ProcEntry>
 inline constexpr std::string_view kObjectDefinitionName = "[[ Oblect Definition ]]";
 inline constexpr std::string_view kDeclareSectionName = "<<  Declare Section  >>";
 
+/// One of the two entries that stand for no procedure. The whole (trimmed) name counts: a
+/// procedure may itself be called "[Select]".
+inline bool isPseudoEntryName(std::string_view trimmedName)
+{
+    return trimmedName == kObjectDefinitionName || trimmedName == kDeclareSectionName;
+}
+
 /// Case-insensitive name order: ASCII letters are folded to lower case, then the CP932
 /// bytes compare as unsigned values. "<" and "[" stand below the lower-case letters, so
 /// the two pseudo-entries sort before every name that begins with a letter or "_", the

@@ -33,7 +33,7 @@ void expectSameAsExtraction(const std::string &path)
     RecordingReporter reporter;
     ASSERT_TRUE(ReadProcList(state, path, reporter, 0).ok);
     SourceCache cache(path);
-    std::vector<std::string> names{"Nope", " ", ""};
+    std::vector<std::string> names{"Nope", " ", "", "[[", "<<", "[Nope]"};
     for (const ProcEntry &e : state.procTable)
         names.push_back(e.Name);
     for (const std::string &name : names)
@@ -46,6 +46,13 @@ TEST(SourceCache, GivesWhatTheExtractionGives)
     for (const char *f : {"form1.frm", "form1_lf.frm", "oldform.frm", "class1.cls", "module1.bas",
                           "noprocs.bas", "empty.bas"})
         expectSameAsExtraction(test::fixture(f));
+}
+
+TEST(SourceCache, ProceduresNamedInBracketsAreProcedures)
+{
+    test::ScratchDir dir;
+    expectSameAsExtraction(dir.write(
+        "brackets.bas", test::crlf({"Dim x", "Sub [Select]()", "End Sub", "Sub <(x)", "End Sub"})));
 }
 
 TEST(SourceCache, GivesWhatTheExtractionGivesOnRandomModules)
