@@ -14,8 +14,8 @@
 namespace tovrik {
 
 struct ListerEnv;
+struct OpenedSource;
 struct ProgramState;
-struct ScanResult;
 class Reporter;
 
 struct Subcommand
@@ -45,16 +45,10 @@ std::optional<std::string> oneFileOperand(const Subcommand &sub, const std::stri
 /// The settings file's options, with --sort or --no-sort (when given) over ProcSort.
 void loadListerSettings(ProgramState &state, std::optional<bool> sort);
 
-/// The text check and the list scan of file, with the options state holds. False when the
-/// file was refused or could not be read.
-bool scanSource(const std::string &file, ProgramState &state, ScanResult &scan,
-                Reporter &reporter);
-
-/// Opens the file the way the program's file opener does: the settings file, the text
-/// check, then the list scan (sorted as sort says, else as the settings say). False when
-/// the file was refused or could not be read.
-bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
-                ScanResult &scan, Reporter &reporter);
+/// Opens the file the way the program's file opener does (openSourceFile), after the
+/// settings file: sorted as sort says, else as the settings say.
+OpenedSource openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
+                        Reporter &reporter);
 
 /// scan FILE and show FILE (NAME | --index I).
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values);

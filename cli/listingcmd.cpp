@@ -10,7 +10,7 @@
 #include "core/project/filekinds.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
-#include "core/source/reader.h"
+#include "core/source/opensource.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
 #include "core/text/sjistext.h"
@@ -250,9 +250,9 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
                std::ostream &err)
 {
     ProgramState state;
-    ScanResult scan;
     CollectingReporter reporter;
-    if (!openSource(inv.file, inv.sort, state, scan, reporter)) {
+    const OpenedSource scan = openSource(inv.file, inv.sort, state, reporter);
+    if (!scan.ok()) {
         printMessages(reporter.messages(), err);
         return exitcode::Failed;
     }
@@ -264,11 +264,10 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
         mode = ModeText;
         // As the list window prints itself.
         std::string text = listPrintItem(
-            ListCaption(displayPath(inv.file), scan.lineCount, scan.commentCount),
-            state.procTable);
+            ListCaption(displayPath(inv.file), scan.lineCount, scan.commentCount), scan.table);
         items.push_back(std::move(text));
     } else if (inv.all) {
-        for (const ProcEntry &e : state.procTable)
+        for (const ProcEntry &e : scan.table)
             items.push_back(e.Name);
     } else {
         for (const std::string &n : inv.names)
@@ -334,13 +333,13 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
             continue;
         }
         CollectingReporter memberReporter;
-        ScanResult scan;
-        if (!scanSource(m.path, state, scan, memberReporter)) {
+        OpenedSource scan = openSourceFile(m.path, state.options, memberReporter);
+        if (!scan.ok()) {
             noteMessages(notes, m.path, {}, memberReporter.messages());
             incomplete = true;
             continue;
         }
-        for (ProcEntry &e : state.procTable) {
+        for (ProcEntry &e : scan.table) {
             items.push_back(std::move(e.Name));
             owner.push_back(paths.size());
         }
@@ -386,7 +385,7 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
 
 bool isProjectFile(const std::string &path)
 {
-    return fileKindOf(FileExtensionOf(path)) == FileKind::Project;
+    return fileKindOfPath(path) == FileKind::Project;
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "core/project/filekinds.h"
 #include "core/settings/settingsfile.h"
 #include "core/source/extract.h"
-#include "core/source/reader.h"
+#include "core/source/opensource.h"
 #include "core/text/codec.h"
 
 #include <nlohmann/json.hpp>
@@ -66,9 +66,10 @@ std::string decoded(std::string_view bytes)
 int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
 {
     ProgramState state;
-    ScanResult scan;
     CollectingReporter reporter;
-    const bool ok = openSource(inv.file, inv.sort, state, scan, reporter);
+    const OpenedSource scan = openSource(inv.file, inv.sort, state, reporter);
+    const bool ok = scan.ok();
+    const ProcTable &table = scan.table;
 
     if (inv.json) {
         // The object as the library would print it, its keys in order, but written an
@@ -78,10 +79,10 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
                            ",\"entries\":[";
         if (ok) {
             bool first = true;
-            for (const ProcEntry &e : state.procTable) {
+            for (const ProcEntry &e : table) {
                 text += first ? "{\"kind\":" : ",{\"kind\":";
                 first = false;
-                text += jsonText(decoded(alignedKind(e, state.procTable.kindWidth)));
+                text += jsonText(decoded(alignedKind(e, table.kindWidth)));
                 text += ",\"name\":" + jsonText(decoded(e.Name));
                 text += ",\"params\":" + jsonText(decoded(e.Params)) + "}";
                 if (text.size() >= kFlushAt) {
@@ -103,8 +104,8 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     text += '\n';
     // Written a megabyte at a time, so that a list of millions of entries is never held
     // twice over: once in the table, once as text.
-    for (const ProcEntry &e : state.procTable) {
-        appendDecoded(text, ProcDisplayLine(e, state.procTable.kindWidth));
+    for (const ProcEntry &e : table) {
+        appendDecoded(text, ProcDisplayLine(e, table.kindWidth));
         text += '\n';
         if (text.size() >= kFlushAt) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -133,15 +134,15 @@ const char *resultName(SourceStatus status)
 int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
 {
     ProgramState state;
-    ScanResult scan;
     CollectingReporter reporter;
     SourceText source;
     source.status = SourceStatus::ReadFailed;
 
-    if (openSource(inv.file, inv.sort, state, scan, reporter)) {
+    if (const OpenedSource opened = openSource(inv.file, inv.sort, state, reporter);
+        opened.ok()) {
         std::string name;
         if (inv.index) {
-            const std::size_t count = state.procTable.size();
+            const std::size_t count = opened.table.size();
             if (*inv.index >= count) {
                 printMessages(reporter.messages(), err);
                 return usageError(err, "entry " + std::to_string(*inv.index) +
@@ -149,7 +150,7 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
                                            std::to_string(count) + " entries (0 to " +
                                            std::to_string(count - 1) + ")");
             }
-            name = state.procTable[*inv.index].Name;
+            name = opened.table[*inv.index].Name;
         } else {
             name = utf8ToCp932(*inv.name);
         }
@@ -183,22 +184,11 @@ void loadListerSettings(ProgramState &state, std::optional<bool> sort)
         state.options.ProcSort = *sort;
 }
 
-bool scanSource(const std::string &file, ProgramState &state, ScanResult &scan,
-                Reporter &reporter)
-{
-    state.CurrentFilePath = file;
-    state.CurrentFileExt = FileExtensionOf(file);
-    if (!acceptSourceFile(file, reporter))
-        return false;
-    scan = ReadProcList(state, file, reporter, 0);
-    return scan.ok;
-}
-
-bool openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
-                ScanResult &scan, Reporter &reporter)
+OpenedSource openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
+                        Reporter &reporter)
 {
     loadListerSettings(state, sort);
-    return scanSource(file, state, scan, reporter);
+    return openSourceFile(file, state.options, reporter);
 }
 
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values)

@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide tables, created once at start-up and handed to whoever needs them.
 
+#include "core/project/filekinds.h"
 #include "core/source/proctable.h"
 
 #include <cstdint>
@@ -53,11 +54,17 @@ struct ProgramState
     /// A listing is being produced; cancel has been asked for.
     bool ListingBusy = false;
     bool ListingCancel = false;
-    /// What the file-name input box left, and whether it is still open.
+    /// What the file-name input box left.
     std::string EnteredFileName;
-    bool FileNameWaiting = false;
     /// Full path of the settings file (TOVRIK.INI); empty: options keep their defaults.
     std::string SettingsPath;
+
+    /// Makes path the current file, its extension with it.
+    void setCurrentFile(const std::string &path)
+    {
+        CurrentFilePath = path;
+        CurrentFileExt = FileExtensionOf(path);
+    }
 };
 
 } // namespace tovrik

@@ -4,7 +4,6 @@
 // declarations are a run of whole lines too. No text passes 32K; a larger one is refused
 // with one message.
 
-#include "core/programstate.h"
 #include "core/source/extract.h"
 #include "core/source/proctable.h"
 #include "core/source/reader.h"
@@ -134,11 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string path = fuzz::inputFile(std::string("f") + ext, bytes);
     const std::vector<Line> file = splitLines(bytes);
 
-    ProgramState state;
-    state.CurrentFileExt = UCase(ext);
-    state.options.ProcSort = false;
+    ProcTable table;
     test::RecordingReporter scanReporter;
-    TOVRIK_FUZZ_CHECK(ReadProcList(state, path, scanReporter).ok);
+    TOVRIK_FUZZ_CHECK(ReadProcList(table, path, false, scanReporter).ok);
 
     for (const std::string_view pseudo : {kObjectDefinitionName, kDeclareSectionName}) {
         test::RecordingReporter reporter;
@@ -153,12 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     std::map<std::string, int> names;
-    for (const ProcEntry &e : state.procTable)
+    for (const ProcEntry &e : table)
         ++names[std::string(Trim(e.Name))];
     // Enough entries to reach every kind of header; a file of thousands adds nothing.
     constexpr std::size_t kMostEntries = 64;
-    for (std::size_t i = 0; i < state.procTable.size() && i < kMostEntries; ++i) {
-        const ProcEntry &e = state.procTable[i];
+    for (std::size_t i = 0; i < table.size() && i < kMostEntries; ++i) {
+        const ProcEntry &e = table[i];
         if (e.Kind.empty())
             continue; // a pseudo-entry, done above
         checkProcedure(file, e, names[std::string(Trim(e.Name))] == 1, path);

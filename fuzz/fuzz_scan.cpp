@@ -1,6 +1,6 @@
 // The list scan against the line-by-line walk: counts and table must agree on any bytes.
 
-#include "core/programstate.h"
+#include "core/source/proctable.h"
 #include "core/source/reader.h"
 #include "fuzzsupport.h"
 #include "tests/support/scanwalk.h"
@@ -12,11 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzedDataProvider input(data, size);
     // Past the 64K pieces the file is read in.
     const std::string text = fuzz::textWithRun(input, 150000);
-    ProgramState state;
-    state.CurrentFileExt = ".BAS";
-    state.options.ProcSort = false;
+    ProcTable table;
     test::RecordingReporter reporter;
-    const ScanResult result = ReadProcList(state, fuzz::inputFile("f.bas", text), reporter);
+    const ScanResult result =
+        ReadProcList(table, fuzz::inputFile("f.bas", text), false, reporter);
 
     TOVRIK_FUZZ_CHECK(result.ok);
     TOVRIK_FUZZ_CHECK(reporter.messages.empty());
@@ -25,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TOVRIK_FUZZ_CHECK(result.lineCount == expected.lineCount);
     TOVRIK_FUZZ_CHECK(result.commentCount == expected.commentCount);
     if (!text.empty())
-        TOVRIK_FUZZ_CHECK(state.procTable == expected.table);
+        TOVRIK_FUZZ_CHECK(table == expected.table);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "gui/opener.h"
 
 #include "core/programstate.h"
-#include "core/source/reader.h"
+#include "core/source/opensource.h"
 #include "core/reporter.h"
 #include "gui/app/baseform.h"
 #include "gui/listing/guilisting.h"
@@ -44,23 +44,15 @@ bool OpenSourceFile(BaseForm &main, int mode)
 {
     ProgramState &state = main.state();
     Reporter &reporter = main.reporter();
-    state.procTable.assign(1, ProcEntry{});
-    if (state.CurrentFilePath.empty()) {
-        reportNoFileSelected(reporter);
-        return false;
-    }
-    // A missing file or folder, or one that may not be read, is told as such before the
-    // text check could call it no source.
-    if (!acceptSourceFile(state.CurrentFilePath, reporter))
+    OpenedSource opened = openSourceFile(state.CurrentFilePath, state.options, reporter);
+    state.procTable = std::move(opened.table);
+    if (!opened.ok())
         return false;
     BusyScope busy(reporter);
-    const ScanResult scan = ReadProcList(state, state.CurrentFilePath, reporter);
-    if (!scan.ok)
-        return false;
 
     if (mode == 0) {
         ListF *list = ensureListWindow(main);
-        list->fill(state.CurrentFilePath, state.procTable, scan.lineCount, scan.commentCount);
+        list->fill(state.CurrentFilePath, state.procTable, opened.lineCount, opened.commentCount);
         QWidget *sub = list->parentWidget();
         sub->show();
         main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(sub));
@@ -86,9 +78,8 @@ void openFiles(BaseForm &main, const std::vector<std::string> &paths)
 void OpenByExtension(BaseForm &main, const std::string &path, int mode)
 {
     ProgramState &state = main.state();
-    state.CurrentFilePath = path;
-    state.CurrentFileExt = FileExtensionOf(path);
-    if (fileKindOf(state.CurrentFileExt) == FileKind::Project) {
+    state.setCurrentFile(path);
+    if (fileKindOfPath(path) == FileKind::Project) {
         ShowProjectList(main);
         return;
     }

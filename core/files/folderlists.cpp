@@ -62,7 +62,7 @@ FolderLists buildFolderLists(const std::vector<FolderEntry> &entries, std::strin
         last = kLastGlyph + last.substr(std::string_view(kBranchGlyph).size());
     }
     for (std::string &name : sortedNames(entries, false)) {
-        switch (fileKindOf(FileExtensionOf(name))) {
+        switch (fileKindOfPath(name)) {
         case FileKind::Form:
         case FileKind::Class:
         case FileKind::Module:

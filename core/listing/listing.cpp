@@ -47,7 +47,7 @@ private:
 
 ListingOutcome failed(Reporter &reporter, int error, std::size_t done)
 {
-    reporter.showMessage({readerErrorText(error), kAppTitle, MessageIcon::None});
+    reportReaderError(reporter, error);
     return {ListingStatus::Failed, error, done};
 }
 

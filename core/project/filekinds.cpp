@@ -42,6 +42,11 @@ FileKind fileKindOf(std::string_view ext)
     return FileKind::None;
 }
 
+FileKind fileKindOfPath(std::string_view path)
+{
+    return fileKindOf(FileExtensionOf(path));
+}
+
 bool isSourceKind(FileKind kind)
 {
     return kind == FileKind::Form || kind == FileKind::Class || kind == FileKind::Module
@@ -55,7 +60,7 @@ bool hasObjectDefinition(FileKind kind)
 
 int checkSourceFile(const std::string &path)
 {
-    const FileKind kind = fileKindOf(FileExtensionOf(path));
+    const FileKind kind = fileKindOfPath(path);
     if (!isSourceKind(kind) && kind != FileKind::Project)
         return kNotSource; // whether it exists or not: the name alone rules it out
     const FileBytes head = readFileHead(path, 1);
@@ -75,22 +80,18 @@ bool IsTextSource(const std::string &path)
     return checkSourceFile(path) == err::None;
 }
 
-bool acceptSourceFile(const std::string &path, Reporter &reporter)
+void reportSourceRefusal(int check, Reporter &reporter)
 {
-    const int check = checkSourceFile(path);
-    if (check == err::None)
-        return true;
     if (check == kNotSource)
         reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
     else
-        reporter.showMessage({readerErrorText(check), kAppTitle, MessageIcon::None});
-    return false;
+        reportReaderError(reporter, check);
 }
 
 void reportNoFileSelected(Reporter &reporter)
 {
     reporter.showMessage(
-        {"ファイルを選択してください。", "エラーメッセージ", MessageIcon::Exclamation});
+        {"ファイルを選択してください。", kErrorMessageTitle, MessageIcon::Exclamation});
 }
 
 } // namespace tovrik

@@ -23,6 +23,9 @@ inline constexpr std::array<std::string_view, 5> kFormExtensions{".FRM", ".CTL",
 /// What an upper-cased extension stands for. Form covers every one of kFormExtensions.
 FileKind fileKindOf(std::string_view extension);
 
+/// The kind of file path names, by its extension: the one rule every opener asks.
+FileKind fileKindOfPath(std::string_view path);
+
 /// Forms, classes, modules and text exports: what the source opener lists.
 bool isSourceKind(FileKind kind);
 
@@ -42,15 +45,14 @@ inline constexpr int kNotSource = -1;
 /// is not text. Never reports anything.
 int checkSourceFile(const std::string &path);
 
-/// checkSourceFile, telling the user why not: true when the file may be opened.
-bool acceptSourceFile(const std::string &path, Reporter &reporter);
+/// Tells the user why checkSourceFile said check (not err::None): the refusal below for
+/// kNotSource, the reader's error message else.
+void reportSourceRefusal(int check, Reporter &reporter);
 
 /// The refusal shown when IsTextSource says no (title "ファイルエラー", exclamation icon).
 inline constexpr const char *kNotSourceText =
     "指定のファイルはＶＢのソースファイルでないか、\r\nファイルがテキスト形式で保存されていません。";
 inline constexpr const char *kFileErrorTitle = "ファイルエラー";
-
-class Reporter;
 
 /// "ファイルを選択してください。": an opener was asked to open an empty path.
 void reportNoFileSelected(Reporter &reporter);

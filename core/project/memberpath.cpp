@@ -132,7 +132,7 @@ std::string resolveMemberPath(const std::string &projectDir, std::string_view ta
 
 bool isSkippedMember(const std::string &path)
 {
-    return fileKindOf(FileExtensionOf(path)) == FileKind::Binary;
+    return fileKindOfPath(path) == FileKind::Binary;
 }
 
 ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member,
@@ -162,7 +162,7 @@ std::vector<ResolvedMember> sourceMembers(const ProjectRecord &project)
 {
     std::vector<ResolvedMember> out;
     for (ResolvedMember &m : resolveMembers(project)) {
-        if (isSourceKind(fileKindOf(FileExtensionOf(m.path))))
+        if (isSourceKind(fileKindOfPath(m.path)))
             out.push_back(std::move(m));
     }
     return out;

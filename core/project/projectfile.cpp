@@ -251,7 +251,7 @@ ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter
     BusyScope busy(reporter);
     const FileBytes file = readWholeFile(path);
     if (!file.ok()) {
-        reporter.showMessage({readerErrorText(file.error), kAppTitle, MessageIcon::None});
+        reportReaderError(reporter, file.error);
         return {ProjectStatus::ReadError, file.error};
     }
     const std::vector<Line> lines = splitLines(file.bytes);

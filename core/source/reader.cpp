@@ -254,11 +254,10 @@ void tallyByMasks(std::string_view piece, Tally &tally, Fn &&maybeHeader)
 
 namespace {
 
-ScanResult scanFile(ProgramState &state, const std::string &path)
+ScanResult scanFile(ProcTable &table, const std::string &path, bool sort)
 {
     ScanResult result;
-
-    ProcTable &table = state.procTable;
+    const bool objectDefinition = hasObjectDefinition(fileKindOfPath(path));
     std::size_t n = 0;
     std::string line;
     bool firstPiece = true; // an empty file has none, and so no pseudo-entries
@@ -271,7 +270,7 @@ ScanResult scanFile(ProgramState &state, const std::string &path)
             // Room for about one procedure per 1,000 bytes, as real modules have, so that the
             // table rarely has to move.
             table.reserve(fileSize / 1000 + 16);
-            if (hasObjectDefinition(fileKindOf(state.CurrentFileExt)))
+            if (objectDefinition)
                 addPseudoEntry(table, n, kObjectDefinitionName);
             addPseudoEntry(table, n, kDeclareSectionName);
         }
@@ -338,7 +337,7 @@ ScanResult scanFile(ProgramState &state, const std::string &path)
     result.error = readInChunks(path, scanPiece, 64 * 1024, &fileSize);
     if (result.error != err::None)
         return result;
-    if (state.options.ProcSort)
+    if (sort)
         SortProcTable(table);
     result.ok = true;
     return result;
@@ -346,14 +345,14 @@ ScanResult scanFile(ProgramState &state, const std::string &path)
 
 } // namespace
 
-ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
+ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Reporter &reporter,
                         std::int16_t kindWidth)
 {
-    state.procTable.assign(1, ProcEntry{});
+    table.assign(1, ProcEntry{});
     BusyScope busy(reporter);
     ScanResult result;
     try {
-        result = scanFile(state, path);
+        result = scanFile(table, path, sort);
     } catch (const std::bad_alloc &) {
         result = ScanResult{};
         result.error = err::OutOfMemory;
@@ -363,21 +362,27 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
     }
     if (result.error != err::None) {
         // Nothing half-read stays behind.
-        state.procTable.assign(1, ProcEntry{});
-        state.procTable.shrink_to_fit();
-        state.procTable.kindWidth = 0;
+        table.assign(1, ProcEntry{});
+        table.shrink_to_fit();
+        table.kindWidth = 0;
         const int error = result.error;
         result = ScanResult{};
         result.error = error;
-        reporter.showMessage({readerErrorText(error), kAppTitle, MessageIcon::None});
+        reportReaderError(reporter, error);
         return result;
     }
     // Sorted or not, the names line up.
-    AlignKinds(state.procTable);
-    state.procTable.kindWidth =
-        std::max(state.procTable.kindWidth, static_cast<std::size_t>(std::max<int>(kindWidth, 0)));
-    result.kindWidth = static_cast<std::int16_t>(std::min<std::size_t>(state.procTable.kindWidth, 32767));
+    AlignKinds(table);
+    table.kindWidth =
+        std::max(table.kindWidth, static_cast<std::size_t>(std::max<int>(kindWidth, 0)));
+    result.kindWidth = static_cast<std::int16_t>(std::min<std::size_t>(table.kindWidth, 32767));
     return result;
+}
+
+ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
+                        std::int16_t kindWidth)
+{
+    return ReadProcList(state.procTable, path, state.options.ProcSort, reporter, kindWidth);
 }
 
 } // namespace tovrik

@@ -8,6 +8,7 @@
 namespace tovrik {
 
 class Reporter;
+struct ProcTable;
 struct ProgramState;
 struct ProcEntry;
 
@@ -20,11 +21,14 @@ struct ScanResult
     std::int16_t kindWidth = 0;    ///< the width every kind is shown at (procTable.kindWidth)
 };
 
-/// Scans path into state.procTable (reset first): the pseudo-entries, then one entry per
-/// procedure header in file order, sorted at the end when the ProcSort option is on, and
-/// the kinds aligned (AlignKinds) either way.
-/// state.CurrentFileExt decides the object-definition entry. A read failure is reported
-/// once and leaves the table with its single empty entry.
+/// Scans path into table (reset first): the pseudo-entries, then one entry per procedure
+/// header in file order, sorted at the end when sort is true, and the kinds aligned
+/// (AlignKinds) either way. The path's extension decides the object-definition entry. A read
+/// failure is reported once and leaves the table with its single empty entry.
+ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Reporter &reporter,
+                        std::int16_t kindWidth = 0);
+
+/// The same into state.procTable, sorted as state.options.ProcSort says.
 ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
                         std::int16_t kindWidth = 0);
 

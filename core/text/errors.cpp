@@ -1,5 +1,7 @@
 #include "core/text/errors.h"
 
+#include "core/reporter.h"
+
 #include <cerrno>
 
 namespace tovrik {
@@ -21,6 +23,11 @@ std::string readerErrorText(int n)
     default:
         return genericErrorText(n);
     }
+}
+
+void reportReaderError(Reporter &reporter, int n)
+{
+    reporter.showMessage({readerErrorText(n), kAppTitle, MessageIcon::None});
 }
 
 int errorFromErrno(int e)

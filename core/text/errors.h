@@ -22,14 +22,22 @@ constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 } // namespace err
 
+class Reporter;
+
 /// The application's title, used for messages about errors met while reading a file.
 inline constexpr const char *kAppTitle = "TovriV2";
+/// The title of the messages that refuse what the user asked (no file chosen, nothing found).
+inline constexpr const char *kErrorMessageTitle = "エラーメッセージ";
 
 /// The largest section text, in bytes.
 constexpr std::size_t kTextLimit = 32768;
 
 /// The readers' message for error n: dedicated texts for 14, 53 and 76, the generic one else.
 std::string readerErrorText(int n);
+
+/// Shows readerErrorText(n) under kAppTitle, without an icon: how every reader tells of an
+/// error it met.
+void reportReaderError(Reporter &reporter, int n);
 
 /// "エラー " + n + " が発生しました."
 std::string genericErrorText(int n);

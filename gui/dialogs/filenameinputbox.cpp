@@ -28,12 +28,11 @@ FileNameInputBox::~FileNameInputBox() = default;
 void FileNameInputBox::done(int result)
 {
     // Every way out ends here (OK, Cancel, Escape, the close button), so only OK can leave
-    // a name behind, and nothing is left waiting.
+    // a name behind.
     if (result == QDialog::Accepted)
         m_state.EnteredFileName = toNativePath(m_ui->Text1->text());
     else
         m_state.EnteredFileName.clear();
-    m_state.FileNameWaiting = false;
     QDialog::done(result);
 }
 
@@ -51,7 +50,6 @@ void FileNameInputBox::showEvent(QShowEvent *event)
 std::string PromptFileName(ProgramState &state, const std::string & /*prompt*/, QWidget *parent)
 {
     state.EnteredFileName.clear();
-    state.FileNameWaiting = true;
     FileNameInputBox box(state, parent);
     box.exec();
     return state.EnteredFileName;

@@ -14,8 +14,7 @@ namespace tovrik {
 
 struct ProgramState;
 
-/// Leaves the typed name in state.EnteredFileName (empty unless closed with OK) and clears
-/// state.FileNameWaiting however it closes.
+/// Leaves the typed name in state.EnteredFileName (empty unless closed with OK).
 class FileNameInputBox : public QDialog
 {
     Q_OBJECT

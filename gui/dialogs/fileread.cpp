@@ -101,7 +101,7 @@ bool FileRead::changeFolder(const std::string &folder)
 {
     const FolderRead read = readFolder(folder);
     if (!read.ok()) {
-        m_main.reporter().showMessage({readerErrorText(read.error), kAppTitle, MessageIcon::None});
+        reportReaderError(m_main.reporter(), read.error);
         return false;
     }
     // One spelling per folder, so the path down from the drive's root is found.

@@ -145,14 +145,13 @@ bool FilePanel::goTo(const std::string &folder)
     // Read first: a folder that cannot be listed leaves the panel, and the process, as they were.
     const FolderRead read = readFolder(folder);
     if (!read.ok()) {
-        m_main.reporter().showMessage({readerErrorText(read.error), kAppTitle, MessageIcon::None});
+        reportReaderError(m_main.reporter(), read.error);
         return false;
     }
     std::error_code ec;
     std::filesystem::current_path(folder, ec);
     if (ec) {
-        m_main.reporter().showMessage(
-            {readerErrorText(errorFromErrno(ec.value())), kAppTitle, MessageIcon::None});
+        reportReaderError(m_main.reporter(), errorFromErrno(ec.value()));
         return false;
     }
     FillFolderLists(read.entries);

@@ -121,8 +121,7 @@ void OpenProjectMember(BaseForm &main, const std::string &projectDir, const Memb
 {
     ProgramState &state = main.state();
     const ResolvedMember resolved = resolveMember(projectDir, member);
-    state.CurrentFilePath = resolved.path;
-    state.CurrentFileExt = FileExtensionOf(resolved.path);
+    state.setCurrentFile(resolved.path);
     // Controls, libraries and programs are part of the project but nothing to read.
     if (resolved.path.empty())
         return;

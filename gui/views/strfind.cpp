@@ -3,6 +3,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/source/findlogic.h"
+#include "core/text/errors.h"
 #include "gui/app/baseform.h"
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
@@ -18,7 +19,6 @@
 namespace tovrik {
 
 namespace {
-const char kErrorTitle[] = "エラーメッセージ";
 
 // Each CP932 character is one UTF-16 unit, so QString positions are character positions.
 std::u16string_view utf16(const QString &s)
@@ -37,7 +37,7 @@ StrFind *StrFind::showFor(BaseForm &mainWindow)
     QWidget *target = mainWindow.focusedControl();
     if (!TextBox(target).valid()) {
         mainWindow.reporter().showMessage(
-            {"指定されたコントロールは対象外です。", kErrorTitle, MessageIcon::Exclamation});
+            {"指定されたコントロールは対象外です。", kErrorMessageTitle, MessageIcon::Exclamation});
         return nullptr;
     }
     auto *dialog = new StrFind(mainWindow, target);
@@ -98,7 +98,7 @@ void StrFind::search()
     const QString s = m_ui->Combo1->currentText();
     if (s.isEmpty()) {
         m_reporter.showMessage(
-            {"検索文字列を指定してください。", kErrorTitle, MessageIcon::Exclamation});
+            {"検索文字列を指定してください。", kErrorMessageTitle, MessageIcon::Exclamation});
         return;
     }
     const std::string bytes = toCp932(s);

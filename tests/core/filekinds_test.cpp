@@ -106,12 +106,10 @@ TEST(CheckSourceFile, ReportsWhyBeforeTheTextCheck)
     };
     for (const Row &r : rows) {
         EXPECT_EQ(checkSourceFile(r.path), r.check) << r.path;
-        test::RecordingReporter reporter;
-        EXPECT_EQ(acceptSourceFile(r.path, reporter), r.text == nullptr) << r.path;
-        if (r.text == nullptr) {
-            EXPECT_TRUE(reporter.messages.empty());
+        if (r.text == nullptr)
             continue;
-        }
+        test::RecordingReporter reporter;
+        reportSourceRefusal(r.check, reporter);
         ASSERT_EQ(reporter.messages.size(), 1u) << r.path;
         EXPECT_EQ(reporter.messages[0].text, r.text);
         EXPECT_EQ(reporter.messages[0].title, r.title);
@@ -125,8 +123,9 @@ TEST(CheckSourceFile, ReportsAFileThatMayNotBeRead)
     test::ScratchDir dir;
     const auto path = dir.write("secret.bas", "Sub A()\r\n");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(checkSourceFile(path), err::PermissionDenied);
     test::RecordingReporter reporter;
-    EXPECT_FALSE(acceptSourceFile(path, reporter));
+    reportSourceRefusal(err::PermissionDenied, reporter);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].text, "エラー 70 が発生しました.");
 }
@@ -146,4 +145,15 @@ TEST(FileKinds, MapsEveryExtension)
     for (const char *e : {".FRX", ".CTX", ".PGX", ".DOX", ".DSX"})
         EXPECT_EQ(fileKindOf(e), FileKind::None) << e;
     EXPECT_EQ(fileKindOf(".frm"), FileKind::None) << "callers pass the upper-cased form";
+}
+
+TEST(FileKinds, OfAPathGoByItsLastExtensionInAnyCase)
+{
+    const std::pair<const char *, FileKind> rows[] = {
+        {"/a/b/Form1.frm", FileKind::Form}, {"m.Bas", FileKind::Module},
+        {"dir.frm/module", FileKind::None}, {"x.bas.bak", FileKind::None},
+        {"p.vbp", FileKind::Project},       {"", FileKind::None},
+    };
+    for (const auto &[path, kind] : rows)
+        EXPECT_EQ(fileKindOfPath(path), kind) << path;
 }

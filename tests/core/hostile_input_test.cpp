@@ -99,8 +99,6 @@ TEST_P(HostileSource, ScansAndExtractsAsDefined)
     test::ScratchDir dir;
     const std::string path = dir.write(c.fileName, c.bytes());
     ProgramState state;
-    state.CurrentFileExt =
-        std::string(".") + (std::string(c.fileName).ends_with(".frm") ? "FRM" : "BAS");
     test::RecordingReporter reporter;
     const ScanResult scan = ReadProcList(state, path, reporter);
     c.checkScan(scan, state.procTable);
