@@ -87,7 +87,7 @@ void appendNumberField(std::string &out, std::size_t n)
         *--p = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    while (end - 3 - p < 6)
+    while (end - p < kNumberFieldWidth)
         *--p = '0';
     out.append(p, static_cast<std::size_t>(end - p));
 }

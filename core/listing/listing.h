@@ -30,8 +30,8 @@ inline constexpr double TwipsPerMm = 56.7;
 /// reserve grow together.
 inline constexpr int IndentExtra = 1;
 inline constexpr int LineReserve = IndentExtra;
-/// "000000 : "
-inline constexpr std::size_t kNumberFieldWidth = 9;
+/// "000000 : ": six digits (more when the line number needs them) and " : ".
+inline constexpr int kNumberFieldWidth = 9;
 
 /// The output side of a listing. Each step returns 0 or the error number that ends the run.
 class ListingDevice

@@ -1,5 +1,6 @@
 #include "core/listing/wrapline.h"
 
+#include "core/listing/listing.h"
 #include "core/programstate.h"
 #include "core/text/sjistext.h"
 
@@ -12,7 +13,7 @@ int wrapWidth(const ProgramState &state, int indent, int extra)
     if (state.printer.CharWidth <= 0 || state.printer.PageWidth <= 0)
         return 0;
     const int columns = state.printer.PageWidth / state.printer.CharWidth;
-    const int w = columns - (indent + extra + (state.options.ListNo ? 9 : 0));
+    const int w = columns - (indent + extra + (state.options.ListNo ? kNumberFieldWidth : 0));
     return std::max(w, 1);
 }
 

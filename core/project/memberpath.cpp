@@ -15,18 +15,22 @@ namespace tovrik {
 std::string foldLetterCase(std::string_view utf8)
 {
     std::string out(utf8);
+    const auto trail = [&out](std::size_t k) {
+        return k < out.size() && (static_cast<unsigned char>(out[k]) & 0xC0) == 0x80;
+    };
     for (std::size_t i = 0; i < out.size(); ++i) {
         auto c = static_cast<unsigned char>(out[i]);
         if (c < 0x80) {
             out[i] = asciiUpper(out[i]);
-        } else if (c == 0xEF && i + 2 < out.size() &&
-                   static_cast<unsigned char>(out[i + 1]) == 0xBD) {
-            // U+FF41..U+FF5A (EF BD 81..9A) to U+FF21..U+FF3A (EF BC A1..BA)
-            const auto t = static_cast<unsigned char>(out[i + 2]);
-            if (t >= 0x81 && t <= 0x9A) {
-                out[i + 1] = static_cast<char>(0xBC);
-                out[i + 2] = static_cast<char>(t - 0x81 + 0xA1);
-            }
+        } else if (c == 0xEF && trail(i + 1) && trail(i + 2)) {
+            // The full-width letters are three bytes, EF BC xx or EF BD xx; a fold stays
+            // within them.
+            const auto b1 = static_cast<unsigned char>(out[i + 1]);
+            const auto b2 = static_cast<unsigned char>(out[i + 2]);
+            const char32_t cp = 0xF000u | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+            const char32_t up = foldLetterUpper(cp);
+            out[i + 1] = static_cast<char>(0x80 | ((up >> 6) & 0x3F));
+            out[i + 2] = static_cast<char>(0x80 | (up & 0x3F));
             i += 2;
         }
     }

@@ -1,18 +1,15 @@
 #include "core/source/findlogic.h"
 
+#include "core/text/sjistext.h"
+
 #include <algorithm>
 
 namespace tovrik {
 
 namespace {
-// Full-width letters are folded too: Japanese source often spells keywords with them.
 char16_t upperCased(char16_t c)
 {
-    if (c >= u'a' && c <= u'z')
-        return static_cast<char16_t>(c - u'a' + u'A');
-    if (c >= u'\uFF41' && c <= u'\uFF5A')
-        return static_cast<char16_t>(c - u'\uFF41' + u'\uFF21');
-    return c;
+    return static_cast<char16_t>(foldLetterUpper(c));
 }
 
 bool sameChar(char16_t a, char16_t b, bool matchCase)

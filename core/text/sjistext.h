@@ -56,6 +56,16 @@ constexpr char asciiUpper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
+/// The letter-case folding of names and searches: ASCII a-z and the full-width Latin
+/// letters U+FF41..U+FF5A (Japanese source often spells keywords with them) to upper case.
+constexpr char32_t foldLetterUpper(char32_t c)
+{
+    if (c >= U'a' && c <= U'z')
+        return c - U'a' + U'A';
+    if (c >= U'\uFF41' && c <= U'\uFF5A')
+        return c - U'\uFF41' + U'\uFF21';
+    return c;
+}
 constexpr char asciiLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -1,5 +1,7 @@
 #include "gui/app/printermetrics.h"
 
+#include "core/listing/pagelayout.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -68,8 +70,8 @@ PrinterMetrics measurePrinter()
     setUpPdfPrinter(pdf);
     PrinterMetrics m = measure(pdf);
     if (!complete(m)) {
-        // Font measurement failed (no fonts at all): A4 with a 9-point fixed-pitch cell.
-        m = PrinterMetrics{11906 - 2 * 567, 16838 - 2 * 567, 108, 216};
+        // Font measurement failed (no fonts at all): the A4 page the core falls back on.
+        m = kPdfPageMetrics;
     }
     return m;
 }

@@ -67,3 +67,14 @@ TEST(SjisText, CaseFoldingTouchesAsciiLettersOnly)
     EXPECT_EQ(asciiLower('['), '[');
     EXPECT_EQ(asciiUpper('z'), 'Z');
 }
+
+TEST(FoldLetterUpper, FoldsAsciiAndFullWidthLettersOnly)
+{
+    const std::pair<char32_t, char32_t> rows[] = {
+        {U'a', U'A'},           {U'z', U'Z'},           {U'A', U'A'},
+        {U'\uFF41', U'\uFF21'}, {U'\uFF5A', U'\uFF3A'}, {U'\uFF40', U'\uFF40'},
+        {U'\uFF5B', U'\uFF5B'}, {U'{', U'{'},           {U'\u00E9', U'\u00E9'},
+    };
+    for (const auto &[in, out] : rows)
+        EXPECT_EQ(tovrik::foldLetterUpper(in), out) << static_cast<unsigned>(in);
+}
