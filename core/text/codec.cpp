@@ -1,57 +1,10 @@
 #include "core/text/codec.h"
 
-#include <cerrno>
-#include <iconv.h>
-#include <stdexcept>
+#include <array>
+#include <cstdint>
 
 namespace tovrik {
 namespace {
-
-class Converter
-{
-public:
-    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from))
-    {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
-    ~Converter() { iconv_close(m_cd); }
-    Converter(const Converter &) = delete;
-    Converter &operator=(const Converter &) = delete;
-
-    /// Converts all of in; each byte that cannot be converted is replaced and skipped.
-    /// skipBytes tells how many input bytes a bad sequence takes.
-    template<typename SkipFn>
-    std::string run(std::string_view in, std::string_view replacement, SkipFn skipBytes)
-    {
-        std::string out;
-        out.reserve(in.size() * 3 / 2 + 16);
-        char buffer[4096];
-        auto *src = const_cast<char *>(in.data());
-        std::size_t left = in.size();
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        while (left > 0) {
-            char *dst = buffer;
-            std::size_t room = sizeof buffer;
-            const std::size_t rc = iconv(m_cd, &src, &left, &dst, &room);
-            out.append(buffer, static_cast<std::size_t>(dst - buffer));
-            if (rc != static_cast<std::size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
-            // EILSEQ or EINVAL (a sequence cut off at the end): replace and go on.
-            const std::size_t skip = skipBytes(std::string_view(src, left));
-            out.append(replacement);
-            src += skip;
-            left -= skip;
-            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        return out;
-    }
-
-private:
-    iconv_t m_cd;
-};
 
 std::size_t utf8SequenceLength(std::string_view s)
 {
@@ -226,10 +179,94 @@ std::string displayPath(std::string_view nativePath)
     return out;
 }
 
+namespace {
+
+/// Unicode (BMP) to CP932, the decoding table turned round: a byte value below 0x100 is one
+/// byte, a larger one a lead and a trail byte, 0 none.
+struct EncodeTable
+{
+    std::array<std::uint16_t, 0x10000> bytes{};
+
+    EncodeTable()
+    {
+        for (unsigned c = 0x80; c < 0x100; ++c) {
+            if (kSingle[c] != 0xFFFFFFFFu && kSingle[c] != 0 && kSingle[c] < 0x10000)
+                take(kSingle[c], c);
+        }
+        // Where CP932 has one character twice, the first code wins, as Windows encodes it:
+        // JIS X 0208 before the NEC row 13, that before the IBM extensions, and those before
+        // their NEC-selected copies at 0xED and 0xEE.
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (lead != 0xED && lead != 0xEE)
+                takeRow(lead);
+        }
+        takeRow(0xED);
+        takeRow(0xEE);
+        // Characters CP932 takes in but never gives out.
+        constexpr std::pair<unsigned, unsigned> kOneWay[] = {
+            {0x00A2, 0x8191}, {0x00A3, 0x8192}, {0x00A5, 0x5C},   {0x00AC, 0x81CA},
+            {0x2014, 0x815C}, {0x2016, 0x8161}, {0x203E, 0x7E},   {0x2212, 0x817C},
+            {0x301C, 0x8160},
+        };
+        for (const auto &[cp, code] : kOneWay)
+            take(cp, code);
+    }
+
+    void take(unsigned cp, unsigned code)
+    {
+        if (bytes[cp] == 0)
+            bytes[cp] = static_cast<std::uint16_t>(code);
+    }
+
+    void takeRow(unsigned lead)
+    {
+        if (lead > 0x9F && lead < 0xE0)
+            return;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (const unsigned cp = kDouble[leadIndex(static_cast<unsigned char>(lead))][trail - 0x40])
+                take(cp, lead << 8 | trail);
+        }
+    }
+};
+
+} // namespace
+
 std::string utf8ToCp932(std::string_view text)
 {
-    thread_local Converter conv("CP932", "UTF-8");
-    return conv.run(text, "?", utf8SequenceLength);
+    // Built once, in static storage: encoding never allocates a table or opens a converter,
+    // so it cannot fail half-way through an event.
+    static const EncodeTable table;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::string_view rest = text.substr(i);
+        const std::size_t n = validUtf8At(rest);
+        if (n == 0) {
+            out += '?';
+            i += utf8SequenceLength(rest);
+            continue;
+        }
+        unsigned cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        for (std::size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(rest[k]) & 0x3F);
+        const unsigned code = cp < 0x10000 ? table.bytes[cp] : 0;
+        if (code == 0) {
+            out += '?';
+        } else if (code < 0x100) {
+            out += static_cast<char>(code);
+        } else {
+            out += static_cast<char>(code >> 8);
+            out += static_cast<char>(code & 0xFF);
+        }
+        i += n;
+    }
+    return out;
 }
 
 } // namespace tovrik

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 using namespace tovrik;
 
 struct CodecCase
@@ -74,6 +78,93 @@ TEST(CodecTable, AgreesWithIconvOnEveryByteAndPair)
             const std::string two = {static_cast<char>(a), static_cast<char>(b)};
             ASSERT_EQ(cp932ToUtf8(two), iconvReference(two)) << "bytes " << a << " " << b;
         }
+    }
+}
+
+namespace {
+/// iconv's UTF-8 to CP932, a refused sequence replaced by "?" and skipped up to its first
+/// byte that cannot continue it.
+std::string iconvEncoding(std::string_view text)
+{
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    std::string out;
+    char buffer[64];
+    auto *src = const_cast<char *>(text.data());
+    std::size_t left = text.size();
+    while (left > 0) {
+        char *dst = buffer;
+        std::size_t room = sizeof buffer;
+        const std::size_t rc = iconv(cd, &src, &left, &dst, &room);
+        out.append(buffer, static_cast<std::size_t>(dst - buffer));
+        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            const auto c = static_cast<unsigned char>(*src);
+            std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            n = std::min(n, left);
+            for (std::size_t k = 1; k < n; ++k) {
+                if ((static_cast<unsigned char>(src[k]) & 0xC0) != 0x80) {
+                    n = k;
+                    break;
+                }
+            }
+            out += '?';
+            src += n;
+            left -= n;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string utf8Of(unsigned cp)
+{
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | cp >> 6);
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | cp >> 12);
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | cp >> 18);
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+} // namespace
+
+// The encoder turns the decoding table round; iconv's choice among CP932's duplicate codes
+// and its one-way mappings must come out the same.
+TEST(CodecTable, EncodesEveryCharacterAsIconvDoes)
+{
+    for (unsigned cp = 1; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp < 0xE000)
+            continue;
+        const std::string s = utf8Of(cp);
+        ASSERT_EQ(utf8ToCp932(s), iconvEncoding(s)) << "U+" << std::hex << cp;
+    }
+    for (unsigned cp : {0x10000u, 0x1F600u, 0x10FFFFu})
+        EXPECT_EQ(utf8ToCp932(utf8Of(cp)), "?");
+}
+
+TEST(CodecTable, EncodesBrokenUtf8AsIconvDoes)
+{
+    const std::string_view pieces[] = {"a", "\xE3\x81\x82", "\xE3\x81", "\xC3", "\x80",
+                                       "\xBF", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                       "\xF8\x88\x80\x80", "\xFF", "\xEF\xBD\x81", "\xE2\x82\xAC"};
+    std::uint32_t seed = 7;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int k = 0; k < 6; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        ASSERT_EQ(utf8ToCp932(text), iconvEncoding(text)) << testing::PrintToString(text);
     }
 }
 
