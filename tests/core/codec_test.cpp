@@ -44,10 +44,13 @@ TEST(CodecErrors, UndefinedBytesBecomeReplacementCharacters)
 }
 
 namespace {
-/// What iconv says, one byte skipped and replaced wherever it refuses: the codec's rule.
-std::string iconvReference(std::string_view bytes)
+/// iconv from one encoding to the other; wherever it refuses, replacement is written and
+/// skip(rest) bytes are passed over.
+template<typename Skip>
+std::string iconvRun(const char *to, const char *from, std::string_view bytes,
+                     std::string_view replacement, Skip skip)
 {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
+    iconv_t cd = iconv_open(to, from);
     std::string out;
     char buffer[64];
     auto *src = const_cast<char *>(bytes.data());
@@ -58,14 +61,21 @@ std::string iconvReference(std::string_view bytes)
         const std::size_t rc = iconv(cd, &src, &left, &dst, &room);
         out.append(buffer, static_cast<std::size_t>(dst - buffer));
         if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD";
-            ++src;
-            --left;
+            out += replacement;
+            const std::size_t n = skip(std::string_view(src, left));
+            src += n;
+            left -= n;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
     iconv_close(cd);
     return out;
+}
+
+/// What iconv says, one byte skipped and replaced wherever it refuses: the codec's rule.
+std::string iconvReference(std::string_view bytes)
+{
+    return iconvRun("UTF-8", "CP932", bytes, "\xEF\xBF\xBD", [](std::string_view) { return 1; });
 }
 } // namespace
 
@@ -86,34 +96,16 @@ namespace {
 /// byte that cannot continue it.
 std::string iconvEncoding(std::string_view text)
 {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    std::string out;
-    char buffer[64];
-    auto *src = const_cast<char *>(text.data());
-    std::size_t left = text.size();
-    while (left > 0) {
-        char *dst = buffer;
-        std::size_t room = sizeof buffer;
-        const std::size_t rc = iconv(cd, &src, &left, &dst, &room);
-        out.append(buffer, static_cast<std::size_t>(dst - buffer));
-        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            const auto c = static_cast<unsigned char>(*src);
-            std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            n = std::min(n, left);
-            for (std::size_t k = 1; k < n; ++k) {
-                if ((static_cast<unsigned char>(src[k]) & 0xC0) != 0x80) {
-                    n = k;
-                    break;
-                }
-            }
-            out += '?';
-            src += n;
-            left -= n;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return iconvRun("CP932", "UTF-8", text, "?", [](std::string_view rest) {
+        const auto c = static_cast<unsigned char>(rest[0]);
+        std::size_t n = std::min<std::size_t>(c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4,
+                                              rest.size());
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(rest[k]) & 0xC0) != 0x80)
+                return k;
         }
-    }
-    iconv_close(cd);
-    return out;
+        return n;
+    });
 }
 
 std::string utf8Of(unsigned cp)
