@@ -4,6 +4,7 @@
 
 #include "core/listing/listing.h"
 #include "core/listing/pagelayout.h"
+#include "core/listing/projectlisting.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
 #include "core/programstate.h"
@@ -275,7 +276,7 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     }
 
     SourceCache source(inv.file);
-    const SourceFetcher fetch = [&](std::string_view name) {
+    const SourceFetcher fetch = [&](std::size_t, std::string_view name) {
         return source.fetch(name, reporter);
     };
     const ListingOutcome outcome = listOnto(inv, env, state, items, mode, fetch, reporter, out, err);
@@ -304,10 +305,9 @@ void noteMessages(std::string &notes, const std::string &path, std::string_view 
 }
 
 /// listing PROJECT --all: every source member that is there, one after another, in one
-/// output. A missing member is named and skipped. A member that is there but cannot be
-/// listed (refused, unreadable, a section over 32K) is named with the reason and the run
-/// goes on without it, or without that section, so one bad file does not cost the listing
-/// of the rest; the status is then 1, so that a script learns the listing is incomplete.
+/// output (ProjectListing). What it passed over is named on stderr; when a member or section
+/// that is there could not be listed the status is 1, so that a script learns the listing is
+/// incomplete.
 int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream &out,
                       std::ostream &err)
 {
@@ -321,66 +321,31 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     loadListerSettings(state, inv.sort);
     applyOptions(inv, state);
 
-    // The sections of every member, and the member each one belongs to.
-    std::vector<std::string> items;
-    std::vector<std::size_t> owner;
-    std::vector<std::string> paths;
-    std::string notes;
-    bool incomplete = false;
-    for (const ResolvedMember &m : sourceMembers(record)) {
-        if (!m.exists) {
-            notes += "tovrik-list: missing, skipped: " + displayPath(m.path) + '\n';
-            continue;
+    ProjectListing project(record, state.options);
+    const auto notes = [&project] {
+        std::string text;
+        for (const ProjectListingNote &n : project.notes()) {
+            if (n.missing)
+                text += "tovrik-list: missing, skipped: " + displayPath(n.path) + '\n';
+            else
+                noteMessages(text, n.path, n.section, n.messages);
         }
-        CollectingReporter memberReporter;
-        OpenedSource scan = openSourceFile(m.path, state.options, memberReporter);
-        if (!scan.ok()) {
-            noteMessages(notes, m.path, {}, memberReporter.messages());
-            incomplete = true;
-            continue;
-        }
-        for (ProcEntry &e : scan.table) {
-            items.push_back(std::move(e.Name));
-            owner.push_back(paths.size());
-        }
-        paths.push_back(m.path);
-    }
-    if (items.empty()) {
-        err << notes << "tovrik-list: nothing to list in " << displayPath(inv.file) << '\n';
-        return exitcode::Failed;
-    }
-
-    // The builder asks for the items in their order, once each: the member changes only
-    // between two of its runs of sections, and one source cache at a time reads each file
-    // once.
-    std::size_t next = 0;
-    std::size_t cachedMember = paths.size();
-    std::optional<SourceCache> source;
-    const SourceFetcher fetch = [&](std::string_view name) -> SourceText {
-        if (next >= owner.size())
-            return {};
-        const std::size_t member = owner[next++];
-        if (member != cachedMember) {
-            source.emplace(paths[member]);
-            cachedMember = member;
-        }
-        CollectingReporter sectionReporter;
-        SourceText text = source->fetch(name, sectionReporter);
-        if (!sectionReporter.messages().empty()) {
-            noteMessages(notes, paths[member], name, sectionReporter.messages());
-            incomplete = true;
-        }
-        if (text.status == SourceStatus::TooLarge || text.status == SourceStatus::ReadFailed)
-            return {}; // lists nothing, not even a page of its own
         return text;
     };
-    const ListingOutcome outcome = listOnto(inv, env, state, items, ModeProcedures, fetch,
-                                            reporter, out, err);
-    err << notes;
+    if (project.items().empty()) {
+        err << notes() << "tovrik-list: nothing to list in " << displayPath(inv.file) << '\n';
+        return exitcode::Failed;
+    }
+    const SourceFetcher fetch = [&](std::size_t index, std::string_view) {
+        return project.fetch(index);
+    };
+    const ListingOutcome outcome = listOnto(inv, env, state, project.items(), ModeProcedures,
+                                            fetch, reporter, out, err);
+    err << notes();
     printMessages(reporter.messages(), err);
     if (outcome.status != ListingStatus::Done)
         return exitcode::Failed;
-    return incomplete ? exitcode::Failed : exitcode::Done;
+    return project.incomplete() ? exitcode::Failed : exitcode::Done;
 }
 
 bool isProjectFile(const std::string &path)

@@ -206,7 +206,7 @@ ListingOutcome PrintListing(ProgramState &state, const std::vector<std::string> 
         std::string_view text;
         if (mode == ModeProcedures) {
             host.showProgress(item, false, done);
-            fetched = fetch(item);
+            fetched = fetch(done, item);
             if (fetched.status == SourceStatus::TooLarge) {
                 // The extraction has shown its message.
                 device.abortJob();

@@ -64,8 +64,8 @@ public:
     virtual void showProgress(std::string_view /*label*/, bool /*keep*/, std::size_t /*done*/) {}
 };
 
-/// The text of one entry of the run's file.
-using SourceFetcher = std::function<SourceText(std::string_view name)>;
+/// The text of item index (its entry name is name) of a run in ModeProcedures.
+using SourceFetcher = std::function<SourceText(std::size_t index, std::string_view name)>;
 
 enum class ListingStatus {
     Done,      ///< every item went to the device and the job finished

@@ -107,7 +107,7 @@ ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &item
         return {ListingStatus::Busy, 0, 0};
     Reporter &reporter = main.reporter();
     SourceCache source(path);
-    const SourceFetcher fetch = [&](std::string_view name) {
+    const SourceFetcher fetch = [&](std::size_t, std::string_view name) {
         return source.fetch(name, reporter);
     };
     GuiHost host(state, &main);

@@ -197,7 +197,8 @@ struct ListingRun
     RecordingHost host;
     RecordingReporter reporter;
     std::vector<std::string> fetched;
-    SourceFetcher fetch = [this](std::string_view name) {
+    SourceFetcher fetch = [this](std::size_t index, std::string_view name) {
+        EXPECT_EQ(index, fetched.size()) << "each item is asked for once, in order";
         fetched.emplace_back(name);
         SourceText t;
         if (name == "big") {

@@ -1,0 +1,69 @@
+#include "core/listing/projectlisting.h"
+
+#include "core/programstate.h"
+#include "core/project/memberpath.h"
+#include "core/project/projectfile.h"
+#include "core/source/opensource.h"
+
+namespace tovrik {
+
+namespace {
+
+/// Keeps what the core says about one member or section, for its note.
+class NoteReporter : public Reporter
+{
+public:
+    void showMessage(const Message &message) override { messages.push_back(message); }
+    void setBusy(bool) override {}
+
+    std::vector<Message> messages;
+};
+
+} // namespace
+
+ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options)
+{
+    for (const ResolvedMember &m : sourceMembers(record)) {
+        if (!m.exists) {
+            m_notes.push_back({m.path, {}, true, {}});
+            continue;
+        }
+        NoteReporter reporter;
+        OpenedSource opened = openSourceFile(m.path, options, reporter);
+        if (!opened.ok()) {
+            m_notes.push_back({m.path, {}, false, std::move(reporter.messages)});
+            m_incomplete = true;
+            continue;
+        }
+        for (ProcEntry &e : opened.table) {
+            m_items.push_back(std::move(e.Name));
+            m_owner.push_back(m_paths.size());
+        }
+        m_paths.push_back(m.path);
+    }
+    m_cachedMember = m_paths.size();
+}
+
+SourceText ProjectListing::fetch(std::size_t index)
+{
+    if (index >= m_items.size())
+        return {};
+    const std::size_t member = m_owner[index];
+    // One source cache at a time: the member changes only between two of its runs of
+    // sections.
+    if (member != m_cachedMember) {
+        m_source.emplace(m_paths[member]);
+        m_cachedMember = member;
+    }
+    NoteReporter reporter;
+    SourceText text = m_source->fetch(m_items[index], reporter);
+    if (!reporter.messages.empty()) {
+        m_notes.push_back({m_paths[member], m_items[index], false, std::move(reporter.messages)});
+        m_incomplete = true;
+    }
+    if (text.status == SourceStatus::TooLarge || text.status == SourceStatus::ReadFailed)
+        return {};
+    return text;
+}
+
+} // namespace tovrik

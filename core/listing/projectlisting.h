@@ -1,0 +1,60 @@
+#pragma once
+// A whole project as one listing: the sections of every source member, one after another.
+
+#include "core/listing/sourcecache.h"
+#include "core/reporter.h"
+#include "core/source/extract.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrik {
+
+struct OptionSettings;
+struct ProjectRecord;
+
+/// Something the listing of a project passed over.
+struct ProjectListingNote
+{
+    std::string path;              ///< the member's native path
+    std::string section;           ///< the section (CP932); empty for the member as a whole
+    bool missing = false;          ///< the member is not there, so it was skipped
+    std::vector<Message> messages; ///< what the core said about it
+};
+
+/// The items of a project's listing and their texts. A missing member is noted and skipped.
+/// A member that is there but cannot be listed (refused, unreadable, a section over 32K) is
+/// noted with the reason and left out, or that section is, so one bad file does not cost the
+/// listing of the rest; incomplete() then says so.
+class ProjectListing
+{
+public:
+    /// Opens every source member of record as the file opener does, sorted as options say.
+    ProjectListing(const ProjectRecord &record, const OptionSettings &options);
+
+    /// The section names of every member, in member order (CP932).
+    const std::vector<std::string> &items() const { return m_items; }
+
+    /// The text of items()[index]. A section that cannot be listed gives an empty text that
+    /// lists nothing, not even a page of its own. Each member's file is read once while the
+    /// builder goes through its sections in order.
+    SourceText fetch(std::size_t index);
+
+    const std::vector<ProjectListingNote> &notes() const { return m_notes; }
+    /// A member or a section that is there could not be listed.
+    bool incomplete() const { return m_incomplete; }
+
+private:
+    std::vector<std::string> m_items;
+    std::vector<std::size_t> m_owner; ///< the member of each item
+    std::vector<std::string> m_paths;
+    std::vector<ProjectListingNote> m_notes;
+    bool m_incomplete = false;
+    std::size_t m_cachedMember = 0;
+    std::optional<SourceCache> m_source;
+};
+
+} // namespace tovrik

@@ -1,0 +1,73 @@
+#include "core/listing/projectlisting.h"
+#include "core/programstate.h"
+#include "core/project/projectfile.h"
+#include "core/source/proctable.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tovrik;
+
+namespace {
+
+const std::string kDecl = std::string(kDeclareSectionName);
+
+struct Project
+{
+    test::ScratchDir dir;
+    ProjectRecord record;
+    test::RecordingReporter reporter;
+
+    explicit Project(std::string_view members)
+    {
+        const std::string path = dir.write("p.vbp", members);
+        EXPECT_TRUE(LoadProject(path, record, reporter).ok());
+    }
+};
+
+TEST(ProjectListing, ListsEveryMemberThatIsThereInOrder)
+{
+    Project p(test::crlf({"Module=A; a.bas", "Module=Gone; gone.bas", "Module=B; b.bas"}));
+    p.dir.write("a.bas", test::crlf({"Sub Z()", "End Sub", "Sub Y()", "End Sub"}));
+    p.dir.write("b.bas", test::crlf({"Dim x", "Sub X()", "End Sub"}));
+    OptionSettings options;
+    options.ProcSort = false;
+    ProjectListing listing(p.record, options);
+
+    EXPECT_EQ(listing.items(), (std::vector<std::string>{kDecl, "Z", "Y", kDecl, "X"}));
+    ASSERT_EQ(listing.notes().size(), 1u);
+    EXPECT_TRUE(listing.notes()[0].missing);
+    EXPECT_EQ(listing.notes()[0].path, p.dir.path("gone.bas"));
+    EXPECT_FALSE(listing.incomplete()) << "a missing member is skipped, not a failure";
+
+    // Each item's own member, whatever the names: both declarations are asked for by index.
+    EXPECT_EQ(listing.fetch(2).text, test::crlf({"Sub Y()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(3).text, test::crlf({"Dim x"}));
+    EXPECT_EQ(listing.fetch(0).text, "");
+    EXPECT_EQ(listing.fetch(4).text, test::crlf({"Sub X()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(5).status, SourceStatus::NotFound) << "past the end";
+}
+
+TEST(ProjectListing, NotesWhatCannotBeListedAndGoesOn)
+{
+    Project p(test::crlf({"Module=Bin; bin.bas", "Module=Big; big.bas"}));
+    p.dir.write("bin.bas", std::string("\x01\x02", 2));
+    p.dir.write("big.bas", "Sub Big()\r\n" + std::string(40000, 'x') + "\r\nEnd Sub\r\nSub S()\r\n");
+    OptionSettings options;
+    options.ProcSort = false;
+    ProjectListing listing(p.record, options);
+
+    EXPECT_EQ(listing.items(), (std::vector<std::string>{kDecl, "Big", "S"}));
+    ASSERT_EQ(listing.notes().size(), 1u);
+    EXPECT_EQ(listing.notes()[0].path, p.dir.path("bin.bas"));
+    EXPECT_EQ(listing.notes()[0].messages.size(), 1u);
+    EXPECT_TRUE(listing.incomplete());
+
+    const SourceText big = listing.fetch(1);
+    EXPECT_EQ(big.status, SourceStatus::NotFound) << "lists nothing, not even a page";
+    ASSERT_EQ(listing.notes().size(), 2u);
+    EXPECT_EQ(listing.notes()[1].section, "Big");
+    EXPECT_EQ(listing.fetch(2).status, SourceStatus::Ok);
+}
+
+} // namespace
