@@ -41,18 +41,65 @@ std::string jsonText(const nlohmann::json &value)
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void printJson(std::ostream &out, const nlohmann::json &object)
+void JsonLine::name(std::string_view name)
 {
-    out << jsonText(object) << '\n';
+    if (!m_first)
+        m_text += ',';
+    m_first = false;
+    m_text += jsonText(name);
+    m_text += ':';
 }
 
-int finishJsonObject(std::string &text, const std::vector<Message> &messages, bool ok,
-                     const std::string &path, std::ostream &out)
+void JsonLine::flushIfFull()
 {
-    text += ",\"messages\":" + jsonText(messagesJson(messages));
-    text += std::string(",\"ok\":") + (ok ? "true" : "false");
-    text += ",\"path\":" + jsonText(displayPath(path)) + "}\n";
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    constexpr std::size_t kFlushAt = 1 << 20;
+    if (m_text.size() >= kFlushAt) {
+        m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        m_text.clear();
+    }
+}
+
+void JsonLine::field(std::string_view key, const nlohmann::json &value)
+{
+    name(key);
+    m_text += jsonText(value);
+    flushIfFull();
+}
+
+void JsonLine::beginArray(std::string_view key)
+{
+    name(key);
+    m_text += '[';
+    m_firstElement = true;
+}
+
+void JsonLine::element(const nlohmann::json &value)
+{
+    if (!m_firstElement)
+        m_text += ',';
+    m_firstElement = false;
+    m_text += jsonText(value);
+    flushIfFull();
+}
+
+void JsonLine::endArray()
+{
+    m_text += ']';
+}
+
+void JsonLine::finish()
+{
+    m_text += "}\n";
+    m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+    m_text.clear();
+}
+
+int JsonLine::finish(const std::vector<Message> &messages, bool ok, const std::string &path)
+{
+    field("messages", messagesJson(messages));
+    field("ok", ok);
+    field("path", displayPath(path));
+    finish();
     return ok ? exitcode::Done : exitcode::Failed;
 }
 

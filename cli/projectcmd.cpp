@@ -31,19 +31,19 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
         data.push_back(cp932ToUtf8(row));
 
     if (inv.json) {
-        // Written a member at a time, as scan --json writes its entries, and for the same
-        // reason: no large array of the library's is ever freed.
-        std::string text = "{\"data\":" + jsonText(data) + ",\"members\":[";
-        bool first = true;
+        JsonLine json(out);
+        json.beginArray("data");
+        for (const std::string &row : data)
+            json.element(row);
+        json.endArray();
+        json.beginArray("members");
         for (const ResolvedMember &m : members) {
-            text += first ? "{\"entry\":" : ",{\"entry\":";
-            first = false;
-            text += jsonText(cp932ToUtf8(m.entry));
-            text += std::string(",\"exists\":") + (m.exists ? "true" : "false");
-            text += ",\"path\":" + jsonText(displayPath(m.path)) + "}";
+            json.element({{"entry", cp932ToUtf8(m.entry)},
+                          {"exists", m.exists},
+                          {"path", displayPath(m.path)}});
         }
-        text += "]";
-        return finishJsonObject(text, reporter.messages(), ok, inv.file, out);
+        json.endArray();
+        return json.finish(reporter.messages(), ok, inv.file);
     }
 
     printMessages(reporter.messages(), err);

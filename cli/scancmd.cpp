@@ -72,27 +72,19 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     const ProcTable &table = scan.table;
 
     if (inv.json) {
-        // The object as the library would print it, its keys in order, but written an
-        // entry at a time: the library frees a large array by first copying it, which out
-        // of memory would abort the program from a destructor.
-        std::string text = "{\"comments\":" + std::to_string(ok ? scan.commentCount : 0) +
-                           ",\"entries\":[";
+        JsonLine json(out);
+        json.field("comments", ok ? scan.commentCount : 0);
+        json.beginArray("entries");
         if (ok) {
-            bool first = true;
             for (const ProcEntry &e : table) {
-                text += first ? "{\"kind\":" : ",{\"kind\":";
-                first = false;
-                text += jsonText(decoded(alignedKind(e, table.kindWidth)));
-                text += ",\"name\":" + jsonText(decoded(e.Name));
-                text += ",\"params\":" + jsonText(decoded(e.Params)) + "}";
-                if (text.size() >= kFlushAt) {
-                    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-                    text.clear();
-                }
+                json.element({{"kind", decoded(alignedKind(e, table.kindWidth))},
+                              {"name", decoded(e.Name)},
+                              {"params", decoded(e.Params)}});
             }
         }
-        text += "],\"lines\":" + std::to_string(ok ? scan.lineCount : 0);
-        return finishJsonObject(text, reporter.messages(), ok, inv.file, out);
+        json.endArray();
+        json.field("lines", ok ? scan.lineCount : 0);
+        return json.finish(reporter.messages(), ok, inv.file);
     }
 
     printMessages(reporter.messages(), err);
@@ -161,11 +153,13 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
     const bool failed = source.status == SourceStatus::ReadFailed;
     const std::string text = ok ? decoded(source.text) : std::string();
     if (inv.json) {
-        printJson(out, {{"text", text},
-                        {"lines", ok ? source.lineCount : 0},
-                        {"comments", ok ? source.commentCount : 0},
-                        {"result", resultName(source.status)},
-                        {"messages", messagesJson(reporter.messages())}});
+        JsonLine json(out);
+        json.field("comments", ok ? source.commentCount : 0);
+        json.field("lines", ok ? source.lineCount : 0);
+        json.field("messages", messagesJson(reporter.messages()));
+        json.field("result", resultName(source.status));
+        json.field("text", text);
+        json.finish();
     } else {
         printMessages(reporter.messages(), err);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));

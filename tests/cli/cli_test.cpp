@@ -172,7 +172,10 @@ Json runJson(const std::vector<std::string> &args, int expectedStatus)
     EXPECT_EQ(r.status, expectedStatus);
     EXPECT_EQ(r.err, "") << "with --json everything goes to stdout";
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one JSON object on one line";
-    return Json::parse(r.out);
+    const Json j = Json::parse(r.out);
+    // Every subcommand writes its object one way: byte for byte as the library would.
+    EXPECT_EQ(r.out, j.dump() + "\n");
+    return j;
 }
 
 // The refusal as stderr shows it: its CR LF turned into a plain line end.

@@ -59,6 +59,7 @@ TEST(ProjectCommand, JsonNamesEveryMember)
     const Outcome r = lister({"project", projects("vb6/Sample6.vbp"), "--json"});
     EXPECT_EQ(r.status, 0);
     const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(r.out, j.dump() + "\n") << "written as the library writes an object";
     EXPECT_EQ(j["path"], projects("vb6/Sample6.vbp"));
     EXPECT_EQ(j["ok"], true);
     ASSERT_EQ(j["members"].size(), 9u);
