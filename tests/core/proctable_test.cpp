@@ -9,7 +9,13 @@
 using namespace tovrik;
 
 namespace {
-ProcEntry entry(std::string kind, std::string name, std::string params = "()")
+/// An entry's bytes, kept while the table it is added to copies them.
+struct Owned
+{
+    std::string kind, name, params;
+    operator ProcEntry() const { return {kind, name, params}; }
+};
+Owned entry(std::string kind, std::string name, std::string params = "()")
 {
     return {std::move(kind), std::move(name), std::move(params)};
 }
@@ -17,7 +23,7 @@ std::vector<std::string> names(const ProcTable &t)
 {
     std::vector<std::string> out;
     for (const auto &e : t)
-        out.push_back(e.Name);
+        out.emplace_back(e.Name);
     return out;
 }
 } // namespace
@@ -48,7 +54,7 @@ TEST(SortProcTable, KeepsFileOrderOfEqualAndCaseOnlyDifferentNames)
     SortProcTable(t);
     std::vector<std::string> params;
     for (const auto &e : t)
-        params.push_back(e.Params);
+        params.emplace_back(e.Params);
     EXPECT_EQ(params, (std::vector<std::string>{"(2)", "(3)", "(5)", "(1)", "(4)"}));
 }
 
@@ -115,7 +121,7 @@ TEST(ListCaption, NamesThePathAndTheCounts)
 
 TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
 {
-    const ProcEntry e = entry("Private Sub ", "Foo", "(x As Long)");
+    const ProcEntry e{"Private Sub ", "Foo", "(x As Long)"};
     EXPECT_EQ(ProcDisplayLine(e, 16), "Private Sub     Foo(x As Long)") << "padded to the table's width";
     struct Row
     {
