@@ -53,6 +53,9 @@ void walkSections(std::string_view bytes, bool objectDefinition, const std::stri
     const bool wantsDeclarations = only && *only == kDeclareSectionName;
     const bool wantsProcedure = only && !wantsObject && !wantsDeclarations;
 
+    if (wantsObject && !objectDefinition)
+        return;
+
     enum class Phase { ObjectDefinition, Declarations, Procedures };
     Phase phase = objectDefinition ? Phase::ObjectDefinition : Phase::Declarations;
     std::size_t commentsFrom = kOpen; // the run of comment lines right above, if any
@@ -79,7 +82,7 @@ void walkSections(std::string_view bytes, bool objectDefinition, const std::stri
         }
 
         if (const auto name = headerName(text)) {
-            if (!wantsProcedure || (out.size() == firstProcedure && *name == *only)) {
+            if (!only || (wantsProcedure && out.size() == firstProcedure && *name == *only)) {
                 const std::size_t begin = commentsFrom != kOpen ? commentsFrom : line.offset;
                 out.push_back({SectionKind::Procedure, begin, line.offset,
                                endsWithProcedureEnd(text) ? after : kOpen});
@@ -137,10 +140,9 @@ std::optional<Section> findSection(std::string_view bytes, bool objectDefinition
     std::vector<Section> found;
     walkSections(bytes, objectDefinition, &name, found);
     for (const Section &s : found) {
-        const bool wanted = s.kind == SectionKind::ObjectDefinition
-                                ? name == kObjectDefinitionName
-                            : s.kind == SectionKind::Declarations ? name == kDeclareSectionName
-                                                                  : true;
+        const bool wanted = s.kind == SectionKind::ObjectDefinition ? name == kObjectDefinitionName
+                            : s.kind == SectionKind::Declarations   ? name == kDeclareSectionName
+                                                                    : !isPseudoEntryName(name);
         if (wanted)
             return s;
     }

@@ -55,10 +55,9 @@ private:
     std::vector<Section> m_sections;
 };
 
-/// The section the list calls name (trimmed): the declarations, or the first procedure of
-/// that name; nothing when there is none. Reads no further than that section's end and
-/// keeps no entry for the others. The object definition's summary is no range: ask the
-/// extraction for it.
+/// The section the list calls name (trimmed): the object definition, the declarations, or
+/// the first procedure of that name; nothing when there is none. Reads no further than that
+/// section's end and keeps no entry for the other procedures.
 std::optional<Section> findSection(std::string_view bytes, bool objectDefinition,
                                    std::string_view name);
 
