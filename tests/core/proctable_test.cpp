@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 using namespace tovrik;
@@ -134,5 +135,19 @@ TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
         o.Header = r.header;
         o.Paramator = r.params;
         EXPECT_EQ(ProcDisplayLine(e, 0, o), r.expected);
+    }
+}
+
+TEST(ProcTable, ACopyKeepsItsEntriesWhenTheOriginalGoes)
+{
+    auto original = std::make_unique<ProcTable>();
+    for (int i = 0; i < 300; ++i)
+        original->push_back(entry("Sub ", "n" + std::to_string(i), "(" + std::to_string(i) + ")"));
+    const ProcTable copy = *original;
+    original.reset();
+    ASSERT_EQ(copy.size(), 300u);
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+        EXPECT_EQ(copy[i], (ProcEntry{"Sub ", "n" + std::to_string(i), "(" + std::to_string(i) + ")"}))
+            << i;
     }
 }
