@@ -269,7 +269,7 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
         items.push_back(std::move(text));
     } else if (inv.all) {
         for (const ProcEntry &e : state.procTable)
-            items.push_back(e.Name);
+            items.emplace_back(e.Name);
     } else {
         for (const std::string &n : inv.names)
             items.push_back(utf8ToCp932(n));
@@ -340,8 +340,8 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
             incomplete = true;
             continue;
         }
-        for (ProcEntry &e : state.procTable) {
-            items.push_back(std::move(e.Name));
+        for (const ProcEntry &e : state.procTable) {
+            items.emplace_back(e.Name);
             owner.push_back(paths.size());
         }
         paths.push_back(m.path);

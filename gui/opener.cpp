@@ -69,7 +69,7 @@ bool OpenSourceFile(BaseForm &main, int mode)
     std::vector<std::string> names;
     names.reserve(state.procTable.size());
     for (const ProcEntry &e : state.procTable)
-        names.push_back(e.Name);
+        names.emplace_back(e.Name);
     return openCodeWindow(main, state.CurrentFilePath, names, 0) != nullptr;
 }
 

@@ -100,7 +100,7 @@ void ListF::openCurrentEntry()
     std::vector<std::string> names;
     names.reserve(m_entries.size());
     for (const ProcEntry &e : m_entries)
-        names.push_back(e.Name);
+        names.emplace_back(e.Name);
     openCodeWindow(m_main, m_path, names, row);
 }
 
@@ -114,7 +114,7 @@ std::vector<std::string> ListF::selectedNames() const
     std::vector<std::string> names;
     for (int i = 0; i < m_ui->List1->count(); ++i) {
         if (m_ui->List1->item(i)->isSelected() && static_cast<std::size_t>(i) < m_entries.size())
-            names.push_back(m_entries[static_cast<std::size_t>(i)].Name);
+            names.emplace_back(m_entries[static_cast<std::size_t>(i)].Name);
     }
     return names;
 }

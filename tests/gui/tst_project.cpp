@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(list->path(), fixture("vb6/frmMain.frm"));
         QCOMPARE(f.state.CurrentFileExt, std::string(".FRM"));
         QCOMPARE(list->entries().size(), std::size_t{4});
-        QCOMPARE(list->entries()[2].Name, std::string("Form_Load"));
+        QCOMPARE(std::string(list->entries()[2].Name), std::string("Form_Load"));
 
         // A member written in another letter case than the file, one folder up.
         f.fileList()->setCurrentRow(f.rowOf("..\\COMMON\\UTIL.BAS (modUtil)"));
@@ -167,8 +167,8 @@ private slots:
         ListF *list = listWindow(*f.form);
         QVERIFY(list);
         QCOMPARE(list->path(), fixture("vb6/CTLGAUGE.CTL"));
-        QCOMPARE(list->entries().front().Name, std::string(kObjectDefinitionName));
-        QCOMPARE(list->entries()[1].Name, std::string(kDeclareSectionName));
+        QCOMPARE(std::string(list->entries().front().Name), std::string(kObjectDefinitionName));
+        QCOMPARE(std::string(list->entries()[1].Name), std::string(kDeclareSectionName));
         QCOMPARE(list->entries().size(), std::size_t{5});
     }
 

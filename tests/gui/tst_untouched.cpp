@@ -191,7 +191,7 @@ private slots:
             for (int i = 0; i < rows->count(); ++i) {
                 rows->setCurrentRow(i);
                 list->openCurrentEntry();
-                names.push_back(list->entries()[static_cast<std::size_t>(i)].Name);
+                names.emplace_back(list->entries()[static_cast<std::size_t>(i)].Name);
             }
             // The list print, and the procedure listing, to a file and to a PDF.
             state.options.OutputDev = true;
