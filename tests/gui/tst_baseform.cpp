@@ -1,6 +1,6 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 #include "gui/app/help.h"
 #include "gui/app/translations.h"
 #include "tests/support/guisupport.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the window tests: what they read off the main window and its lists.
 
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 
 #include <QListWidget>
 #include <QMdiArea>
