@@ -17,7 +17,6 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMdiArea;
-class QMdiSubWindow;
 class QMenu;
 class QTimer;
 

@@ -7,7 +7,7 @@
 #include "gui/dialogs/fileread.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/opener.h"
-#include "gui/listing/guilisting.h"
+#include "gui/frame/guilisting.h"
 #include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/codesrcf.h"

@@ -27,7 +27,6 @@ public:
 
     /// Reads the project file path and shows it; what was read before a failure stays.
     void load(const std::string &path);
-    const ProjectRecord &record() const { return m_record; }
 
     /// Asks for the selected member to be opened; does nothing when none is selected.
     void openSelectedMember();

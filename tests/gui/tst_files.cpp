@@ -52,21 +52,12 @@ QByteArray fixtureBytes(const char *name)
 }
 
 /// A main window, a scratch folder to build trees in, and the process's folder put back.
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    std::string root;
-    ProgramState state;
-    RecordingReporter reporter;
-    std::unique_ptr<BaseForm> form;
+    std::string root = std::filesystem::canonical(dir.path().toStdString()).string();
     QString savedFolder = QDir::currentPath();
 
-    Fixture() : root(std::filesystem::canonical(dir.path().toStdString()).string())
-    {
-        state.SettingsPath = root + "/TOVRIK.INI";
-        form = test::showMainWindow(state, reporter, {1100, 800});
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
+    Fixture() : MainWindowFixture({1100, 800}) {}
     ~Fixture()
     {
         form.reset();

@@ -6,11 +6,12 @@
 #include "gui/app/printermetrics.h"
 #include "gui/dialogs/abort.h"
 #include "gui/dialogs/filenameinputbox.h"
-#include "gui/listing/guilisting.h"
+#include "gui/frame/guilisting.h"
 #include "gui/frame/children.h"
 #include "gui/frame/opener.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
+#include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QComboBox>
@@ -61,20 +62,10 @@ QString pdfText(const QString &pdf)
     return run("pdftotext", {"-layout", pdf, "-"});
 }
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    ProgramState state;
-    RecordingReporter reporter;
-    std::unique_ptr<BaseForm> form;
-
-    Fixture()
+    Fixture() : MainWindowFixture({1000, 800})
     {
-        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
-        form = std::make_unique<BaseForm>(state, reporter);
-        form->resize(1000, 800);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         state.options.ListNo = true;
         state.options.ProcPage = true;
         state.options.TMargin = 0;

@@ -8,7 +8,7 @@
 #include "gui/dialogs/filenameinputbox.h"
 #include "gui/dialogs/fileread.h"
 #include "gui/files/filepanel.h"
-#include "gui/listing/guilisting.h"
+#include "gui/frame/guilisting.h"
 #include "gui/frame/children.h"
 #include "gui/frame/opener.h"
 #include "gui/project/projectlist.h"

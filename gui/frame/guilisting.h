@@ -1,5 +1,6 @@
 #pragma once
 // A listing from the windows: the cancel box, the printer or PDF file, the save prompt.
+// The frame runs it when a window asks to print.
 
 #include "core/listing/listing.h"
 

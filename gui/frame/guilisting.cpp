@@ -1,4 +1,4 @@
-#include "gui/listing/guilisting.h"
+#include "gui/frame/guilisting.h"
 
 #include "core/listing/pagelayout.h"
 #include "core/listing/sourcecache.h"
