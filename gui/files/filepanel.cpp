@@ -36,6 +36,16 @@ void addEntry(QComboBox *box, const std::string &bytes)
     box->addItem(fromNativePath(bytes), nameData(bytes));
 }
 
+/// A cboDirList entry: the tree glyph is ours (UTF-8), the folder's name the file system's.
+void addFolderEntry(QComboBox *box, const std::string &entry)
+{
+    const std::string name = folderOfEntry(entry);
+    const std::string_view glyph = std::string_view(entry).substr(0, entry.size() - name.size());
+    box->addItem(QString::fromUtf8(glyph.data(), static_cast<qsizetype>(glyph.size())) +
+                     fromNativePath(name),
+                 nameData(entry));
+}
+
 QRect twipRect(int left, int top, int width, int height)
 {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
@@ -166,7 +176,7 @@ void FilePanel::FillFolderLists(const std::vector<FolderEntry> &entries)
     m_dirList->clear();
     m_fileList->clear();
     for (const std::string &entry : lists.dirs)
-        addEntry(m_dirList, entry);
+        addFolderEntry(m_dirList, entry);
     for (const std::string &name : lists.files)
         addEntry(m_fileList, name);
     m_dirList->setCurrentIndex(-1);
