@@ -74,7 +74,7 @@ struct Fixture : test::MainWindowFixture
 
 } // namespace
 
-class TestProject : public QObject
+class TestProjectList : public QObject
 {
     Q_OBJECT
 
@@ -298,5 +298,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProject)
-#include "tst_project.moc"
+QTEST_MAIN(TestProjectList)
+#include "tst_projectlist.moc"
