@@ -18,22 +18,24 @@ FileNameInputBox::FileNameInputBox(ProgramState &state, QWidget *parent)
     connect(m_ui->Command1, &QPushButton::clicked, this, [this] { accept(); });
     connect(m_ui->Command2, &QPushButton::clicked, this, [this] { reject(); });
 
-    const QSize designed(twipsToPixels(3705), twipsToPixels(1380));
-    setMinimumSize(designed.expandedTo(minimumSizeHint()));
-    resize(minimumSize());
+    setUpDesignSize(*this, 3705, 1380);
 }
 
 FileNameInputBox::~FileNameInputBox() = default;
 
+void FileNameInputBox::setPrompt(const std::string &prompt)
+{
+    m_ui->Label1->setText(QString::fromStdString(prompt));
+}
+
 void FileNameInputBox::done(int result)
 {
     // Every way out ends here (OK, Cancel, Escape, the close button), so only OK can leave
-    // a name behind, and nothing is left waiting.
+    // a name behind.
     if (result == QDialog::Accepted)
         m_state.EnteredFileName = toNativePath(m_ui->Text1->text());
     else
         m_state.EnteredFileName.clear();
-    m_state.FileNameWaiting = false;
     QDialog::done(result);
 }
 
@@ -48,11 +50,11 @@ void FileNameInputBox::showEvent(QShowEvent *event)
     CenterOnScreen(this);
 }
 
-std::string PromptFileName(ProgramState &state, const std::string & /*prompt*/, QWidget *parent)
+std::string PromptFileName(ProgramState &state, const std::string &prompt, QWidget *parent)
 {
     state.EnteredFileName.clear();
-    state.FileNameWaiting = true;
     FileNameInputBox box(state, parent);
+    box.setPrompt(prompt);
     box.exec();
     return state.EnteredFileName;
 }

@@ -102,11 +102,11 @@ private:
                 return;
             }
             found = true;
-            m_waitingWhileOpen = state.FileNameWaiting;
+            m_promptOnOpen = box->findChild<QLabel *>("Label1")->text();
             m_textOnOpen = box->findChild<QLineEdit *>("Text1")->text();
             act(*box);
         });
-        const std::string result = tovrik::PromptFileName(state, "unused prompt", nullptr);
+        const std::string result = tovrik::PromptFileName(state, "名前を入れてください。", nullptr);
         if (!found)
             qWarning("the input box was not the active modal widget");
         m_found = found;
@@ -114,7 +114,7 @@ private:
     }
 
     bool m_found = false;
-    bool m_waitingWhileOpen = false;
+    QString m_promptOnOpen;
     QString m_textOnOpen;
 
 private slots:
@@ -216,7 +216,6 @@ private slots:
         ProgramState state;
         // Left over from an earlier prompt: only OK may replace it with a name.
         state.EnteredFileName = "earlier.txt";
-        state.FileNameWaiting = true;
         FileNameInputBox box(state);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -226,7 +225,6 @@ private slots:
         // A native path: UTF-8 bytes, exactly as typed.
         QCOMPARE(QString::fromStdString(state.EnteredFileName), expected);
         QCOMPARE(state.EnteredFileName, expected.toStdString());
-        QVERIFY(!state.FileNameWaiting);
     }
 
     void inputBoxIsEmptyWhenReopened()
@@ -256,22 +254,19 @@ private slots:
 
         QCOMPARE(prompt(state, typeAndPress(" a b.txt ", "Command1")), QString(" a b.txt "));
         QVERIFY(m_found);
-        QVERIFY(m_waitingWhileOpen);
-        QVERIFY(!state.FileNameWaiting);
+        // The box shows the prompt it was given, not its own.
+        QCOMPARE(m_promptOnOpen, QString::fromUtf8("名前を入れてください。"));
 
         // A closed box answers "" even though the previous prompt left a name.
         QCOMPARE(prompt(state, [](FileNameInputBox &box) { box.close(); }), QString());
         QVERIFY(m_found);
         QCOMPARE(m_textOnOpen, QString());
-        QVERIFY(!state.FileNameWaiting);
 
         QCOMPARE(prompt(state, typeAndPress("x.txt", "Command2")), QString());
         QVERIFY(m_found);
-        QVERIFY(!state.FileNameWaiting);
 
         QCOMPARE(prompt(state, [](FileNameInputBox &box) { box.reject(); }), QString());
         QVERIFY(m_found);
-        QVERIFY(!state.FileNameWaiting);
     }
 
     void centerOnScreen_data()
