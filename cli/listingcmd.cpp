@@ -269,7 +269,7 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
         items.push_back(std::move(text));
     } else if (inv.all) {
         for (const ProcEntry &e : scan.table)
-            items.push_back(e.Name);
+            items.emplace_back(e.Name);
     } else {
         for (const std::string &n : inv.names)
             items.push_back(utf8ToCp932(n));

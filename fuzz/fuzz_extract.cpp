@@ -106,7 +106,8 @@ void checkProcedure(const std::vector<Line> &file, const ProcEntry &entry, bool 
     if (uniqueName) {
         std::string header(lines[h]);
         TabsToSpaces(header);
-        TOVRIK_FUZZ_CHECK(std::string_view(header).ends_with(entry.Name + entry.Params));
+        TOVRIK_FUZZ_CHECK(
+            std::string_view(header).ends_with(std::string(entry.Name) + std::string(entry.Params)));
     }
     // Down to the first End line after the header, or to the file's end; from the first
     // of the comment lines right above it.

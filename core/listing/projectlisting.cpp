@@ -35,8 +35,8 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
             m_incomplete = true;
             continue;
         }
-        for (ProcEntry &e : opened.table) {
-            m_items.push_back(std::move(e.Name));
+        for (const ProcEntry &e : opened.table) {
+            m_items.emplace_back(e.Name);
             m_owner.push_back(m_paths.size());
         }
         m_paths.push_back(m.path);

@@ -1,11 +1,13 @@
 #pragma once
-// The sections of one source file for a listing of many of them: the file is read and
-// where each procedure starts noted once, and read again only when it changes.
+// The sections of one source file for a listing of many of them: the file is read and its
+// sections indexed once, and read again only when it changes.
 
 #include "core/source/extract.h"
+#include "core/source/sectionindex.h"
 #include "core/text/textfile.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,13 +38,9 @@ private:
     long long m_size = -1;
     timespec m_mtime{};
     FileBytes m_file;
-    /// Bytes of the file that hold the text of each procedure name (its first header counts).
-    struct Range
-    {
-        std::size_t start = 0;
-        std::size_t end = 0;
-    };
-    std::unordered_map<std::string_view, Range> m_starts;
+    std::optional<SectionIndex> m_index;
+    /// The section of each procedure name (its first header counts).
+    std::unordered_map<std::string_view, std::size_t> m_byName;
     int m_loads = 0;
 };
 

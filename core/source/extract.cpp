@@ -2,8 +2,8 @@
 
 #include "core/text/errors.h"
 #include "core/project/filekinds.h"
-#include "core/source/procprefix.h"
 #include "core/source/proctable.h"
+#include "core/source/sectionindex.h"
 #include "core/reporter.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
@@ -16,8 +16,8 @@
 namespace tovrik {
 namespace {
 
-/// The lines of a text one after another, with where each lies: no index of the whole
-/// file is ever built, so memory stays the file's size whatever its shape.
+/// The lines of a text one after another: no index of the whole file is ever built, so
+/// memory stays the file's size whatever its shape.
 class Lines
 {
 public:
@@ -29,17 +29,11 @@ public:
         if (!m_reader.next(line))
             return false;
         text = line.text;
-        m_start = line.offset;
-        m_after = line.offset + line.text.size() + static_cast<std::size_t>(line.endLength);
         return true;
     }
-    std::size_t start() const { return m_start; } ///< where the line last read begins
-    std::size_t after() const { return m_after; } ///< where the line after it begins
 
 private:
     LineReader m_reader;
-    std::size_t m_start = 0;
-    std::size_t m_after = 0;
 };
 
 std::string_view firstWord(std::string_view s)
@@ -51,11 +45,6 @@ std::string_view firstWord(std::string_view s)
 bool startsWithEnd(std::string_view line)
 {
     return UCase(Left(line, 3)) == "END";
-}
-
-bool isCommentLine(std::string_view line)
-{
-    return startsWith(line, "'");
 }
 
 /// The text of the whole lines in bytes[begin, end) with CR LF ends, and its counts.
@@ -147,105 +136,39 @@ SourceText objectSummary(std::string_view bytes)
     return out;
 }
 
-bool endsDeclarations(std::string_view line)
+/// The text of a section found in bytes.
+SourceText textOf(const Section &section, std::string_view bytes)
 {
-    if (headerName(line))
-        return true;
-    std::string code = codePart(line);
-    TabsToSpaces(code);
-    const std::string spaced = " " + std::string(Trim(code));
-    const bool names = findAtCharStart(spaced, " Sub ") != std::string::npos
-                       || findAtCharStart(spaced, " Function ") != std::string::npos;
-    return names && !containsWord(code, "Declare");
+    if (section.kind == SectionKind::ObjectDefinition)
+        return objectSummary(bytes.substr(section.begin)); // a summary, not the lines
+    return joinRange(bytes, section.begin, section.end);
 }
 
-SourceText declarations(std::string_view bytes, const std::string &path)
+SourceText reportedIfTooLarge(SourceText result, Reporter &reporter)
 {
-    Lines lines(bytes);
-    std::string_view text;
-    // Forms and classes keep their declarations after the END of the object definition.
-    const FileKind kind = fileKindOf(FileExtensionOf(path));
-    std::size_t start = 0;
-    if (hasObjectDefinition(kind)) {
-        start = bytes.size();
-        while (lines.next(text)) {
-            if (UCase(RTrim(text)) == "END") {
-                start = lines.after();
-                break;
-            }
-        }
-        if (start == bytes.size())
-            return joinRange(bytes, start, start);
+    if (result.status == SourceStatus::TooLarge) {
+        result.error = err::StringTooLong;
+        reporter.showMessage({readerErrorText(err::StringTooLong), kAppTitle, MessageIcon::None});
     }
-    // The comment lines right above the first procedure belong to that procedure.
-    constexpr std::size_t none = std::string_view::npos;
-    std::size_t commentsFrom = none;
-    std::size_t end = bytes.size();
-    while (lines.next(text)) {
-        if (endsDeclarations(text)) {
-            end = commentsFrom != none ? commentsFrom : lines.start();
-            break;
-        }
-        if (!isCommentLine(text))
-            commentsFrom = none;
-        else if (commentsFrom == none)
-            commentsFrom = lines.start();
-    }
-    return joinRange(bytes, start, end);
-}
-
-SourceText procedure(std::string_view bytes, std::string_view name)
-{
-    Lines lines(bytes);
-    std::string_view text;
-    constexpr std::size_t none = std::string_view::npos;
-    std::size_t commentsFrom = none; // the comment lines right above belong to it
-    bool found = false;
-    while (lines.next(text)) {
-        const auto header = headerName(text);
-        if (header && *header == name) {
-            found = true;
-            break;
-        }
-        if (!isCommentLine(text))
-            commentsFrom = none;
-        else if (commentsFrom == none)
-            commentsFrom = lines.start();
-    }
-    if (!found)
-        return {};
-    const std::size_t first = commentsFrom != none ? commentsFrom : lines.start();
-    std::size_t last = lines.after();
-    if (!endsWithProcedureEnd(text)) {
-        last = bytes.size(); // no end line: the rest of the file
-        while (lines.next(text)) {
-            if (isProcedureEnd(text)) {
-                last = lines.after();
-                break;
-            }
-        }
-    }
-    return joinRange(bytes, first, last);
+    return result;
 }
 
 SourceText sectionOf(std::string_view name, std::string_view bytes, const std::string &path,
                      Reporter &reporter)
 {
     const std::string_view wanted = Trim(name);
-
     SourceText result;
-    if (wanted == kObjectDefinitionName)
+    if (wanted == kObjectDefinitionName) {
+        // Asked for by name, any file has one: its summary may just be empty.
         result = objectSummary(bytes);
-    else if (wanted == kDeclareSectionName)
-        result = declarations(bytes, path);
-    else
-        result = procedure(bytes, wanted);
-
-    if (result.status == SourceStatus::TooLarge) {
-        result.error = err::StringTooLong;
-        reporter.showMessage({readerErrorText(err::StringTooLong), kAppTitle, MessageIcon::None});
+    } else {
+        const bool objectDefinition = hasObjectDefinition(fileKindOf(FileExtensionOf(path)));
+        const auto section = findSection(bytes, objectDefinition, wanted);
+        if (!section)
+            return {};
+        result = textOf(*section, bytes);
     }
-    return result;
+    return reportedIfTooLarge(std::move(result), reporter);
 }
 
 SourceText extract(std::string_view name, const std::string &path, Reporter &reporter)
@@ -290,6 +213,13 @@ SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
                              const std::string &path, Reporter &reporter)
 {
     return guarded(reporter, [&] { return sectionOf(name, bytes, path, reporter); });
+}
+
+SourceText GetSectionSource(const SectionIndex &index, std::size_t i, Reporter &reporter)
+{
+    return guarded(reporter, [&] {
+        return reportedIfTooLarge(textOf(index[i], index.bytes()), reporter);
+    });
 }
 
 } // namespace tovrik

@@ -9,6 +9,7 @@
 namespace tovrik {
 
 class Reporter;
+class SectionIndex;
 
 enum class SourceStatus {
     Ok,         ///< text and counts are set
@@ -31,9 +32,13 @@ struct SourceText
 /// declarations, any other name the procedure of that name.
 SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter);
 
-/// GetProcSource on bytes of path already read (a listing keeps them while the file stays
-/// the same). For a procedure, bytes may start at any line above its comment lines.
+/// GetProcSource on bytes of path already read. For a procedure, bytes may start at any
+/// line above its comment lines.
 SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
                              const std::string &path, Reporter &reporter);
+
+/// The text of section i of index, whose bytes are still held (a listing keeps them while
+/// the file stays the same).
+SourceText GetSectionSource(const SectionIndex &index, std::size_t i, Reporter &reporter);
 
 } // namespace tovrik

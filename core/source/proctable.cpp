@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace tovrik {
@@ -42,11 +44,85 @@ int compareNamesNoCase(std::string_view a, std::string_view b)
     return 0;
 }
 
+ProcTable::ProcTable(std::initializer_list<ProcEntry> entries)
+{
+    for (const ProcEntry &e : entries)
+        push_back(e);
+}
+
+ProcEntry ProcTable::operator[](std::size_t i) const
+{
+    const Slot &s = m_slots[i];
+    const char *at = m_bytes.data() + s.at;
+    return {{at, s.kind}, {at + s.kind, s.name}, {at + s.kind + s.name, s.params}};
+}
+
+void ProcTable::append(std::string_view kind, std::string_view name, std::string_view params)
+{
+    const std::size_t total = kind.size() + name.size() + params.size();
+    if (m_bytes.size() + total > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("procedure table");
+    // Made before the bytes move, so that a failure leaves the table as it was.
+    m_slots.push_back({static_cast<std::uint32_t>(m_bytes.size()),
+                       static_cast<std::uint32_t>(kind.size()),
+                       static_cast<std::uint32_t>(name.size()),
+                       static_cast<std::uint32_t>(params.size())});
+    try {
+        if (m_bytes.size() + total > m_bytes.capacity())
+            m_bytes.reserve(std::max(m_bytes.size() + total, m_bytes.capacity() * 2));
+    } catch (...) {
+        m_slots.pop_back();
+        throw;
+    }
+    for (const std::string_view part : {kind, name, params})
+        m_bytes.insert(m_bytes.end(), part.begin(), part.end());
+}
+
+void ProcTable::push_back(const ProcEntry &entry)
+{
+    append(entry.Kind, entry.Name, entry.Params);
+}
+
+void ProcTable::pushHeader(std::string_view line, std::size_t nameAt, std::size_t paramsAt)
+{
+    append(line.substr(0, nameAt), line.substr(nameAt, paramsAt - nameAt), line.substr(paramsAt));
+}
+
+void ProcTable::reserve(std::size_t entries, std::size_t bytes)
+{
+    m_slots.reserve(entries);
+    m_bytes.reserve(bytes);
+}
+
+void ProcTable::clear()
+{
+    m_slots.clear();
+    m_bytes.clear();
+}
+
+void ProcTable::assign(std::size_t count, const ProcEntry &entry)
+{
+    clear();
+    for (std::size_t i = 0; i < count; ++i)
+        push_back(entry);
+}
+
+void ProcTable::shrink_to_fit()
+{
+    m_slots.shrink_to_fit();
+    m_bytes.shrink_to_fit();
+}
+
+bool ProcTable::operator==(const ProcTable &other) const
+{
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
 void SortProcTable(ProcTable &table)
 {
     // A stable merge sort gives the exchange sort's order without its quadratic time. It
     // sorts positions, not entries, so that its buffer costs a few bytes per entry; the
-    // entries then move into place along the cycles of the order.
+    // entries then move into place along the cycles of the order. Their bytes stay put.
     const std::size_t n = table.size();
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -54,21 +130,22 @@ void SortProcTable(ProcTable &table)
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
         return compareNamesNoCase(table[x].Name, table[y].Name) < 0;
     });
+    auto &slots = table.m_slots;
     constexpr std::uint32_t placed = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) {
         if (order[i] == placed || order[i] == i) {
             order[i] = placed;
             continue;
         }
-        ProcEntry held = std::move(table[i]);
+        const ProcTable::Slot held = slots[i];
         std::size_t j = i;
         while (order[j] != i) {
             const std::size_t from = order[j];
-            table[j] = std::move(table[from]);
+            slots[j] = slots[from];
             order[j] = placed;
             j = from;
         }
-        table[j] = std::move(held);
+        slots[j] = held;
         order[j] = placed;
     }
 }
@@ -87,7 +164,7 @@ void AlignKinds(ProcTable &table)
 std::string alignedKind(const ProcEntry &entry, std::size_t width)
 {
     if (Trim(entry.Kind).empty())
-        return entry.Kind;
+        return std::string(entry.Kind);
     return padRight(entry.Kind, width);
 }
 

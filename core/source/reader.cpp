@@ -93,13 +93,6 @@ bool mayNameProcedure(std::string_view text)
     return (c == 'S' || c == 'F' || c == 'P') && std::memchr(text.data(), '(', text.size());
 }
 
-void addPseudoEntry(ProcTable &table, std::size_t &n, std::string_view name)
-{
-    if (table.size() <= n)
-        table.resize(n + 1);
-    table[n].Name = std::string(name);
-    ++n;
-}
 
 /// Set bits of x. Written out, since the portable x86-64 build has no popcount instruction
 /// and the library call costs more than this.
@@ -258,7 +251,6 @@ ScanResult scanFile(ProcTable &table, const std::string &path, bool sort)
 {
     ScanResult result;
     const bool objectDefinition = hasObjectDefinition(fileKindOfPath(path));
-    std::size_t n = 0;
     std::string line;
     bool firstPiece = true; // an empty file has none, and so no pseudo-entries
     std::size_t fileSize = 0;
@@ -269,10 +261,11 @@ ScanResult scanFile(ProcTable &table, const std::string &path, bool sort)
             firstPiece = false;
             // Room for about one procedure per 1,000 bytes, as real modules have, so that the
             // table rarely has to move.
-            table.reserve(fileSize / 1000 + 16);
+            table.clear();
+            table.reserve(fileSize / 1000 + 16, fileSize / 100 + 256);
             if (objectDefinition)
-                addPseudoEntry(table, n, kObjectDefinitionName);
-            addPseudoEntry(table, n, kDeclareSectionName);
+                table.push_back({{}, kObjectDefinitionName, {}});
+            table.push_back({{}, kDeclareSectionName, {}});
         }
         const auto maybeHeader = [&](std::string_view text) {
             if (!mayNameProcedure(text))
@@ -292,26 +285,30 @@ ScanResult scanFile(ProcTable &table, const std::string &path, bool sort)
             if (parenByte == std::string::npos || parenByte < nameByte)
                 return;
 
-            if (table.size() <= n) {
-                if (table.size() == table.capacity()) {
-                    // Grow once to what the file so far says it holds, rather than doubling:
-                    // while a table moves, the old and the new one are both in memory.
-                    const std::size_t through =
-                        pieceStart + static_cast<std::size_t>(text.data() - piece.data()) + 1;
-                    const auto estimate = static_cast<std::size_t>(
-                        static_cast<double>(n) * static_cast<double>(fileSize) /
-                            static_cast<double>(through) * 1.125) + 16;
-                    const std::size_t most = fileSize / 6 + 16; // "Sub a(" and an end mark
-                    table.reserve(std::max(std::min(estimate, most), table.capacity() / 2 * 3 + 16));
-                }
-                table.emplace_back();
+            const std::size_t entries = table.size();
+            const std::size_t bytes = table.byteSize();
+            if (entries == table.capacity() || bytes + line.size() > table.byteCapacity()) {
+                // Grow once to what the file so far says it holds, rather than doubling:
+                // while a table moves, the old and the new one are both in memory.
+                const std::size_t through =
+                    pieceStart + static_cast<std::size_t>(text.data() - piece.data()) + 1;
+                const double ahead = static_cast<double>(fileSize) /
+                                     static_cast<double>(through) * 1.125;
+                const auto guess = [&](std::size_t now, std::size_t most, std::size_t least) {
+                    const auto estimate = static_cast<std::size_t>(static_cast<double>(now) * ahead);
+                    return std::max(std::min(estimate, most) + 16, least);
+                };
+                const std::size_t most = fileSize / 6 + 16; // "Sub a(" and an end mark
+                table.reserve(entries < table.capacity()
+                                  ? table.capacity()
+                                  : guess(entries, most, table.capacity() / 2 * 3 + 16),
+                              bytes + line.size() <= table.byteCapacity()
+                                  ? table.byteCapacity()
+                                  : guess(bytes + line.size(), fileSize,
+                                          std::max(table.byteCapacity() / 2 * 3,
+                                                   bytes + line.size())));
             }
-            ProcEntry &entry = table[n];
-            const std::string_view fixed = line;
-            entry.Kind = std::string(fixed.substr(0, nameByte));
-            entry.Name = std::string(fixed.substr(nameByte, parenByte - nameByte));
-            entry.Params = std::string(fixed.substr(parenByte));
-            ++n;
+            table.pushHeader(line, nameByte, parenByte);
         };
 
         Tally tally;

@@ -2,14 +2,18 @@
 
 #include "core/text/codec.h"
 
-#include <QFile>
-
 namespace tovrik {
+
+namespace {
+QString fromUtf8(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+} // namespace
 
 QString fromCp932(std::string_view bytes)
 {
-    const std::string utf8 = cp932ToUtf8(bytes);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return fromUtf8(cp932ToUtf8(bytes));
 }
 
 std::string toCp932(const QString &text)
@@ -18,14 +22,19 @@ std::string toCp932(const QString &text)
     return utf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-QString fromNativePath(const std::string &path)
+QString fromNativePath(std::string_view path)
 {
-    return QString::fromStdString(displayPath(path));
+    return fromUtf8(displayPath(path));
 }
 
 std::string toNativePath(const QString &path)
 {
-    return QFile::encodeName(path).toStdString();
+    return path.toStdString();
+}
+
+QByteArray nameData(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace tovrik

@@ -5,15 +5,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include <algorithm>
 
 namespace tovrik {
 
 TextBox::TextBox(QWidget *w)
-    : m_line(qobject_cast<QLineEdit *>(w)), m_plain(qobject_cast<QPlainTextEdit *>(w)),
-      m_rich(qobject_cast<QTextEdit *>(w))
+    : m_line(qobject_cast<QLineEdit *>(w)), m_plain(qobject_cast<QPlainTextEdit *>(w))
 {
 }
 
@@ -21,28 +19,23 @@ bool TextBox::isReadOnly() const
 {
     if (m_line)
         return m_line->isReadOnly();
-    if (m_plain)
-        return m_plain->isReadOnly();
-    return m_rich && m_rich->isReadOnly();
+    return m_plain && m_plain->isReadOnly();
 }
 
 QString TextBox::text() const
 {
     if (m_line)
         return m_line->text();
-    if (m_plain)
-        return m_plain->toPlainText();
-    return m_rich ? m_rich->toPlainText() : QString();
+    return m_plain ? m_plain->toPlainText() : QString();
 }
 
 QString TextBox::selectedText() const
 {
     if (m_line)
         return m_line->selectedText();
-    if (!valid())
+    if (!m_plain)
         return {};
-    QString s =
-        m_plain ? m_plain->textCursor().selectedText() : m_rich->textCursor().selectedText();
+    QString s = m_plain->textCursor().selectedText();
     s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return s;
 }
@@ -54,30 +47,19 @@ int TextBox::selectionStart() const
         start = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
     else if (m_plain)
         start = m_plain->textCursor().selectionStart();
-    else if (m_rich)
-        start = m_rich->textCursor().selectionStart();
     return std::max(start, 0);
 }
-
-namespace {
-QTextCursor selectionCursor(QTextCursor cursor, int start, int length)
-{
-    cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    return cursor;
-}
-} // namespace
 
 void TextBox::select(int start, int length)
 {
     if (m_line) {
         m_line->setSelection(start, length);
     } else if (m_plain) {
-        m_plain->setTextCursor(selectionCursor(m_plain->textCursor(), start, length));
+        QTextCursor cursor = m_plain->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        m_plain->setTextCursor(cursor);
         m_plain->ensureCursorVisible();
-    } else if (m_rich) {
-        m_rich->setTextCursor(selectionCursor(m_rich->textCursor(), start, length));
-        m_rich->ensureCursorVisible();
     }
 }
 
@@ -87,8 +69,6 @@ void TextBox::selectAll()
         m_line->selectAll();
     else if (m_plain)
         m_plain->selectAll();
-    else if (m_rich)
-        m_rich->selectAll();
 }
 
 void TextBox::copy() const
@@ -118,8 +98,6 @@ void TextBox::undo()
         m_line->undo();
     else if (m_plain)
         m_plain->undo();
-    else if (m_rich)
-        m_rich->undo();
 }
 
 void TextBox::replaceSelection(const QString &text)
@@ -128,14 +106,11 @@ void TextBox::replaceSelection(const QString &text)
         m_line->insert(text);
         return;
     }
-    if (!valid())
+    if (!m_plain)
         return;
-    QTextCursor c = m_plain ? m_plain->textCursor() : m_rich->textCursor();
+    QTextCursor c = m_plain->textCursor();
     c.insertText(text);
-    if (m_plain)
-        m_plain->setTextCursor(c);
-    else
-        m_rich->setTextCursor(c);
+    m_plain->setTextCursor(c);
 }
 
 } // namespace tovrik

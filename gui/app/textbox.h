@@ -1,12 +1,11 @@
 #pragma once
-// The text boxes of the windows (single-line, plain and rich multi-line) behind one face, for
-// the Edit menu and the find dialog.
+// The text boxes of the windows (single-line and plain multi-line) behind one face, for the
+// Edit menu and the find dialog.
 
 #include <QString>
 
 class QLineEdit;
 class QPlainTextEdit;
-class QTextEdit;
 class QWidget;
 
 namespace tovrik {
@@ -18,7 +17,7 @@ public:
     /// does nothing.
     explicit TextBox(QWidget *w);
 
-    bool valid() const { return m_line || m_plain || m_rich; }
+    bool valid() const { return m_line || m_plain; }
     bool isReadOnly() const;
 
     QString text() const;
@@ -41,7 +40,6 @@ private:
 
     QLineEdit *m_line;
     QPlainTextEdit *m_plain;
-    QTextEdit *m_rich;
 };
 
 } // namespace tovrik

@@ -23,8 +23,7 @@ Abort::Abort(ProgramState &state, std::size_t items, QWidget *parent)
     m_ui->Progress->setRange(0, static_cast<int>(std::min<std::size_t>(items, INT_MAX)));
     connect(m_ui->Command1, &QPushButton::clicked, this, &Abort::reject);
     // Designed at 2325 x 1065 twips; the progress bar adds a row.
-    const QSize designed(twipsToPixels(2325), twipsToPixels(1065));
-    setFixedSize(designed.expandedTo(sizeHint()));
+    setFixedSize(designedSize(*this, 2325, 1065).expandedTo(sizeHint()));
 }
 
 Abort::~Abort() = default;

@@ -18,12 +18,15 @@ FileNameInputBox::FileNameInputBox(ProgramState &state, QWidget *parent)
     connect(m_ui->Command1, &QPushButton::clicked, this, [this] { accept(); });
     connect(m_ui->Command2, &QPushButton::clicked, this, [this] { reject(); });
 
-    const QSize designed(twipsToPixels(3705), twipsToPixels(1380));
-    setMinimumSize(designed.expandedTo(minimumSizeHint()));
-    resize(minimumSize());
+    setUpDesignSize(*this, 3705, 1380);
 }
 
 FileNameInputBox::~FileNameInputBox() = default;
+
+void FileNameInputBox::setPrompt(const std::string &prompt)
+{
+    m_ui->Label1->setText(QString::fromStdString(prompt));
+}
 
 void FileNameInputBox::done(int result)
 {
@@ -47,10 +50,11 @@ void FileNameInputBox::showEvent(QShowEvent *event)
     CenterOnScreen(this);
 }
 
-std::string PromptFileName(ProgramState &state, const std::string & /*prompt*/, QWidget *parent)
+std::string PromptFileName(ProgramState &state, const std::string &prompt, QWidget *parent)
 {
     state.EnteredFileName.clear();
     FileNameInputBox box(state, parent);
+    box.setPrompt(prompt);
     box.exec();
     return state.EnteredFileName;
 }

@@ -23,6 +23,9 @@ public:
     explicit FileNameInputBox(ProgramState &state, QWidget *parent = nullptr);
     ~FileNameInputBox() override;
 
+    /// The line above the box (UTF-8).
+    void setPrompt(const std::string &prompt);
+
     void done(int result) override;
 
 protected:
@@ -33,8 +36,8 @@ private:
     const std::unique_ptr<Ui::FileNameInputBox> m_ui;
 };
 
-/// Shows the input box modally and returns the name as typed (a native path), or "" when
-/// it was cancelled or closed. The box always shows its own text; prompt is not shown.
+/// Shows the input box modally with prompt (UTF-8) above the box and returns the name as
+/// typed (a native path), or "" when it was cancelled or closed.
 std::string PromptFileName(ProgramState &state, const std::string &prompt,
                            QWidget *parent = nullptr);
 

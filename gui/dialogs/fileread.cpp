@@ -5,12 +5,10 @@
 #include "core/files/folderlists.h"
 #include "core/reporter.h"
 #include "core/text/errors.h"
-#include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/text.h"
-#include "gui/files/names.h"
-#include "gui/opener.h"
+#include "gui/app/workspace.h"
 
 #include "ui_fileread.h"
 
@@ -18,8 +16,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <filesystem>
@@ -32,16 +28,15 @@ constexpr int kPathRole = Qt::UserRole;
 
 } // namespace
 
-FileRead::FileRead(BaseForm &main, std::vector<std::string> roots, QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::FileRead>()), m_main(main),
+FileRead::FileRead(Workspace &workspace, std::vector<std::string> roots, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::FileRead>()), m_workspace(workspace),
       m_roots(std::move(roots))
 {
     m_ui->setupUi(this);
-    const QSize designed(twipsToPixels(5925), twipsToPixels(3135));
-    resize(designed.expandedTo(minimumSizeHint()));
+    resize(designedSize(*this, 5925, 3135));
 
     for (const std::string &root : m_roots)
-        m_ui->Drive1->addItem(shownName(root), nameBytes(root));
+        m_ui->Drive1->addItem(fromNativePath(root), nameData(root));
     const std::string here = currentFolder();
     const std::string start = here.empty() ? std::string("/") : here;
     m_ui->Drive1->setCurrentIndex(static_cast<int>(currentDriveIndex(m_roots, start)));
@@ -82,7 +77,7 @@ void FileRead::chooseDrive(int index)
     const std::string &root = m_roots[static_cast<std::size_t>(index)];
     if (checkDrive(root) != err::None) {
         // The drive box keeps the new choice; the folder list stays where it was.
-        m_main.reporter().showMessage({driveNotReadyText(root), kAppTitle, MessageIcon::None});
+        m_workspace.reporter().showMessage({driveNotReadyText(root), kAppTitle, MessageIcon::None});
         return;
     }
     changeFolder(root);
@@ -101,7 +96,7 @@ bool FileRead::changeFolder(const std::string &folder)
 {
     const FolderRead read = readFolder(folder);
     if (!read.ok()) {
-        reportReaderError(m_main.reporter(), read.error);
+        reportReaderError(m_workspace.reporter(), read.error);
         return false;
     }
     // One spelling per folder, so the path down from the drive's root is found.
@@ -131,15 +126,15 @@ void FileRead::fillFolderList(const std::vector<FolderEntry> &entries)
     int depth = 0;
     for (const std::string &p : chain) {
         const std::string name = depth == 0 ? p : std::filesystem::path(p).filename().string();
-        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + shownName(name));
-        item->setData(kPathRole, nameBytes(p));
+        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + fromNativePath(name));
+        item->setData(kPathRole, nameData(p));
         list->addItem(item);
         ++depth;
     }
     list->setCurrentRow(list->count() - 1);
     for (const std::string &name : sortedNames(entries, true)) {
-        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + shownName(name));
-        item->setData(kPathRole, nameBytes(pathInFolder(m_folder, name)));
+        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + fromNativePath(name));
+        item->setData(kPathRole, nameData(pathInFolder(m_folder, name)));
         list->addItem(item);
     }
 }
@@ -152,8 +147,8 @@ void FileRead::fillFileList(const std::vector<FolderEntry> &entries)
     for (const std::string &name : sortedNames(entries, false)) {
         if (!matchesPatterns(name, m_patterns))
             continue;
-        auto *item = new QListWidgetItem(shownName(name));
-        item->setData(kPathRole, nameBytes(name));
+        auto *item = new QListWidgetItem(fromNativePath(name));
+        item->setData(kPathRole, nameData(name));
         list->addItem(item);
     }
     list->blockSignals(false);
@@ -169,7 +164,7 @@ void FileRead::selectFile(QListWidgetItem *item)
 void FileRead::setFileName(const std::string &path)
 {
     m_fileNameBytes = path;
-    m_ui->FileName->setText(shownName(path));
+    m_ui->FileName->setText(fromNativePath(path));
 }
 
 std::string FileRead::chosenPath() const
@@ -182,31 +177,13 @@ std::string FileRead::chosenPath() const
 void FileRead::openChosen()
 {
     const std::string path = chosenPath();
-    OpenByExtension(m_main, path, 0);
+    emit openRequested(path);
     closeWindow();
 }
 
 void FileRead::closeWindow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
-FileRead *showOpenDialog(BaseForm &main)
-{
-    if (QMdiSubWindow *open = main.childWindow(WindowKind::FileRead)) {
-        open->showNormal();
-        main.mdiArea()->setActiveSubWindow(open);
-        return qobject_cast<FileRead *>(open->widget());
-    }
-    auto *dialog = new FileRead(main, listDrives());
-    QMdiSubWindow *sub = main.addChildWindow(dialog, WindowKind::FileRead);
-    sub->move(0, 0);
-    sub->show();
-    main.mdiArea()->setActiveSubWindow(sub);
-    return dialog;
+    closeOwnWindow(*this);
 }
 
 } // namespace tovrik

@@ -15,7 +15,7 @@ class QListWidgetItem;
 
 namespace tovrik {
 
-class BaseForm;
+class Workspace;
 struct FolderEntry;
 
 class FileRead : public QWidget
@@ -24,7 +24,7 @@ class FileRead : public QWidget
 
 public:
     /// Starts at the process's current folder and its drive among roots.
-    FileRead(BaseForm &main, std::vector<std::string> roots, QWidget *parent = nullptr);
+    FileRead(Workspace &workspace, std::vector<std::string> roots, QWidget *parent = nullptr);
     ~FileRead() override;
 
     /// The folder the lists show (native bytes).
@@ -34,8 +34,11 @@ public:
     bool changeFolder(const std::string &folder);
     /// The path OK opens: FileName's text, with the bytes of a name that is not UTF-8 kept.
     std::string chosenPath() const;
-    /// OK: opens the chosen path, then closes, also when the opener refused it.
+    /// OK: asks for the chosen path to be opened, then closes, also when it was refused.
     void openChosen();
+
+signals:
+    void openRequested(const std::string &path);
 
 private:
     void chooseDrive(int index);
@@ -47,15 +50,11 @@ private:
     void closeWindow();
 
     const std::unique_ptr<Ui::FileRead> m_ui;
-    BaseForm &m_main;
+    Workspace &m_workspace;
     std::vector<std::string> m_roots;
     std::string m_folder;
     std::string m_fileNameBytes; ///< what FileName shows, as bytes, until the user edits it
     std::vector<std::string> m_patterns;
 };
-
-/// M_Open: shows the open dialog at the top-left of the document area, or brings the one
-/// already open to the front.
-FileRead *showOpenDialog(BaseForm &main);
 
 } // namespace tovrik

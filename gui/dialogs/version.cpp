@@ -33,10 +33,7 @@ Version::Version(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::V
     m_ui->Image1->setPixmap(programIcon().pixmap(side, side));
     connect(m_ui->Command1, &QPushButton::clicked, this, [this] { accept(); });
 
-    // The designed size is the least; larger Japanese fonts may need more.
-    const QSize designed(twipsToPixels(4590), twipsToPixels(1755));
-    setMinimumSize(designed.expandedTo(minimumSizeHint()));
-    resize(minimumSize());
+    setUpDesignSize(*this, 4590, 1755);
 }
 
 Version::~Version() = default;

@@ -5,11 +5,10 @@
 #include "core/files/folderlists.h"
 #include "core/reporter.h"
 #include "core/text/errors.h"
-#include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
-#include "gui/files/names.h"
-#include "gui/opener.h"
+#include "gui/app/text.h"
+#include "gui/app/workspace.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -34,7 +33,17 @@ std::string bytesOf(const QComboBox *box, int index)
 
 void addEntry(QComboBox *box, const std::string &bytes)
 {
-    box->addItem(shownName(bytes), nameBytes(bytes));
+    box->addItem(fromNativePath(bytes), nameData(bytes));
+}
+
+/// A cboDirList entry: the tree glyph is ours (UTF-8), the folder's name the file system's.
+void addFolderEntry(QComboBox *box, const std::string &entry)
+{
+    const std::string name = folderOfEntry(entry);
+    const std::string_view glyph = std::string_view(entry).substr(0, entry.size() - name.size());
+    box->addItem(QString::fromUtf8(glyph.data(), static_cast<qsizetype>(glyph.size())) +
+                     fromNativePath(name),
+                 nameData(entry));
 }
 
 QRect twipRect(int left, int top, int width, int height)
@@ -44,8 +53,8 @@ QRect twipRect(int left, int top, int width, int height)
 
 } // namespace
 
-FilePanel::FilePanel(BaseForm &main, QWidget *parent)
-    : QWidget(parent), m_main(main), m_view(new QPushButton(QStringLiteral("VIEW!"), this)),
+FilePanel::FilePanel(Workspace &workspace, QWidget *parent)
+    : QWidget(parent), m_workspace(workspace), m_view(new QPushButton(QStringLiteral("VIEW!"), this)),
       m_fileName(new QLineEdit(this)), m_fileList(new QComboBox(this)),
       m_dirName(new QLineEdit(this)), m_dirList(new QComboBox(this)),
       m_drive(new QComboBox(this)), m_line(new QFrame(this))
@@ -121,7 +130,7 @@ void FilePanel::showDrive()
         return;
     const std::string root = bytesOf(m_drive, m_drive->currentIndex());
     if (checkDrive(root) != err::None) {
-        m_main.reporter().showMessage({driveNotReadyText(root), kAppTitle, MessageIcon::None});
+        m_workspace.reporter().showMessage({driveNotReadyText(root), kAppTitle, MessageIcon::None});
         return;
     }
     goTo(root);
@@ -145,13 +154,13 @@ bool FilePanel::goTo(const std::string &folder)
     // Read first: a folder that cannot be listed leaves the panel, and the process, as they were.
     const FolderRead read = readFolder(folder);
     if (!read.ok()) {
-        reportReaderError(m_main.reporter(), read.error);
+        reportReaderError(m_workspace.reporter(), read.error);
         return false;
     }
     std::error_code ec;
     std::filesystem::current_path(folder, ec);
     if (ec) {
-        reportReaderError(m_main.reporter(), errorFromErrno(ec.value()));
+        reportReaderError(m_workspace.reporter(), errorFromErrno(ec.value()));
         return false;
     }
     FillFolderLists(read.entries);
@@ -166,12 +175,12 @@ void FilePanel::FillFolderLists(const std::vector<FolderEntry> &entries)
     m_dirList->clear();
     m_fileList->clear();
     for (const std::string &entry : lists.dirs)
-        addEntry(m_dirList, entry);
+        addFolderEntry(m_dirList, entry);
     for (const std::string &name : lists.files)
         addEntry(m_fileList, name);
     m_dirList->setCurrentIndex(-1);
     m_fileList->setCurrentIndex(-1);
-    m_dirName->setText(shownName(here));
+    m_dirName->setText(fromNativePath(here));
     m_dirName->setCursorPosition(0);
 }
 
@@ -181,20 +190,19 @@ void FilePanel::ShowFullPath()
     if (index < 0)
         return;
     m_fileNameBytes = pathInFolder(currentFolder(), bytesOf(m_fileList, index));
-    m_fileName->setText(shownName(m_fileNameBytes));
+    m_fileName->setText(fromNativePath(m_fileNameBytes));
 }
 
 std::string FilePanel::fileNamePath() const
 {
     if (!m_fileNameBytes.empty())
         return m_fileNameBytes;
-    const QByteArray text = m_fileName->text().toUtf8();
-    return text.toStdString();
+    return toNativePath(m_fileName->text());
 }
 
 void FilePanel::openFileName()
 {
-    OpenByExtension(m_main, fileNamePath(), 0);
+    emit openRequested(fileNamePath());
 }
 
 } // namespace tovrik

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace tovrik {
 
-class BaseForm;
+class Workspace;
 struct FolderEntry;
 
 class FilePanel : public QWidget
@@ -22,7 +22,7 @@ class FilePanel : public QWidget
     Q_OBJECT
 
 public:
-    explicit FilePanel(BaseForm &main, QWidget *parent = nullptr);
+    explicit FilePanel(Workspace &workspace, QWidget *parent = nullptr);
 
     /// The drives Drive1 offers (root paths); the current one is chosen by the current folder.
     void setDrives(std::vector<std::string> roots);
@@ -32,11 +32,14 @@ public:
     void chooseFolderEntry(int index);
     /// FileName = the current folder + the name chosen in cboFileList.
     void ShowFullPath();
-    /// VIEW!: opens the path in FileName as the list window would.
+    /// VIEW!: asks for the path in FileName to be opened as the list window would.
     void openFileName();
 
     /// The path in FileName, with the bytes of a name that is not UTF-8 kept.
     std::string fileNamePath() const;
+
+signals:
+    void openRequested(const std::string &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -47,7 +50,7 @@ private:
     void FillFolderLists(const std::vector<FolderEntry> &entries);
     void placeControls();
 
-    BaseForm &m_main;
+    Workspace &m_workspace;
     std::vector<std::string> m_roots;
     std::string m_fileNameBytes;
     QPushButton *m_view;

@@ -34,10 +34,6 @@ private:
     double m_ascent = 0;
 };
 
-} // namespace tovrik
-
-namespace tovrik {
-
 /// An A4 PDF file of the printer's layout. It is made in a scratch file and then given its
 /// name, so an old file of that name stays whole until the new one is complete.
 class PdfFileSurface : public PageSurface

@@ -1,24 +1,18 @@
 #include "gui/project/projectdata.h"
 
 #include "core/project/projectfile.h"
-
-#include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/text.h"
-#include "gui/project/projectlist.h"
 #include "ui_projectdata.h"
 
 #include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace tovrik {
 
 namespace {
 constexpr int kDataMaxWidth = 4740; // twips
-constexpr int kDataHeight = 4035;
 // Beside a project window that fills the document area there is no room: the window then
 // opens at a width that still shows the start of its lines.
 constexpr int kDataMinWidth = 2400;
@@ -39,12 +33,7 @@ ProjectData::ProjectData(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(displayFont("ＭＳ ゴシック", 9));
-    connect(m_ui->CmdClose, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(m_ui->CmdClose, &QPushButton::clicked, this, [this] { closeOwnWindow(*this); });
 }
 
 ProjectData::~ProjectData() = default;
@@ -74,32 +63,6 @@ void ProjectData::layoutControls()
     const int buttonHeight = m_ui->CmdClose->height();
     m_ui->PDataList->setGeometry(0, 0, w, h - buttonHeight);
     m_ui->CmdClose->setGeometry(0, h - buttonHeight, w, buttonHeight);
-}
-
-ProjectData *projectDataWindow(BaseForm &main)
-{
-    return main.childWidget<ProjectData>(WindowKind::ProjectData);
-}
-
-void ShowProjectData(BaseForm &main, std::string_view text)
-{
-    ProjectData *data = projectDataWindow(main);
-    if (!data) {
-        data = new ProjectData;
-        QMdiSubWindow *sub = main.addChildWindow(data, WindowKind::ProjectData);
-        int projectWidth = 0;
-        if (ProjectList *project = projectListWindow(main))
-            projectWidth = pixelsToTwips(project->parentWidget()->width());
-        const int areaWidth = pixelsToTwips(main.mdiArea()->viewport()->width());
-        const DataPlacement at = dataWindowPlacement(areaWidth, projectWidth);
-        sub->setGeometry(twipsToPixels(at.left), 0, twipsToPixels(at.width),
-                         twipsToPixels(kDataHeight));
-    }
-    data->fill(text);
-    auto *sub = qobject_cast<QMdiSubWindow *>(data->parentWidget());
-    sub->show();
-    sub->raise();
-    main.mdiArea()->setActiveSubWindow(sub);
 }
 
 } // namespace tovrik

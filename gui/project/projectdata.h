@@ -13,8 +13,6 @@ class ProjectData;
 
 namespace tovrik {
 
-class BaseForm;
-
 class ProjectData : public QWidget
 {
     Q_OBJECT
@@ -36,20 +34,14 @@ private:
     bool m_evening = false;
 };
 
-/// Fills the project data window with text, creating it beside the project window when it
-/// is not open, and brings it to the front.
-void ShowProjectData(BaseForm &main, std::string_view text);
-
-/// The one project data window, or nullptr when it is not open.
-ProjectData *projectDataWindow(BaseForm &main);
-
 /// Where the data window opens, in twips: at the project window's right edge, as wide as
-/// the rest of the document area but at most 4740.
+/// the rest of the document area but at most 4740, and 4035 high.
 struct DataPlacement
 {
     int left = 0;
     int width = 0;
 };
 DataPlacement dataWindowPlacement(int areaWidth, int projectWidth);
+inline constexpr int kDataHeight = 4035;
 
 } // namespace tovrik

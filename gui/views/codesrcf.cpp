@@ -3,13 +3,11 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/windowutil.h"
-#include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
-#include "gui/listing/guilisting.h"
-#include "gui/views/strfind.h"
+#include "gui/app/workspace.h"
 #include "ui_codesrcf.h"
 
 #include <QComboBox>
@@ -39,9 +37,10 @@ QString countDisplay(std::int32_t lines, std::int32_t comments)
     return QStringLiteral(" %1( %2)").arg(lines).arg(comments);
 }
 
-CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
+CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
                    std::vector<std::string> names, QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::CodeSrcF>()), m_main(main), m_slot(slot),
+    : QWidget(parent), m_ui(std::make_unique<Ui::CodeSrcF>()), m_workspace(workspace),
+      m_slot(slot),
       m_path(path), m_names(std::move(names))
 {
     m_ui->setupUi(this);
@@ -52,7 +51,7 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     paintBackground(m_ui->LineDrop, QColor(128, 128, 128));
     paintBackground(m_ui->LineUnder, palette().color(QPalette::WindowText));
 
-    m_ui->Text1->setFont(optionFont(m_main.state()));
+    m_ui->Text1->setFont(optionFont(m_workspace.state()));
     // Tab stops every 8 characters, as the classic text box has them.
     m_ui->Text1->setTabStopDistance(
         8 * QFontMetricsF(m_ui->Text1->font()).horizontalAdvance(QLatin1Char(' ')));
@@ -72,15 +71,10 @@ CodeSrcF::CodeSrcF(BaseForm &main, int slot, const std::string &path,
     }
     // A choice in the list loads; text typed into the edit field selects nothing.
     connect(m_ui->CboProc, &QComboBox::activated, this, [this] { LoadEntry(); });
-    connect(m_ui->Cmd_Close, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(m_ui->Cmd_Close, &QPushButton::clicked, this, [this] { closeOwnWindow(*this); });
     connect(m_ui->Cmd_Find, &QPushButton::clicked, this, [this] {
         m_ui->Text1->setFocus();
-        StrFind::showFor(m_main);
+        emit findRequested();
     });
     connect(m_ui->Cmd_Print, &QPushButton::clicked, this, [this] {
         const int i = m_ui->CboProc->currentIndex();
@@ -103,7 +97,7 @@ SourceStatus CodeSrcF::selectEntry(int i)
 
 SourceStatus CodeSrcF::LoadEntry()
 {
-    if (m_main.state().ListingBusy)
+    if (m_workspace.state().ListingBusy)
         return m_lastStatus;
     const int i = m_ui->CboProc->currentIndex();
     // Typed text that is not an entry selects nothing.
@@ -112,7 +106,7 @@ SourceStatus CodeSrcF::LoadEntry()
         return m_lastStatus;
 
     const SourceText s = GetProcSource(m_names[static_cast<std::size_t>(i)], m_path,
-                                       m_main.reporter());
+                                       m_workspace.reporter());
     m_lastStatus = s.status;
     if (s.status == SourceStatus::TooLarge)
         return m_lastStatus; // the previous text stays
@@ -124,8 +118,11 @@ SourceStatus CodeSrcF::LoadEntry()
 
 void CodeSrcF::placeBySlot()
 {
-    QWidget *frame = parentWidget() ? parentWidget() : this;
-    const QSize area = m_main.mdiArea()->viewport()->size() * kTwipsPerPixel;
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || !sub->mdiArea())
+        return;
+    QWidget *frame = sub;
+    const QSize area = sub->mdiArea()->viewport()->size() * kTwipsPerPixel;
     const QSize own = frame->size() * kTwipsPerPixel;
     const int a = static_cast<int>(std::lround((area.width() - own.width()) / 300.0));
     const int b = static_cast<int>(std::lround((area.height() - own.height()) / 300.0));
@@ -144,7 +141,7 @@ void CodeSrcF::resizeEvent(QResizeEvent *event)
 
 void CodeSrcF::layoutControls()
 {
-    if (parentWidget() && parentWidget()->isMinimized())
+    if (isMinimizedAround(*this))
         return;
     const int w = width();
     const int h = height();
@@ -174,25 +171,6 @@ bool CodeSrcF::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
-                         const std::vector<std::string> &names, int index)
-{
-    BusyScope busy(main.reporter());
-    CodeWindowTable &windows = main.codeWindows();
-    const int slot = windows.NextFreeSlot();
-    auto *view = new CodeSrcF(main, slot, path, names);
-    connectPrinting(main, view);
-    windows.put(slot, view);
-    if (view->selectEntry(index) == SourceStatus::TooLarge) {
-        delete view; // frees the slot again
-        return nullptr;
-    }
-    QMdiSubWindow *sub = main.addChildWindow(view, WindowKind::CodeSrcF);
-    view->placeBySlot();
-    sub->show();
-    return view;
 }
 
 } // namespace tovrik

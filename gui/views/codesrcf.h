@@ -15,7 +15,7 @@ class CodeSrcF;
 
 namespace tovrik {
 
-class BaseForm;
+class Workspace;
 
 class CodeSrcF : public QWidget
 {
@@ -24,8 +24,8 @@ class CodeSrcF : public QWidget
 public:
     /// A window for slot (the creator puts it there) showing sections of path; names fill the
     /// combo box, entry i at position i.
-    CodeSrcF(BaseForm &main, int slot, const std::string &path, std::vector<std::string> names,
-             QWidget *parent = nullptr);
+    CodeSrcF(Workspace &workspace, int slot, const std::string &path,
+             std::vector<std::string> names, QWidget *parent = nullptr);
     ~CodeSrcF() override;
 
     int slot() const { return m_slot; }
@@ -38,6 +38,8 @@ public:
     void placeBySlot();
 
 signals:
+    /// The find button, with the text box focused: the find dialog for it.
+    void findRequested();
     /// The print button: the section shown, from the window's own file.
     void printRequested(const std::string &path, const std::string &name);
 
@@ -49,7 +51,7 @@ private:
     void layoutControls();
 
     const std::unique_ptr<Ui::CodeSrcF> m_ui;
-    BaseForm &m_main;
+    Workspace &m_workspace;
     int m_slot;
     std::string m_path;
     std::vector<std::string> m_names;
@@ -58,10 +60,5 @@ private:
 
 /// " N(" + " M" + ")", as the counts label shows them.
 QString countDisplay(std::int32_t lines, std::int32_t comments);
-
-/// Takes a slot and opens a code view of path showing entry index of names. Returns nullptr
-/// (and the slot stays free) when the entry's text is over 32K.
-CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
-                         const std::vector<std::string> &names, int index);
 
 } // namespace tovrik

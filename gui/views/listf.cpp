@@ -5,28 +5,25 @@
 #include "core/reporter.h"
 #include "core/text/codec.h"
 #include "core/listing/listing.h"
-#include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
-#include "gui/opener.h"
-#include "gui/views/codesrcf.h"
+#include "gui/app/workspace.h"
 #include "ui_listf.h"
 
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
 
 namespace tovrik {
 
-ListF::ListF(BaseForm &main, QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::ListF>()), m_main(main)
+ListF::ListF(Workspace &workspace, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::ListF>()), m_workspace(workspace)
 {
     m_ui->setupUi(this);
     setFont(displayFont("ＭＳ ゴシック", 9));
-    m_ui->List1->setFont(optionFont(m_main.state()));
+    m_ui->List1->setFont(optionFont(m_workspace.state()));
     giveGlyphsRoom(m_ui->List1);
 
     connect(m_ui->Cmd_CodeDisp, &QPushButton::clicked, this, &ListF::openCurrentEntry);
@@ -37,12 +34,8 @@ ListF::ListF(BaseForm &main, QWidget *parent)
         connect(enter, &QShortcut::activated, this, &ListF::openCurrentEntry);
     }
     connect(m_ui->Cmd_Close, &QPushButton::clicked, this, [this] {
-        if (m_main.state().ListingBusy)
-            return;
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        if (!m_workspace.state().ListingBusy)
+            closeOwnWindow(*this);
     });
     connect(m_ui->Cmd_Print, &QPushButton::clicked, this,
             [this] { emit listPrintRequested(listPrintText()); });
@@ -67,7 +60,7 @@ void ListF::fill(const std::string &path, const ProcTable &entries, std::int32_t
 
 void ListF::refillList()
 {
-    const OptionSettings &o = m_main.state().options;
+    const OptionSettings &o = m_workspace.state().options;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(m_entries.size()));
     for (const ProcEntry &e : m_entries)
@@ -87,11 +80,11 @@ void ListF::sortEntries()
 
 void ListF::openCurrentEntry()
 {
-    ProgramState &state = m_main.state();
+    ProgramState &state = m_workspace.state();
     if (state.ListingBusy)
         return;
     if (m_path.empty()) {
-        reportNoFileSelected(m_main.reporter());
+        reportNoFileSelected(m_workspace.reporter());
         return;
     }
     const int row = m_ui->List1->currentRow();
@@ -100,8 +93,8 @@ void ListF::openCurrentEntry()
     std::vector<std::string> names;
     names.reserve(m_entries.size());
     for (const ProcEntry &e : m_entries)
-        names.push_back(e.Name);
-    openCodeWindow(m_main, m_path, names, row);
+        names.emplace_back(e.Name);
+    emit openRequested(m_path, names, row);
 }
 
 std::string ListF::listPrintText() const
@@ -114,7 +107,7 @@ std::vector<std::string> ListF::selectedNames() const
     std::vector<std::string> names;
     for (int i = 0; i < m_ui->List1->count(); ++i) {
         if (m_ui->List1->item(i)->isSelected() && static_cast<std::size_t>(i) < m_entries.size())
-            names.push_back(m_entries[static_cast<std::size_t>(i)].Name);
+            names.emplace_back(m_entries[static_cast<std::size_t>(i)].Name);
     }
     return names;
 }

@@ -15,14 +15,14 @@ class ListF;
 
 namespace tovrik {
 
-class BaseForm;
+class Workspace;
 
 class ListF : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ListF(BaseForm &main, QWidget *parent = nullptr);
+    explicit ListF(Workspace &workspace, QWidget *parent = nullptr);
     ~ListF() override;
 
     /// Shows entries of path (a copy: the window keeps what it shows) with the scan's counts.
@@ -33,7 +33,7 @@ public:
 
     /// Sorts the window's entries by name, aligns their kinds and refills the list.
     void sortEntries();
-    /// Opens the current entry in a new code view window.
+    /// Asks for the current entry to be opened in a new code view window.
     void openCurrentEntry();
     /// The text the list print hands to the listing: caption, then every entry whole.
     std::string listPrintText() const;
@@ -41,6 +41,9 @@ public:
     std::vector<std::string> selectedNames() const;
 
 signals:
+    /// Entry index of names (every entry of path, in list order), in a code view of its own.
+    void openRequested(const std::string &path, const std::vector<std::string> &names,
+                       int index);
     void listPrintRequested(const std::string &text);
     void procedurePrintRequested(const std::string &path, const std::vector<std::string> &names);
 
@@ -52,11 +55,10 @@ private:
     void refillList();
 
     const std::unique_ptr<Ui::ListF> m_ui;
-    BaseForm &m_main;
+    Workspace &m_workspace;
     std::string m_path;
     std::string m_caption; ///< the path is native (UTF-8), the rest ASCII
     ProcTable m_entries;
 };
-
 
 } // namespace tovrik

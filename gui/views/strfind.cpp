@@ -4,11 +4,11 @@
 #include "core/reporter.h"
 #include "core/source/findlogic.h"
 #include "core/text/errors.h"
-#include "gui/app/baseform.h"
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/app/textbox.h"
+#include "gui/app/workspace.h"
 
 #include "ui_strfind.h"
 
@@ -27,31 +27,19 @@ std::u16string_view utf16(const QString &s)
 }
 } // namespace
 
-StrFind *StrFind::showFor(BaseForm &mainWindow)
+StrFind *StrFind::create(Workspace &workspace, QWidget *target)
 {
-    if (StrFind *open = mainWindow.findDialog()) {
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
-    QWidget *target = mainWindow.focusedControl();
     if (!TextBox(target).valid()) {
-        mainWindow.reporter().showMessage(
+        workspace.reporter().showMessage(
             {"指定されたコントロールは対象外です。", kErrorMessageTitle, MessageIcon::Exclamation});
         return nullptr;
     }
-    auto *dialog = new StrFind(mainWindow, target);
-    mainWindow.setFindDialog(dialog);
-    dialog->show();
-    // Typing goes straight into the search string.
-    dialog->activateWindow();
-    dialog->m_ui->Combo1->setFocus();
-    return dialog;
+    return new StrFind(workspace, target);
 }
 
-StrFind::StrFind(BaseForm &mainWindow, QWidget *target)
-    : QDialog(&mainWindow), m_main(mainWindow), m_state(mainWindow.state()),
-      m_reporter(mainWindow.reporter()), m_ui(std::make_unique<Ui::StrFind>()), m_findTarget(target)
+StrFind::StrFind(Workspace &workspace, QWidget *target)
+    : QDialog(workspace.frameWindow()), m_state(workspace.state()),
+      m_reporter(workspace.reporter()), m_ui(std::make_unique<Ui::StrFind>()), m_findTarget(target)
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,22 +51,21 @@ StrFind::StrFind(BaseForm &mainWindow, QWidget *target)
     connect(m_ui->Command1, &QPushButton::clicked, this, [this] { search(); });
     connect(m_ui->Command2, &QPushButton::clicked, this, [this] { close(); });
 
-    // The designed size is the least; larger Japanese fonts may need more.
-    const QSize designed(twipsToPixels(5025), twipsToPixels(2085));
-    setMinimumSize(designed.expandedTo(minimumSizeHint()));
-    resize(minimumSize());
-    const QPoint corner = mainWindow.frameGeometry().topLeft();
-    move(corner.x() + 100, corner.y() + 100);
+    setUpDesignSize(*this, 5025, 2085);
+    if (const QWidget *frame = parentWidget()) {
+        const QPoint corner = frame->frameGeometry().topLeft();
+        move(corner.x() + 100, corner.y() + 100);
+    }
+    // Typing goes straight into the search string once the dialog is up.
+    m_ui->Combo1->setFocus();
 }
 
 StrFind::~StrFind() = default;
 
 void StrFind::done(int result)
 {
-    // Cleared at once rather than on deletion, so a find request arriving before the
-    // deferred delete opens a new dialog instead of raising this hidden one.
-    if (m_main.findDialog() == this)
-        m_main.setFindDialog(nullptr);
+    // finished() goes out from here, before the deferred delete: the frame lets go of this
+    // dialog at once, so a find request arriving meanwhile opens a new one.
     QPointer<StrFind> guard(this);
     QDialog::done(result);
     if (guard)

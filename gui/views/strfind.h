@@ -13,23 +13,21 @@ class StrFind;
 
 namespace tovrik {
 
-class BaseForm;
 class Reporter;
+class Workspace;
 struct ProgramState;
 
-/// Modeless and above the other windows; one at a time, held by the main window. It deletes
-/// itself when closed, so the next one starts with SearchPos 0 and every switch off; only
-/// the history, which lives in ProgramState, carries over.
+/// Modeless and above the other windows; one at a time, held by the frame. It deletes itself
+/// when closed, so the next one starts with SearchPos 0 and every switch off; only the
+/// history, which lives in ProgramState, carries over.
 class StrFind : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// Opens the dialog for the main window's focused control and returns it. When one is
-    /// open already, it is only raised, keeping its target. Returns nullptr, after telling
-    /// the user, when the focused control is no text box.
-    static StrFind *showFor(BaseForm &mainWindow);
-
+    /// A dialog searching target, over the frame's window. Returns nullptr, after telling
+    /// the user, when target is no text box.
+    static StrFind *create(Workspace &workspace, QWidget *target);
     ~StrFind() override;
 
     /// The text box searched; null once it has been closed.
@@ -38,13 +36,12 @@ public:
     void done(int result) override;
 
 private:
-    StrFind(BaseForm &mainWindow, QWidget *target);
+    StrFind(Workspace &workspace, QWidget *target);
 
     void fillCombo();
     void search();
     void DoFind();
 
-    BaseForm &m_main;
     ProgramState &m_state;
     Reporter &m_reporter;
     const std::unique_ptr<Ui::StrFind> m_ui;

@@ -93,12 +93,12 @@ TEST_P(OutOfMemory, IsError7AndAFailedCommand)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, OutOfMemory,
-    testing::Values(LimitCase{"scan_of_400000_procedures", {"scan", "@many.bas"}, 24},
+    testing::Values(LimitCase{"scan_of_400000_procedures", {"scan", "@many.bas"}, 12},
                     LimitCase{"show_of_a_96_MB_file", {"show", "@sparse.bas", "<"}, 48},
                     LimitCase{
-                        "list_print_of_400000_entries", {"listing", "@many.bas", "--list"}, 40},
+                        "list_print_of_400000_entries", {"listing", "@many.bas", "--list"}, 16},
                     // The command's own list of the names, past what the core guards.
-                    LimitCase{"listing_of_every_procedure", {"listing", "@many.bas", "--all"}, 60},
+                    LimitCase{"listing_of_every_procedure", {"listing", "@many.bas", "--all"}, 24},
                     LimitCase{"project_of_200000_members", {"project", "@many.vbp"}, 24},
                     // Freeing a large JSON array allocates: it once aborted from a destructor.
                     LimitCase{"json_scan", {"scan", "@many.bas", "--json"}, 64, true},

@@ -35,7 +35,7 @@ void expectSameAsExtraction(const std::string &path)
     SourceCache cache(path);
     std::vector<std::string> names{"Nope", " ", "", "[[", "<<", "[Nope]"};
     for (const ProcEntry &e : state.procTable)
-        names.push_back(e.Name);
+        names.emplace_back(e.Name);
     for (const std::string &name : names)
         expectSame(cache.fetch(name, reporter), GetProcSource(name, path, reporter), name);
     EXPECT_EQ(cache.loads(), 1);

@@ -51,7 +51,7 @@ TEST(OutOfMemory, ScanReportsError7AndKeepsAnEmptyTable)
         GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
     test::ScratchDir dir;
     std::string text;
-    for (int i = 0; i < 400000; ++i)
+    for (int i = 0; i < 2000000; ++i)
         text += "Sub a()\r\n";
     const auto path = dir.write("many.bas", text);
     EXPECT_EXIT(

@@ -45,7 +45,7 @@ TEST_P(OpenSource, ChecksThenScans)
     EXPECT_EQ(opened.error, c.error);
     std::vector<std::string> names;
     for (const ProcEntry &e : opened.table)
-        names.push_back(e.Name);
+        names.emplace_back(e.Name);
     EXPECT_EQ(names, c.names);
     if (c.message) {
         ASSERT_EQ(reporter.messages.size(), 1u);

@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 using namespace tovrik;
 
 namespace {
-ProcEntry entry(std::string kind, std::string name, std::string params = "()")
+/// An entry's bytes, kept while the table it is added to copies them.
+struct Owned
+{
+    std::string kind, name, params;
+    operator ProcEntry() const { return {kind, name, params}; }
+};
+Owned entry(std::string kind, std::string name, std::string params = "()")
 {
     return {std::move(kind), std::move(name), std::move(params)};
 }
@@ -17,7 +24,7 @@ std::vector<std::string> names(const ProcTable &t)
 {
     std::vector<std::string> out;
     for (const auto &e : t)
-        out.push_back(e.Name);
+        out.emplace_back(e.Name);
     return out;
 }
 } // namespace
@@ -48,7 +55,7 @@ TEST(SortProcTable, KeepsFileOrderOfEqualAndCaseOnlyDifferentNames)
     SortProcTable(t);
     std::vector<std::string> params;
     for (const auto &e : t)
-        params.push_back(e.Params);
+        params.emplace_back(e.Params);
     EXPECT_EQ(params, (std::vector<std::string>{"(2)", "(3)", "(5)", "(1)", "(4)"}));
 }
 
@@ -115,7 +122,7 @@ TEST(ListCaption, NamesThePathAndTheCounts)
 
 TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
 {
-    const ProcEntry e = entry("Private Sub ", "Foo", "(x As Long)");
+    const ProcEntry e{"Private Sub ", "Foo", "(x As Long)"};
     EXPECT_EQ(ProcDisplayLine(e, 16), "Private Sub     Foo(x As Long)") << "padded to the table's width";
     struct Row
     {
@@ -128,5 +135,19 @@ TEST(ProcDisplayLine, JoinsThePartsTheOptionsAskFor)
         o.Header = r.header;
         o.Paramator = r.params;
         EXPECT_EQ(ProcDisplayLine(e, 0, o), r.expected);
+    }
+}
+
+TEST(ProcTable, ACopyKeepsItsEntriesWhenTheOriginalGoes)
+{
+    auto original = std::make_unique<ProcTable>();
+    for (int i = 0; i < 300; ++i)
+        original->push_back(entry("Sub ", "n" + std::to_string(i), "(" + std::to_string(i) + ")"));
+    const ProcTable copy = *original;
+    original.reset();
+    ASSERT_EQ(copy.size(), 300u);
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+        EXPECT_EQ(copy[i], (ProcEntry{"Sub ", "n" + std::to_string(i), "(" + std::to_string(i) + ")"}))
+            << i;
     }
 }

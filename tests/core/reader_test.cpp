@@ -32,16 +32,16 @@ struct Scan
     /// The table with every Kind as the list shows it.
     ProcTable aligned() const
     {
-        ProcTable out = state.procTable;
-        for (auto &e : out)
-            e.Kind = alignedKind(e, state.procTable.kindWidth);
+        ProcTable out;
+        for (const ProcEntry &e : state.procTable)
+            out.push_back({alignedKind(e, state.procTable.kindWidth), e.Name, e.Params});
         return out;
     }
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;
         for (const auto &e : state.procTable)
-            out.push_back(e.Name);
+            out.emplace_back(e.Name);
         return out;
     }
 };

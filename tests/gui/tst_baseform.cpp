@@ -1,6 +1,6 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 #include "gui/app/help.h"
 #include "gui/app/translations.h"
 #include "tests/support/guisupport.h"
@@ -38,21 +38,9 @@ namespace {
 using NullReporter = test::RecordingReporter;
 
 /// A main window started with its settings file in a scratch folder.
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    ProgramState state;
-    NullReporter reporter;
-    std::unique_ptr<BaseForm> form;
-
-    explicit Fixture(const std::string &ini = {})
-    {
-        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
-        if (!ini.empty())
-            std::ofstream(state.SettingsPath, std::ios::binary) << ini;
-        form = test::showMainWindow(state, reporter);
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
+    explicit Fixture(const std::string &ini = {}) : MainWindowFixture({}, ini) {}
     QAction *action(const char *name) const { return form->findChild<QAction *>(name); }
     /// Adds a child whose focused control is made by make.
     QMdiSubWindow *addChild(WindowKind kind, QWidget *control)

@@ -3,13 +3,14 @@
 #include "core/programstate.h"
 #include "core/project/filekinds.h"
 #include "core/reporter.h"
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 #include "gui/app/text.h"
 #include "gui/app/windowkind.h"
 #include "gui/dialogs/fileread.h"
 #include "gui/files/drops.h"
 #include "gui/files/filepanel.h"
-#include "gui/opener.h"
+#include "gui/frame/children.h"
+#include "gui/frame/opener.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
 
@@ -51,21 +52,12 @@ QByteArray fixtureBytes(const char *name)
 }
 
 /// A main window, a scratch folder to build trees in, and the process's folder put back.
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    std::string root;
-    ProgramState state;
-    RecordingReporter reporter;
-    std::unique_ptr<BaseForm> form;
+    std::string root = std::filesystem::canonical(dir.path().toStdString()).string();
     QString savedFolder = QDir::currentPath();
 
-    Fixture() : root(std::filesystem::canonical(dir.path().toStdString()).string())
-    {
-        state.SettingsPath = root + "/TOVRIK.INI";
-        form = test::showMainWindow(state, reporter, {1100, 800});
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
+    Fixture() : MainWindowFixture({1100, 800}) {}
     ~Fixture()
     {
         form.reset();
@@ -240,6 +232,74 @@ private slots:
         QCOMPARE(dialog->chosenPath(), path);
         dialog->openChosen();
         QCOMPARE(listWindow(*f.form)->path(), path);
+    }
+
+    void fileNamesShowAndTurnBackIntoBytesOneWay_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        // clang-format off
+        QTest::newRow("utf-8")   << QByteArray("テスト.bas") << QString("テスト.bas");
+        QTest::newRow("cp932")   << QByteArray("\x83\x65\x83\x58\x83\x67.bas")
+                                 << QString("テスト.bas");
+        QTest::newRow("neither") << QByteArray("\xff\xfe.bas") << QString("\uFFFD\uFFFD.bas");
+        // clang-format on
+    }
+
+    void fileNamesShowAndTurnBackIntoBytesOneWay()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(fromNativePath(bytes.toStdString()), shown);
+        // Typed text is UTF-8 on the file system, whatever the name shown came from.
+        QCOMPARE(toNativePath(shown), shown.toStdString());
+        QCOMPARE(nameData(bytes.toStdString()), bytes);
+    }
+
+    void cp932NamesShowAsInCaptionsAndOpenByTheirBytes_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::newRow("open dialog") << false;
+        QTest::newRow("file panel") << true;
+    }
+
+    void cp932NamesShowAsInCaptionsAndOpenByTheirBytes()
+    {
+        QFETCH(bool, panel);
+        Fixture f;
+        f.mkdir("\x83\x65\x83\x58\x83\x67"); // テスト
+        const std::string name = "\x83\x65\x83\x58\x83\x67.bas";
+        const std::string path = f.write(name, fixtureBytes("module1.bas"));
+        const QString shownPath = QString::fromStdString(f.root) + "/テスト.bas";
+        if (panel) {
+            FilePanel *p = f.form->findChild<FilePanel *>("Picture1");
+            p->setDrives({"/", f.root});
+            choose(p->findChild<QComboBox *>("Drive1"), 1);
+            auto *dirs = p->findChild<QComboBox *>("cboDirList");
+            QVERIFY(itemsOf(dirs).contains("└テスト"));
+            auto *files = p->findChild<QComboBox *>("cboFileList");
+            QCOMPARE(itemsOf(files), QStringList{"テスト.bas"});
+            choose(files, 0);
+            QCOMPARE(p->findChild<QLineEdit *>("FileName")->text(), shownPath);
+            QCOMPARE(p->fileNamePath(), path);
+            QTest::mouseClick(p->findChild<QPushButton *>("cmdFileRead"), Qt::LeftButton);
+        } else {
+            FileRead *dialog = showOpenDialog(*f.form);
+            QVERIFY(dialog->changeFolder(f.root));
+            auto *dirs = dialog->findChild<QListWidget *>("Dir1");
+            QCOMPARE(dirs->findItems("テスト", Qt::MatchEndsWith).size(), 1);
+            auto *files = dialog->findChild<QListWidget *>("File1");
+            QCOMPARE(itemsOf(files), QStringList{"テスト.bas"});
+            files->setCurrentRow(0);
+            QCOMPARE(dialog->findChild<QLineEdit *>("FileName")->text(), shownPath);
+            QCOMPARE(dialog->chosenPath(), path);
+            dialog->openChosen();
+        }
+        QVERIFY(listWindow(*f.form));
+        QCOMPARE(listWindow(*f.form)->path(), path);
+        // The caption shows the name as the lists did.
+        QVERIFY(listWindow(*f.form)->windowTitle().startsWith(shownPath));
+        QVERIFY(f.reporter.messages.empty());
     }
 
     void goneDriveSaysNotReadyAndKeepsTheFolder()

@@ -1,15 +1,17 @@
 #include "core/listing/pagelayout.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/printermetrics.h"
 #include "gui/dialogs/abort.h"
 #include "gui/dialogs/filenameinputbox.h"
-#include "gui/listing/guilisting.h"
-#include "gui/opener.h"
+#include "gui/frame/guilisting.h"
+#include "gui/frame/children.h"
+#include "gui/frame/opener.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
+#include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QComboBox>
@@ -60,20 +62,10 @@ QString pdfText(const QString &pdf)
     return run("pdftotext", {"-layout", pdf, "-"});
 }
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    ProgramState state;
-    RecordingReporter reporter;
-    std::unique_ptr<BaseForm> form;
-
-    Fixture()
+    Fixture() : MainWindowFixture({1000, 800})
     {
-        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
-        form = std::make_unique<BaseForm>(state, reporter);
-        form->resize(1000, 800);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         state.options.ListNo = true;
         state.options.ProcPage = true;
         state.options.TMargin = 0;

@@ -102,10 +102,11 @@ private:
                 return;
             }
             found = true;
+            m_promptOnOpen = box->findChild<QLabel *>("Label1")->text();
             m_textOnOpen = box->findChild<QLineEdit *>("Text1")->text();
             act(*box);
         });
-        const std::string result = tovrik::PromptFileName(state, "unused prompt", nullptr);
+        const std::string result = tovrik::PromptFileName(state, "名前を入れてください。", nullptr);
         if (!found)
             qWarning("the input box was not the active modal widget");
         m_found = found;
@@ -113,6 +114,7 @@ private:
     }
 
     bool m_found = false;
+    QString m_promptOnOpen;
     QString m_textOnOpen;
 
 private slots:
@@ -252,6 +254,8 @@ private slots:
 
         QCOMPARE(prompt(state, typeAndPress(" a b.txt ", "Command1")), QString(" a b.txt "));
         QVERIFY(m_found);
+        // The box shows the prompt it was given, not its own.
+        QCOMPARE(m_promptOnOpen, QString::fromUtf8("名前を入れてください。"));
 
         // A closed box answers "" even though the previous prompt left a name.
         QCOMPARE(prompt(state, [](FileNameInputBox &box) { box.close(); }), QString());

@@ -1,6 +1,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
+#include "gui/frame/children.h"
 #include "gui/views/strfind.h"
 #include "tests/support/testsupport.h"
 
@@ -95,7 +96,7 @@ private:
 
     StrFind *open()
     {
-        StrFind *dialog = StrFind::showFor(*m_form);
+        StrFind *dialog = showFindDialog(*m_form);
         if (dialog && !QTest::qWaitForWindowActive(dialog))
             qWarning("find dialog not active");
         return dialog;
@@ -385,7 +386,7 @@ private slots:
             m_form->addChildWindow(list, tovrik::WindowKind::ListF));
         focus(list);
 
-        QCOMPARE(StrFind::showFor(*m_form), nullptr);
+        QCOMPARE(showFindDialog(*m_form), nullptr);
         QCOMPARE(m_form->findDialog(), nullptr);
         QCOMPARE(m_reporter->messages.size(), std::size_t(1));
         QCOMPARE(m_reporter->messages[0].text, std::string("指定されたコントロールは対象外です。"));

@@ -4,12 +4,13 @@
 
 #include "core/listing/listing.h"
 #include "core/programstate.h"
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 #include "gui/dialogs/filenameinputbox.h"
 #include "gui/dialogs/fileread.h"
 #include "gui/files/filepanel.h"
-#include "gui/listing/guilisting.h"
-#include "gui/opener.h"
+#include "gui/frame/guilisting.h"
+#include "gui/frame/children.h"
+#include "gui/frame/opener.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
@@ -191,7 +192,7 @@ private slots:
             for (int i = 0; i < rows->count(); ++i) {
                 rows->setCurrentRow(i);
                 list->openCurrentEntry();
-                names.push_back(list->entries()[static_cast<std::size_t>(i)].Name);
+                names.emplace_back(list->entries()[static_cast<std::size_t>(i)].Name);
             }
             // The list print, and the procedure listing, to a file and to a PDF.
             state.options.OutputDev = true;
@@ -217,7 +218,7 @@ private slots:
         form->activateWindow();
         text->setFocus();
         QTRY_COMPARE(form->focusedControl(), static_cast<QWidget *>(text));
-        StrFind *find = StrFind::showFor(*form);
+        StrFind *find = showFindDialog(*form);
         QVERIFY(find);
         find->findChild<QComboBox *>("Combo1")->setEditText("End");
         QTest::mouseClick(find->findChild<QPushButton *>("Command1"), Qt::LeftButton);

@@ -1,11 +1,12 @@
 #include "core/text/codec.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 #include "gui/app/text.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
-#include "gui/opener.h"
+#include "gui/frame/children.h"
+#include "gui/frame/opener.h"
 #include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
@@ -33,26 +34,19 @@ namespace {
 
 using test::RecordingReporter;
 
-std::string fixture(const char *name)
+using test::fixture;
+
+std::string options(bool header, bool params, bool sort)
 {
-    return std::string(TOVRIK_FIXTURES) + "/" + name;
+    return "[Option]\nHeader=" + std::to_string(header) + "\nParamator=" +
+           std::to_string(params) + "\nProcSort=" + std::to_string(sort) + "\n";
 }
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    ProgramState state;
-    RecordingReporter reporter;
-    std::unique_ptr<BaseForm> form;
-
     explicit Fixture(bool header = true, bool params = true, bool sort = false)
+        : MainWindowFixture({1200, 900}, options(header, params, sort))
     {
-        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
-        std::ofstream(state.SettingsPath)
-            << "[Option]\nHeader=" << header << "\nParamator=" << params
-            << "\nProcSort=" << sort << "\n";
-        form = test::showMainWindow(state, reporter, {1200, 900});
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     std::string write(const char *name, const std::string &bytes)
     {

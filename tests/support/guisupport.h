@@ -1,15 +1,21 @@
 #pragma once
 // Shared by the window tests: what they read off the main window and its lists.
 
-#include "gui/app/baseform.h"
+#include "core/programstate.h"
+#include "gui/frame/baseform.h"
+#include "tests/support/testsupport.h"
 
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSize>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
 
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tovrik::test {
@@ -24,6 +30,25 @@ inline std::unique_ptr<BaseForm> showMainWindow(ProgramState &state, Reporter &r
     form->show();
     return form;
 }
+
+/// A main window shown and exposed, its settings file in a scratch folder: holding ini when
+/// that is given, else none. The window tests' fixtures start from it.
+struct MainWindowFixture
+{
+    QTemporaryDir dir;
+    ProgramState state;
+    RecordingReporter reporter;
+    std::unique_ptr<BaseForm> form;
+
+    explicit MainWindowFixture(QSize size = {}, const std::string &ini = {})
+    {
+        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
+        if (!ini.empty())
+            std::ofstream(state.SettingsPath, std::ios::binary) << ini;
+        form = showMainWindow(state, reporter, size);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+};
 
 /// The main window's children that are a W, in the order they were opened.
 template <typename W> std::vector<W *> childrenOf(const BaseForm &form)

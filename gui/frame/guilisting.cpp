@@ -1,17 +1,15 @@
-#include "gui/listing/guilisting.h"
+#include "gui/frame/guilisting.h"
 
 #include "core/listing/pagelayout.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
 #include "core/programstate.h"
-#include "gui/app/baseform.h"
 #include "gui/app/printermetrics.h"
 #include "gui/app/text.h"
+#include "gui/app/workspace.h"
 #include "gui/dialogs/abort.h"
 #include "gui/dialogs/filenameinputbox.h"
 #include "gui/listing/printsurface.h"
-#include "gui/views/codesrcf.h"
-#include "gui/views/listf.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,8 +84,7 @@ public:
     {
         QWidget *parent = QApplication::activeWindow() ? QApplication::activeWindow() : m_parent;
         QMessageBox box(QMessageBox::Question, QString::fromUtf8(kOverwriteTitle),
-                        QString::fromUtf8(overwriteQuestion(
-                            fromNativePath(name).toStdString())),
+                        QString::fromUtf8(overwriteQuestion(fromNativePath(name).toStdString())),
                         QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes;
     }
@@ -99,27 +96,28 @@ private:
 
 } // namespace
 
-ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &items,
+ListingOutcome printListing(Workspace &workspace, const std::vector<std::string> &items,
                             ListingMode mode, const std::string &path, const QString &pdfPath)
 {
-    ProgramState &state = main.state();
+    ProgramState &state = workspace.state();
     if (state.ListingBusy)
         return {ListingStatus::Busy, 0, 0};
-    Reporter &reporter = main.reporter();
+    Reporter &reporter = workspace.reporter();
+    QWidget *parent = workspace.frameWindow();
     SourceCache source(path);
     const SourceFetcher fetch = [&](std::size_t, std::string_view name) {
         return source.fetch(name, reporter);
     };
-    GuiHost host(state, &main);
+    GuiHost host(state, parent);
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
-        GuiSavePrompt prompt(state, &main);
+        GuiSavePrompt prompt(state, parent);
         TextFileDevice device(prompt);
         return PrintListing(state, items, mode, fetch, device, host, reporter);
     }
     QString file = pdfPath;
     if (file.isEmpty() && !havePrinter()) {
-        file = QFileDialog::getSaveFileName(&main, QStringLiteral("PDF ファイルに印刷"),
+        file = QFileDialog::getSaveFileName(parent, QStringLiteral("PDF ファイルに印刷"),
                                             QStringLiteral("listing.pdf"),
                                             QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
@@ -135,25 +133,6 @@ ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &item
     PrintSurface surface(printer);
     PagedDevice device(state.printer, state.options, surface);
     return PrintListing(state, items, mode, fetch, device, host, reporter);
-}
-
-void connectPrinting(BaseForm &main, ListF *list)
-{
-    QObject::connect(list, &ListF::listPrintRequested, list, [&main](const std::string &text) {
-        printListing(main, {text}, ModeText, {});
-    });
-    QObject::connect(list, &ListF::procedurePrintRequested, list,
-                     [&main](const std::string &path, const std::vector<std::string> &names) {
-                         printListing(main, names, ModeProcedures, path);
-                     });
-}
-
-void connectPrinting(BaseForm &main, CodeSrcF *view)
-{
-    QObject::connect(view, &CodeSrcF::printRequested, view,
-                     [&main](const std::string &path, const std::string &name) {
-                         printListing(main, {name}, ModeProcedures, path);
-                     });
 }
 
 } // namespace tovrik

@@ -1,4 +1,4 @@
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 
 #include "core/programstate.h"
 #include "core/reporter.h"
@@ -7,14 +7,13 @@
 #include "gui/app/fonts.h"
 #include "gui/app/help.h"
 #include "gui/app/printermetrics.h"
-#include "core/settings/settingsfile.h"
 #include "gui/app/textbox.h"
-#include "gui/dialogs/fileread.h"
 #include "gui/dialogs/optset.h"
 #include "gui/dialogs/version.h"
 #include "gui/files/drops.h"
 #include "gui/files/filepanel.h"
-#include "gui/opener.h"
+#include "gui/frame/children.h"
+#include "gui/frame/opener.h"
 #include "gui/views/strfind.h"
 
 #include <QAbstractItemView>
@@ -525,6 +524,8 @@ void BaseForm::connectFileChoosers()
 {
     connect(this, &BaseForm::openRequested, this, [this] { showOpenDialog(*this); });
     connect(this, &BaseForm::fileListShown, m_picture1, [this] { m_picture1->showDrive(); });
+    connect(m_picture1, &FilePanel::openRequested, this,
+            [this](const std::string &path) { OpenByExtension(*this, path, 0); });
     // Drops are taken from the moment the trigger fires; Qt delivers them as events.
     connect(this, &BaseForm::triggerFired, this, [this] { setAcceptDrops(true); });
 }

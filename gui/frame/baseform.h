@@ -3,6 +3,7 @@
 
 #include "core/windowutil.h"
 #include "gui/app/windowkind.h"
+#include "gui/app/workspace.h"
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -16,7 +17,6 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMdiArea;
-class QMdiSubWindow;
 class QMenu;
 class QTimer;
 
@@ -30,7 +30,7 @@ struct ProgramState;
 /// The code view windows by slot.
 using CodeWindowTable = SlotTable<QPointer<QWidget>>;
 
-class BaseForm : public QMainWindow
+class BaseForm : public QMainWindow, public Workspace
 {
     Q_OBJECT
 
@@ -39,8 +39,9 @@ public:
     ~BaseForm() override;
 
     QMdiArea *mdiArea() const { return m_mdi; }
-    ProgramState &state() { return m_state; }
-    Reporter &reporter() { return m_reporter; }
+    ProgramState &state() override { return m_state; }
+    Reporter &reporter() override { return m_reporter; }
+    QWidget *frameWindow() override { return this; }
     CodeWindowTable &codeWindows() { return m_codeWindows; }
     QString helpFilePath() const { return m_helpFile; }
     /// The find dialog while it is open, or nullptr; there is one at a time.

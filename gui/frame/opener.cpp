@@ -1,44 +1,17 @@
-#include "gui/opener.h"
+#include "gui/frame/opener.h"
 
 #include "core/programstate.h"
 #include "core/source/opensource.h"
-#include "core/reporter.h"
-#include "gui/app/baseform.h"
-#include "gui/listing/guilisting.h"
 #include "core/project/filekinds.h"
-#include "gui/views/codesrcf.h"
-#include "gui/views/listf.h"
-#include "gui/project/projectlist.h"
-
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include "core/project/memberpath.h"
+#include "core/reporter.h"
+#include "core/source/reader.h"
+#include "gui/frame/baseform.h"
+#include "gui/frame/children.h"
 
 #include <filesystem>
 
 namespace tovrik {
-
-ListF *listWindow(BaseForm &main)
-{
-    return main.childWidget<ListF>(WindowKind::ListF);
-}
-
-namespace {
-
-ListF *ensureListWindow(BaseForm &main)
-{
-    if (ListF *list = listWindow(main))
-        return list;
-    auto *list = new ListF(main);
-    connectPrinting(main, list);
-    main.addChildWindow(list, WindowKind::ListF)->move(0, 0);
-    QObject::connect(&main, &BaseForm::sortRequested, list, [list] {
-        if (list->parentWidget() && list->parentWidget()->isVisible())
-            list->sortEntries();
-    });
-    return list;
-}
-
-} // namespace
 
 bool OpenSourceFile(BaseForm &main, int mode)
 {
@@ -51,17 +24,14 @@ bool OpenSourceFile(BaseForm &main, int mode)
     BusyScope busy(reporter);
 
     if (mode == 0) {
-        ListF *list = ensureListWindow(main);
-        list->fill(state.CurrentFilePath, state.procTable, opened.lineCount, opened.commentCount);
-        QWidget *sub = list->parentWidget();
-        sub->show();
-        main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(sub));
+        showListWindow(main, state.CurrentFilePath, state.procTable, opened.lineCount,
+                       opened.commentCount);
         return true;
     }
     std::vector<std::string> names;
     names.reserve(state.procTable.size());
     for (const ProcEntry &e : state.procTable)
-        names.push_back(e.Name);
+        names.emplace_back(e.Name);
     return openCodeWindow(main, state.CurrentFilePath, names, 0) != nullptr;
 }
 
@@ -84,6 +54,17 @@ void OpenByExtension(BaseForm &main, const std::string &path, int mode)
         return;
     }
     OpenSourceFile(main, mode);
+}
+
+void OpenProjectMember(BaseForm &main, const std::string &projectDir, const MemberEntry &member)
+{
+    ProgramState &state = main.state();
+    const ResolvedMember resolved = resolveMember(projectDir, member);
+    state.setCurrentFile(resolved.path);
+    // Controls, libraries and programs are part of the project but nothing to read.
+    if (resolved.path.empty())
+        return;
+    OpenSourceFile(main, 0);
 }
 
 } // namespace tovrik

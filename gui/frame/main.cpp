@@ -1,12 +1,12 @@
 #include "core/programstate.h"
 #include "core/settings/settingsfile.h"
-#include "gui/app/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/guireporter.h"
 #include "gui/app/help.h"
 #include "gui/app/translations.h"
 #include "gui/dialogs/version.h"
-#include "gui/opener.h"
+#include "gui/frame/baseform.h"
+#include "gui/frame/opener.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -3,11 +3,12 @@
 #include "core/project/projectfile.h"
 #include "core/reporter.h"
 #include "core/source/proctable.h"
-#include "gui/app/baseform.h"
+#include "gui/frame/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/text.h"
-#include "gui/opener.h"
+#include "gui/frame/children.h"
+#include "gui/frame/opener.h"
 #include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/listf.h"
@@ -28,26 +29,16 @@ using namespace tovrik;
 
 namespace {
 
-std::string fixture(const char *name)
+/// A project fixture's path.
+std::string project(const char *name)
 {
     return test::fixture(std::string("projects/") + name);
 }
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    ProgramState state;
-    test::RecordingReporter reporter;
-    std::unique_ptr<BaseForm> form;
-
-    Fixture()
-    {
-        // Sections in file order.
-        state.SettingsPath = (dir.path() + "/TOVRIK.INI").toStdString();
-        std::ofstream(state.SettingsPath) << "[Option]\nProcSort=0\n";
-        form = test::showMainWindow(state, reporter, {1200, 900});
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
+    // Sections in file order.
+    Fixture() : MainWindowFixture({1200, 900}, "[Option]\nProcSort=0\n") {}
     std::string write(const char *name, const std::string &bytes)
     {
         return test::writeFile(dir.path().toStdString(), name, bytes);
@@ -83,7 +74,7 @@ struct Fixture
 
 } // namespace
 
-class TestProject : public QObject
+class TestProjectList : public QObject
 {
     Q_OBJECT
 
@@ -91,7 +82,7 @@ private slots:
     void projectWindowListsMembersWithTwoButtons()
     {
         Fixture f;
-        const std::string path = fixture("vb6/Sample6.vbp");
+        const std::string path = project("vb6/Sample6.vbp");
         OpenByExtension(*f.form, path, 0);
         QVERIFY(f.project());
         QVERIFY(f.reporter.messages.empty());
@@ -125,12 +116,12 @@ private slots:
     void secondProjectReloadsTheSameWindowWhereItStands()
     {
         Fixture f;
-        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        OpenByExtension(*f.form, project("vb6/Sample6.vbp"), 0);
         f.projectSub()->move(30, 20);
         f.projectSub()->resize(300, 350);
-        OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
+        OpenByExtension(*f.form, project("vb3/SAMPLE3.MAK"), 0);
         QCOMPARE(test::childrenOf<ProjectList>(*f.form).size(), 1u);
-        QCOMPARE(f.project()->windowTitle(), fromNativePath(fixture("vb3/SAMPLE3.MAK")));
+        QCOMPARE(f.project()->windowTitle(), fromNativePath(project("vb3/SAMPLE3.MAK")));
         QCOMPARE(f.fileList()->count(), 6);
         QCOMPARE(f.fileList()->item(0)->text(), QStringLiteral("FORM1.FRM"));
         QCOMPARE(f.projectSub()->geometry(), QRect(30, 20, 300, 350));
@@ -139,21 +130,21 @@ private slots:
     void doubleClickOpensTheMembersProcedureList()
     {
         Fixture f;
-        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        OpenByExtension(*f.form, project("vb6/Sample6.vbp"), 0);
         const int row = f.rowOf("frmMain.frm");
         f.fileList()->setCurrentRow(row);
         emit f.fileList()->itemDoubleClicked(f.fileList()->item(row));
         ListF *list = listWindow(*f.form);
         QVERIFY(list);
-        QCOMPARE(list->path(), fixture("vb6/frmMain.frm"));
+        QCOMPARE(list->path(), project("vb6/frmMain.frm"));
         QCOMPARE(f.state.CurrentFileExt, std::string(".FRM"));
         QCOMPARE(list->entries().size(), std::size_t{4});
-        QCOMPARE(list->entries()[2].Name, std::string("Form_Load"));
+        QCOMPARE(std::string(list->entries()[2].Name), std::string("Form_Load"));
 
         // A member written in another letter case than the file, one folder up.
         f.fileList()->setCurrentRow(f.rowOf("..\\COMMON\\UTIL.BAS (modUtil)"));
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
-        QCOMPARE(list->path(), fixture("common/util.bas"));
+        QCOMPARE(list->path(), project("common/util.bas"));
         QVERIFY(f.reporter.messages.empty());
         QCOMPARE(f.reporter.depth, 0);
     }
@@ -161,21 +152,21 @@ private slots:
     void userControlOpensWithItsObjectDefinition()
     {
         Fixture f;
-        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        OpenByExtension(*f.form, project("vb6/Sample6.vbp"), 0);
         f.fileList()->setCurrentRow(f.rowOf("ctlGauge.ctl"));
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         ListF *list = listWindow(*f.form);
         QVERIFY(list);
-        QCOMPARE(list->path(), fixture("vb6/CTLGAUGE.CTL"));
-        QCOMPARE(list->entries().front().Name, std::string(kObjectDefinitionName));
-        QCOMPARE(list->entries()[1].Name, std::string(kDeclareSectionName));
+        QCOMPARE(list->path(), project("vb6/CTLGAUGE.CTL"));
+        QCOMPARE(std::string(list->entries().front().Name), std::string(kObjectDefinitionName));
+        QCOMPARE(std::string(list->entries()[1].Name), std::string(kDeclareSectionName));
         QCOMPARE(list->entries().size(), std::size_t{5});
     }
 
     void controlsAreSkippedAndMissingMembersReported()
     {
         Fixture f;
-        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        OpenByExtension(*f.form, project("vb6/Sample6.vbp"), 0);
         // Nothing selected: nothing happens.
         f.fileList()->setCurrentRow(-1);
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
@@ -194,7 +185,7 @@ private slots:
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
         // A member that is not there is told as missing.
         QCOMPARE(f.reporter.messages[0].text, std::string("エラー 53: ファイルが見つかりません."));
-        QCOMPARE(f.state.CurrentFilePath, fixture("vb6/ppgGauge.pag"));
+        QCOMPARE(f.state.CurrentFilePath, project("vb6/ppgGauge.pag"));
         QVERIFY(f.project());
     }
 
@@ -221,7 +212,7 @@ private slots:
         QFETCH(int, width);
         Fixture f;
         f.setAreaWidth(twipsToPixels(areaTwips));
-        OpenByExtension(*f.form, fixture("vb6/Sample6.vbp"), 0);
+        OpenByExtension(*f.form, project("vb6/Sample6.vbp"), 0);
         QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
         QVERIFY(f.data());
         QCOMPARE(f.dataSub()->windowTitle(), QStringLiteral("プロジェクト"));
@@ -240,7 +231,7 @@ private slots:
     void secondClickListsEachLineOnce()
     {
         Fixture f;
-        OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
+        OpenByExtension(*f.form, project("vb3/SAMPLE3.MAK"), 0);
         QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
         f.dataSub()->move(10, 40);
         QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
@@ -259,7 +250,7 @@ private slots:
     void dataWindowLivesOnWithoutTheProjectWindow()
     {
         Fixture f;
-        OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
+        OpenByExtension(*f.form, project("vb3/SAMPLE3.MAK"), 0);
         QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
         f.projectSub()->close();
         QCoreApplication::processEvents();
@@ -288,7 +279,7 @@ private slots:
     void outerHeightStaysEven()
     {
         Fixture f;
-        OpenByExtension(*f.form, fixture("vb3/SAMPLE3.MAK"), 0);
+        OpenByExtension(*f.form, project("vb3/SAMPLE3.MAK"), 0);
         f.projectSub()->resize(260, 301);
         QCOMPARE(f.projectSub()->height(), 302);
         // Reaching down to the area's bottom edge, it gives the pixel up instead.
@@ -307,5 +298,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProject)
-#include "tst_project.moc"
+QTEST_MAIN(TestProjectList)
+#include "tst_projectlist.moc"

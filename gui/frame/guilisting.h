@@ -1,5 +1,6 @@
 #pragma once
 // A listing from the windows: the cancel box, the printer or PDF file, the save prompt.
+// The frame runs it when a window asks to print.
 
 #include "core/listing/listing.h"
 
@@ -10,20 +11,14 @@
 
 namespace tovrik {
 
-class BaseForm;
-class CodeSrcF;
-class ListF;
+class Workspace;
 
 /// Lists items of the file path (ModeProcedures) or the text items (ModeText) with the
 /// options as they are now: to a file the user names when OutputDev is on, else to the
 /// default printer, or, with no printer installed, to a PDF file chosen in the save
 /// dialog. pdfPath, when given, is that PDF file (and no dialog is shown).
-ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &items,
+ListingOutcome printListing(Workspace &workspace, const std::vector<std::string> &items,
                             ListingMode mode, const std::string &path,
                             const QString &pdfPath = {});
-
-/// Connects the print buttons of a list or code view window to printListing.
-void connectPrinting(BaseForm &main, ListF *list);
-void connectPrinting(BaseForm &main, CodeSrcF *view);
 
 } // namespace tovrik

@@ -7,8 +7,7 @@
 namespace tovrik {
 
 class BaseForm;
-class ListF;
-class Reporter;
+struct MemberEntry;
 
 /// Sets the current path and extension, then opens path as a project or a source file.
 /// mode 0 lists its sections in the procedure list window; any other mode opens it in a
@@ -23,8 +22,8 @@ bool OpenSourceFile(BaseForm &main, int mode);
 /// view each, in order. Paths are made absolute.
 void openFiles(BaseForm &main, const std::vector<std::string> &paths);
 
-
-/// The one procedure list window, or nullptr when it is not open.
-ListF *listWindow(BaseForm &main);
+/// Makes member the current file and, unless it is a control, library or program, opens it
+/// in the procedure list window.
+void OpenProjectMember(BaseForm &main, const std::string &projectDir, const MemberEntry &member);
 
 } // namespace tovrik

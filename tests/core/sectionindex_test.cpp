@@ -1,0 +1,158 @@
+// The section index: where each section of a file begins and ends, comments included.
+
+#include "core/source/proctable.h"
+#include "core/source/sectionindex.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace tovrik;
+
+namespace {
+
+/// A section as its bytes: the comment lines above its header, then the rest.
+struct Part
+{
+    std::string name;
+    std::string comments;
+    std::string body;
+
+    bool operator==(const Part &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const Part &p)
+{
+    return out << "{" << testing::PrintToString(p.name) << ", "
+               << testing::PrintToString(p.comments) << ", " << testing::PrintToString(p.body)
+               << "}";
+}
+
+const std::string kObj(kObjectDefinitionName);
+const std::string kDecl(kDeclareSectionName);
+
+struct IndexCase
+{
+    const char *name;
+    bool objectDefinition;
+    std::string bytes;
+    std::vector<Part> sections;
+};
+std::ostream &operator<<(std::ostream &out, const IndexCase &c)
+{
+    return out << c.name;
+}
+
+std::vector<Part> partsOf(const SectionIndex &index)
+{
+    std::vector<Part> out;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const Section &s = index[i];
+        EXPECT_LE(s.begin, s.header);
+        EXPECT_LE(s.header, s.end);
+        const std::string_view bytes = index.bytes();
+        out.push_back({std::string(index.name(i)),
+                       std::string(bytes.substr(s.begin, s.header - s.begin)),
+                       std::string(bytes.substr(s.header, s.end - s.header))});
+    }
+    return out;
+}
+
+class IndexedSections : public testing::TestWithParam<IndexCase> {};
+
+TEST_P(IndexedSections, FindsEachSectionWithTheCommentsAboveIt)
+{
+    const IndexCase &c = GetParam();
+    const SectionIndex index(c.bytes, c.objectDefinition);
+    EXPECT_EQ(partsOf(index), c.sections);
+}
+
+TEST_P(IndexedSections, FindingOneByNameGivesWhatTheIndexHolds)
+{
+    const IndexCase &c = GetParam();
+    const SectionIndex index(c.bytes, c.objectDefinition);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const std::string_view name = index.name(i);
+        std::size_t first = 0;
+        while (index.name(first) != name)
+            ++first; // same-named procedures: a name finds the first
+        SCOPED_TRACE(std::string(name));
+        const auto found = findSection(c.bytes, c.objectDefinition, name);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, index[first]);
+    }
+    EXPECT_FALSE(findSection(c.bytes, c.objectDefinition, "nowhere"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, IndexedSections, testing::Values(
+    IndexCase{"comment_blocks_apart_from_the_header", false,
+              "' one\n\n' two\n' three\nSub a()\nEnd Sub\n",
+              {{kDecl, "", "' one\n\n"}, {"a", "' two\n' three\n", "Sub a()\nEnd Sub\n"}}},
+    IndexCase{"header_as_the_first_line", false, "Sub a()\r\nEnd Sub\r\n",
+              {{kDecl, "", ""}, {"a", "", "Sub a()\r\nEnd Sub\r\n"}}},
+    IndexCase{"last_procedure_without_end", false,
+              "Sub a()\nEnd Sub\n' c\nSub b()\nx = 1",
+              {{kDecl, "", ""}, {"a", "", "Sub a()\nEnd Sub\n"}, {"b", "' c\n", "Sub b()\nx = 1"}}},
+    // The end line closes every procedure still open: they overlap.
+    IndexCase{"procedure_without_end_runs_to_the_next_end_line", false,
+              "Sub a()\nSub b()\nEnd Sub\nSub c()\n",
+              {{kDecl, "", ""}, {"a", "", "Sub a()\nSub b()\nEnd Sub\n"},
+               {"b", "", "Sub b()\nEnd Sub\n"}, {"c", "", "Sub c()\n"}}},
+    IndexCase{"one_line_procedure", false, "Sub a(): End Sub ' done\nSub b()\nEnd Sub\n",
+              {{kDecl, "", ""}, {"a", "", "Sub a(): End Sub ' done\n"},
+               {"b", "", "Sub b()\nEnd Sub\n"}}},
+    IndexCase{"form_with_attributes", true,
+              "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"x\"\r\nEnd\r\n"
+              "Attribute VB_Name = \"F\"\r\nOption Explicit\r\n' about a\r\n"
+              "Private Sub a()\r\nEnd Sub\r\n",
+              {{kObj, "", "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"x\"\r\nEnd\r\n"},
+               {kDecl, "", "Attribute VB_Name = \"F\"\r\nOption Explicit\r\n"},
+               {"a", "' about a\r\n", "Private Sub a()\r\nEnd Sub\r\n"}}},
+    // No line "END": the object definition takes the file; its procedures still count.
+    IndexCase{"form_without_its_end", true, "Begin VB.Form F\nSub a()\nEnd Sub\n",
+              {{kObj, "", "Begin VB.Form F\nSub a()\nEnd Sub\n"}, {kDecl, "", ""},
+               {"a", "", "Sub a()\nEnd Sub\n"}}},
+    IndexCase{"cr_only", false, "Dim x\r' c\rSub a()\rEnd Sub\r",
+              {{kDecl, "", "Dim x\r"}, {"a", "' c\r", "Sub a()\rEnd Sub\r"}}},
+    IndexCase{"mixed_line_ends", false, "' c\r\nSub a()\nEnd Sub\r",
+              {{kDecl, "", ""}, {"a", "' c\r\n", "Sub a()\nEnd Sub\r"}}},
+    // "Sub Main" without parentheses ends the declarations but is no section: its comment
+    // and lines lie between sections.
+    IndexCase{"declarations_end_at_a_header_the_list_does_not_show", false,
+              "Dim x\n' c\nSub Main\nEnd Sub\nSub b()\nEnd Sub\n",
+              {{kDecl, "", "Dim x\n"}, {"b", "", "Sub b()\nEnd Sub\n"}}},
+    IndexCase{"declare_is_a_declaration", false,
+              "Declare Function f Lib \"k\" ()\nSub a()\nEnd Sub\n",
+              {{kDecl, "", "Declare Function f Lib \"k\" ()\n"}, {"a", "", "Sub a()\nEnd Sub\n"}}},
+    IndexCase{"indented_comment_is_code", false, "Dim x\n  ' note\nSub a()\nEnd Sub\n",
+              {{kDecl, "", "Dim x\n  ' note\n"}, {"a", "", "Sub a()\nEnd Sub\n"}}},
+    IndexCase{"comment_with_code_below_belongs_to_nothing", false,
+              "Sub a()\nEnd Sub\n' c\nDim y\nSub b()\nEnd Sub\n",
+              {{kDecl, "", ""}, {"a", "", "Sub a()\nEnd Sub\n"}, {"b", "", "Sub b()\nEnd Sub\n"}}},
+    IndexCase{"names_trimmed_of_blanks", false, "Public Function \t f \t(x)\nEnd Function\n",
+              {{kDecl, "", ""}, {"f", "", "Public Function \t f \t(x)\nEnd Function\n"}}},
+    // #If twins: two entries of one name, each in its place.
+    IndexCase{"same_name_twice", false,
+              "#If A Then\nSub a()\nEnd Sub\n#Else\n' b\nSub a()\nEnd Sub\n#End If\n",
+              {{kDecl, "", "#If A Then\n"}, {"a", "", "Sub a()\nEnd Sub\n"},
+               {"a", "' b\n", "Sub a()\nEnd Sub\n"}}},
+    IndexCase{"empty_file", true, "", {{kObj, "", ""}, {kDecl, "", ""}}}),
+    [](const testing::TestParamInfo<IndexCase> &info) { return std::string(info.param.name); });
+
+TEST(FindSection, StopsAtTheSectionItWants)
+{
+    // Whatever lies after the wanted section is never looked at; a later "End Sub" would
+    // otherwise close the first procedure later.
+    const std::string bytes = "Dim x\nSub a()\nEnd Sub\nSub a()\n";
+    const auto first = findSection(bytes, false, "a");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(bytes.substr(first->begin, first->end - first->begin), "Sub a()\nEnd Sub\n");
+    const auto declarations = findSection(bytes, false, kDeclareSectionName);
+    ASSERT_TRUE(declarations);
+    EXPECT_EQ(declarations->kind, SectionKind::Declarations);
+    EXPECT_EQ(declarations->end, 6u);
+    EXPECT_FALSE(findSection(bytes, false, kObjectDefinitionName)) << "a module has none";
+}
+
+} // namespace
