@@ -35,7 +35,7 @@ using test::RecordingReporter;
 
 std::string fixture(const char *name)
 {
-    return std::string(TOVRIK_FIXTURES) + "/" + name;
+    return test::fixturesDir() + "/" + name;
 }
 
 struct Fixture
@@ -319,7 +319,7 @@ private slots:
         {
             Fixture f;
             const QString here = QDir::currentPath();
-            QDir::setCurrent(QString::fromStdString(std::string(TOVRIK_FIXTURES)));
+            QDir::setCurrent(QString::fromStdString(test::fixturesDir()));
             openFiles(*f.form, {"form1.frm", "./module1.bas"});
             QDir::setCurrent(here);
             const auto views = f.codeViews();
