@@ -14,6 +14,7 @@ packages=(
     fonts-ipafont-gothic fonts-ipafont-mincho
     xvfb xauth
     clang-14 libclang-rt-14-dev
+    lintian # scripts/check-package.sh
 )
 # The programs the tests run, from the table the test of this list checks.
 while read -r program package _; do
