@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need.
 # apt-get runs only when something is missing.
+#   scripts/install-deps.sh --list   prints the packages, one a line, and installs nothing
 set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -12,10 +14,21 @@ packages=(
     fonts-ipafont-gothic fonts-ipafont-mincho
     xvfb xauth
     clang-14 libclang-rt-14-dev
+    lintian # scripts/check-package.sh
 )
+# The programs the tests run, from the table the test of this list checks.
+while read -r program package _; do
+    [[ -z "$program" || "$program" == \#* ]] && continue
+    packages+=("$package")
+done < "$here/test-programs.txt"
 # Tools the benchmark compares against; optional for the tests.
 if [[ "${TOVRIK_BENCH:-0}" == 1 ]]; then
     packages+=(universal-ctags hyperfine)
+fi
+
+if [[ "${1:-}" == --list ]]; then
+    printf '%s\n' "${packages[@]}" | sort -u
+    exit 0
 fi
 
 missing=()

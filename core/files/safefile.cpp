@@ -130,7 +130,9 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
     }
     if (old) {
         (void)::fchmod(fd, old->st_mode & 07777);
-        (void)::fchown(fd, old->st_uid, old->st_gid);
+        // Only root may give a file away; anyone else keeps the copy as their own.
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        }
     }
     int failure = fill(fd);
     // EINVAL: the file system has nothing to flush, which is no failure.

@@ -618,7 +618,7 @@ Outcome spawn(const std::vector<std::string> &args,
               const std::string &outPath = fixtures().path("spawn.out"))
 {
     const std::string errPath = fixtures().path("spawn.err");
-    std::vector<std::string> argv{TOVRIK_LIST_BINARY};
+    std::vector<std::string> argv{tovrik::test::builtProgram(TOVRIK_LIST_BINARY)};
     argv.insert(argv.end(), args.begin(), args.end());
     Outcome r;
     r.status = tovrik::test::runChild(argv, outPath, errPath).status;

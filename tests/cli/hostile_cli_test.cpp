@@ -77,7 +77,7 @@ TEST_P(OutOfMemory, IsError7AndAFailedCommand)
     const auto &c = GetParam();
     std::vector<std::string> argv{
         "/bin/sh", "-c", "ulimit -v " + std::to_string(c.limitMb * 1024) + " && exec \"$0\" \"$@\"",
-        TOVRIK_LIST_BINARY};
+        tovrik::test::builtProgram(TOVRIK_LIST_BINARY)};
     for (const std::string &a : c.args)
         argv.push_back(a.starts_with("@") ? files().path(a.substr(1)) : a);
     tovrik::test::ScratchDir out;

@@ -58,7 +58,7 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    /// What a shell command prints on stdout; nothing when it is not installed.
+    /// What a shell command prints on stdout.
     static std::string commandOutput(const std::string &command)
     {
         std::string text;
@@ -213,8 +213,6 @@ TEST_F(ListingCommand, PdfThroughTheQtHelper)
         GTEST_SKIP() << "built without the Qt program";
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = commandOutput("pdfinfo '" + pdf + "'");
-    if (text.empty())
-        GTEST_SKIP() << "no pdfinfo";
     EXPECT_NE(text.find("Pages:           3"), std::string::npos) << text;
 
     // A failed PDF leaves the old file alone.
@@ -323,8 +321,6 @@ TEST_F(ProjectListing, OnlyWholeAndThroughThePdfHelper)
         GTEST_SKIP() << "built without the Qt program";
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string got = commandOutput("pdftotext '" + pdf + "' -");
-    if (got.empty())
-        GTEST_SKIP() << "no pdftotext";
     // The first member's section and the last one's.
     EXPECT_NE(got.find("VB.Form Form1"), std::string::npos) << got;
     EXPECT_NE(got.find("frmHyoji"), std::string::npos) << got;

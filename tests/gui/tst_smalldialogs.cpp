@@ -336,8 +336,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, installed);
-        if (!QFontDatabase::hasFamily(installed))
-            QSKIP("the IPA fonts are not installed");
+        QVERIFY2(QFontDatabase::hasFamily(installed),
+                 "the IPA fonts are not installed: run scripts/install-deps.sh");
         // Both a plain QFont (substitution table) and displayFont must find the IPA font.
         QCOMPARE(QFontInfo(QFont(name)).family(), installed);
         QCOMPARE(QFontInfo(tovrik::displayFont(name.toStdString(), 9)).family(), installed);

@@ -144,7 +144,7 @@ private slots:
             m_shown = given; // run under strace by the test below, on its copies
         } else {
             m_shown = (m_dir.path() + "/shown").toStdString();
-            fs::copy(TOVRIK_FIXTURES, m_shown, fs::copy_options::recursive);
+            fs::copy(test::fixturesDir(), m_shown, fs::copy_options::recursive);
             // Read-only, and a day in 2001 that no write could keep.
             const timespec old[2] = {{978307200, 0}, {978307200, 0}};
             std::vector<fs::path> all;
@@ -274,7 +274,7 @@ private slots:
         form.reset();
 
         // The command-line lister, every command.
-        const std::string lister = TOVRIK_LIST_BINARY;
+        const std::string lister = test::builtProgram(TOVRIK_LIST_BINARY);
         std::vector<std::vector<std::string>> runs;
         for (const std::string &file : sources()) {
             runs.push_back({lister, "scan", file});
@@ -299,8 +299,7 @@ private slots:
         if (std::getenv(kShownDirVariable))
             QSKIP("already under strace");
         const QString strace = QStandardPaths::findExecutable("strace");
-        if (strace.isEmpty())
-            QSKIP("strace is not installed");
+        QVERIFY2(!strace.isEmpty(), "strace is not installed: run scripts/install-deps.sh");
         const QString log = m_dir.path() + "/strace.log";
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -313,7 +313,7 @@ private slots:
         {
             Fixture f;
             const QString here = QDir::currentPath();
-            QDir::setCurrent(QString::fromStdString(std::string(TOVRIK_FIXTURES)));
+            QDir::setCurrent(QString::fromStdString(test::fixturesDir()));
             openFiles(*f.form, {"form1.frm", "./module1.bas"});
             QDir::setCurrent(here);
             const auto views = f.codeViews();

@@ -95,9 +95,27 @@ private:
     std::filesystem::path m_path;
 };
 
+/// The fixtures folder: the copy TOVRIK_TEST_FIXTURES names (tests/unprivileged.sh makes one
+/// that nobody can read wherever the clone sits), else the source tree's.
+inline std::string fixturesDir()
+{
+    const char *copy = std::getenv("TOVRIK_TEST_FIXTURES");
+    return copy && *copy ? copy : TOVRIK_FIXTURES;
+}
+
 inline std::string fixture(const std::string &name)
 {
-    return std::string(TOVRIK_FIXTURES) + "/" + name;
+    return fixturesDir() + "/" + name;
+}
+
+/// A program of the build, given where the build put it: its copy in the folder
+/// TOVRIK_TEST_PROGRAMS names when that is set (see fixturesDir()).
+inline std::string builtProgram(const std::string &path)
+{
+    const char *copies = std::getenv("TOVRIK_TEST_PROGRAMS");
+    if (!copies || !*copies)
+        return path;
+    return (std::filesystem::path(copies) / std::filesystem::path(path).filename()).string();
 }
 
 /// The file's bytes as they are; empty when it cannot be read.
