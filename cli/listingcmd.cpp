@@ -288,8 +288,15 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
 void noteMessages(std::string &notes, const std::string &path, std::string_view section,
                   const std::vector<Message> &messages)
 {
+    // Each line already starts with the path: the core's line naming it would say it twice.
+    std::vector<Message> unnamed = messages;
+    const std::string pathLine = "\r\n" + displayPath(path);
+    for (Message &m : unnamed) {
+        if (m.text.ends_with(pathLine))
+            m.text.resize(m.text.size() - pathLine.size());
+    }
     std::ostringstream text;
-    printMessages(messages, text);
+    printMessages(unnamed, text);
     std::string_view rest = text.view();
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;

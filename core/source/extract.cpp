@@ -243,7 +243,7 @@ SourceText sectionOf(std::string_view name, std::string_view bytes, const std::s
 
     if (result.status == SourceStatus::TooLarge) {
         result.error = err::StringTooLong;
-        reporter.showMessage({readerErrorText(err::StringTooLong), kAppTitle, MessageIcon::None});
+        reportReaderError(reporter, err::StringTooLong, path);
     }
     return result;
 }
@@ -252,7 +252,7 @@ SourceText extract(std::string_view name, const std::string &path, Reporter &rep
 {
     const FileBytes file = readWholeFile(path);
     if (!file.ok()) {
-        reporter.showMessage({readerErrorText(file.error), kAppTitle, MessageIcon::None});
+        reportReaderError(reporter, file.error, path);
         SourceText failed;
         failed.status = SourceStatus::ReadFailed;
         failed.error = file.error;

@@ -101,7 +101,7 @@ bool FileRead::changeFolder(const std::string &folder)
 {
     const FolderRead read = readFolder(folder);
     if (!read.ok()) {
-        reportReaderError(m_main.reporter(), read.error);
+        reportReaderError(m_main.reporter(), read.error, folder);
         return false;
     }
     // One spelling per folder, so the path down from the drive's root is found.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -83,22 +84,30 @@ TEST(ProjectCommand, RefusedFilesFailWithTheirMessage)
     {
         std::string file;
         std::string message;
+        const char *title;
     };
+    std::filesystem::create_directory(dir.path("folder.vbp"));
     const std::vector<Case> cases{
-        {dir.write("notes.vbp", "FORM1.FRM\r\n"), tovrik::kNotProjectText},
-        {dir.write("notes.doc", "Type=Exe\r\n"), "指定のファイルはＶＢのソースファイルでないか、"},
-        {dir.path("missing.vbp"), "指定のファイルはＶＢのソースファイルでないか、"}};
+        {dir.write("notes.vbp", "FORM1.FRM\r\n"), tovrik::kNotProjectText, "ファイルエラー"},
+        {dir.write("notes.doc", "Type=Exe\r\n"), "指定のファイルはＶＢのソースファイルでないか、\n",
+         "ファイルエラー"},
+        {dir.path("missing.vbp"), "エラー 53: ファイルが見つかりません.", "TovriV2"},
+        {dir.path("no/such.vbp"), "エラー 76: パスが見つかりません.", "TovriV2"},
+        {dir.path("folder.vbp"), "エラー 75: フォルダです.", "TovriV2"},
+        {dir.path(std::string(300, 'p') + ".vbp"), "エラー 75: ファイル名が長すぎます.",
+         "TovriV2"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const Outcome text = lister({"project", c.file});
         EXPECT_EQ(text.status, 1);
         EXPECT_EQ(text.out, "");
         EXPECT_EQ(text.err.rfind(c.message, 0), 0u) << text.err;
+        EXPECT_TRUE(text.err.ends_with("\n" + c.file + "\n")) << "the path on a line of its own";
         const Outcome json = lister({"project", "--json", c.file});
         EXPECT_EQ(json.status, 1);
         const auto j = nlohmann::json::parse(json.out);
         EXPECT_EQ(j["ok"], false);
-        EXPECT_EQ(j["messages"][0]["title"], "ファイルエラー");
+        EXPECT_EQ(j["messages"][0]["title"], c.title);
     }
 }
 
