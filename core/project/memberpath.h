@@ -36,7 +36,8 @@ private:
 };
 
 /// The native path of a member written as target (CP932) in a project whose folder is
-/// projectDir (native; a relative one is taken from the current folder). The text is
+/// projectDir (native; a relative one, or none, gives a path relative to the current folder,
+/// with the ".." steps that climb above it kept). The text is
 /// decoded before "\" becomes "/", so a trail byte 0x5C is no separator; "." and ".." steps
 /// are removed lexically and never climb above the root. When that path does not exist,
 /// each name along it that does not exist is looked up ignoring letter case (ASCII and

@@ -1,13 +1,18 @@
 #include "cli/lister.h"
 
 #include "core/project/projectfile.h"
+#include "tests/support/spawn.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,4 +121,67 @@ TEST(ProjectCommand, BadUsage)
     EXPECT_EQ(lister({"project"}).status, 2);
     EXPECT_EQ(lister({"project", "a.vbp", "b.vbp"}).status, 2);
     EXPECT_EQ(lister({"project", "a.vbp", "--sort"}).status, 2);
+}
+
+namespace {
+
+/// In a child: goes down 50 new folders of 92 bytes (4,650 bytes with their separators, more
+/// than the system opens as one path) a step at a time, writes a project there and runs
+/// tovrik-list project on it by its relative path; stdout and stderr go to the files.
+int projectUnderDeepFolder(const std::string &top, const std::string &outPath,
+                           const std::string &errPath)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(top.c_str()) != 0)
+            ::_exit(90);
+        const std::string name(92, '0');
+        for (int i = 0; i < 50; ++i) {
+            if (::mkdir(name.c_str(), 0700) != 0 || ::chdir(name.c_str()) != 0)
+                ::_exit(91);
+        }
+        const auto put = [](const char *path, std::string_view bytes) {
+            const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) !=
+                              static_cast<ssize_t>(bytes.size()))
+                ::_exit(92);
+            ::close(fd);
+        };
+        if (::mkdir("prj", 0700) != 0 || ::mkdir("common", 0700) != 0)
+            ::_exit(93);
+        put("prj/p.vbp", "Type=Exe\r\nModule=M; m.bas\r\nModule=U; ..\\COMMON\\UTIL.BAS\r\n");
+        put("prj/m.bas", "Sub A()\r\nEnd Sub\r\n");
+        put("common/util.bas", "Sub U()\r\nEnd Sub\r\n");
+        const char *argv[] = {TOVRIK_LIST_BINARY, "project", "prj/p.vbp", "--json", nullptr};
+        ::execv(argv[0], const_cast<char **>(argv));
+        ::_exit(94);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// Members are found from a deep working folder as the project is, relatively, never through
+// an absolute path the system would refuse as too long.
+TEST(ProjectCommand, MembersFoundUnderAVeryDeepWorkingFolder)
+{
+    tovrik::test::ScratchDir dir;
+    const int status = projectUnderDeepFolder(dir.path(), dir.path("out"), dir.path("err"));
+    const std::string out = tovrik::test::readBytes(dir.path("out"));
+    // remove_all works by whole paths, which this tree outgrows; rm goes a folder at a time.
+    tovrik::test::runChild({"/bin/rm", "-rf", dir.path(std::string(92, '0'))}, "/dev/null",
+                           "/dev/null");
+    ASSERT_EQ(status, 0) << tovrik::test::readBytes(dir.path("err"));
+    const auto j = nlohmann::json::parse(out);
+    ASSERT_EQ(j["members"].size(), 2u);
+    EXPECT_EQ(j["members"][0]["path"], "prj/m.bas");
+    EXPECT_EQ(j["members"][0]["exists"], true);
+    EXPECT_EQ(j["members"][1]["path"], "common/util.bas") << "letter case matched, relative";
+    EXPECT_EQ(j["members"][1]["exists"], true);
 }
