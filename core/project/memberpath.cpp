@@ -156,7 +156,8 @@ ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &m
     if (isSkippedMember(nativeMemberText(member.target)))
         return out;
     out.path = resolveMemberPath(projectDir, member.target, folders);
-    out.exists = FileExists(out.path);
+    out.kind = classifyPath(out.path);
+    out.exists = out.kind == PathKind::Regular && FileExists(out.path);
     return out;
 }
 

@@ -185,3 +185,46 @@ TEST(ProjectCommand, MembersFoundUnderAVeryDeepWorkingFolder)
     EXPECT_EQ(j["members"][1]["path"], "common/util.bas") << "letter case matched, relative";
     EXPECT_EQ(j["members"][1]["exists"], true);
 }
+
+// A member that is there but no file to read is told with its reason and fails the run; one
+// that is not there at all is only shown, as before.
+TEST(ProjectCommand, MembersThatAreNoRegularFilesAreToldAndFail)
+{
+    tovrik::test::ScratchDir dir;
+    std::filesystem::create_directory(dir.path("folder.bas"));
+    ASSERT_EQ(::mkfifo(dir.path("pipe.bas").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", dir.path("device.bas"));
+    std::filesystem::create_symlink("loop.bas", dir.path("loop.bas"));
+    dir.write("ok.bas", "Sub A()\r\nEnd Sub\r\n");
+    const std::string project =
+        dir.write("p.vbp", "Type=Exe\r\nModule=F; folder.bas\r\nModule=P; pipe.bas\r\n"
+                           "Module=D; device.bas\r\nModule=L; loop.bas\r\n"
+                           "Module=G; gone.bas\r\nModule=K; ok.bas\r\n");
+    const Outcome r = lister({"project", project});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "エラー 75: フォルダです.\n" + dir.path("folder.bas") + "\n" +
+                         "エラー 75: 通常のファイルではありません.\n" + dir.path("pipe.bas") + "\n" +
+                         "エラー 75: 通常のファイルではありません.\n" + dir.path("device.bas") +
+                         "\n" + "エラー 75: 通常のファイルではありません.\n" +
+                         dir.path("loop.bas") + "\n");
+    EXPECT_NE(r.out.find("\t" + dir.path("ok.bas") + "\n"), std::string::npos) << "still listed";
+
+    const Outcome json = lister({"project", project, "--json"});
+    EXPECT_EQ(json.status, 1);
+    const auto j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["messages"].size(), 4u);
+    EXPECT_EQ(j["ok"], false);
+
+    // The listing names each with its reason instead of "missing", and says it is incomplete.
+    const Outcome listing = lister({"listing", project, "--all"});
+    EXPECT_EQ(listing.status, 1);
+    for (const char *name : {"folder.bas", "pipe.bas", "device.bas", "loop.bas"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(listing.err.find("missing, skipped: " + dir.path(name)), std::string::npos);
+        EXPECT_NE(listing.err.find("tovrik-list: " + dir.path(name) + ": エラー 75: "),
+                  std::string::npos)
+            << listing.err;
+    }
+    EXPECT_NE(listing.err.find("missing, skipped: " + dir.path("gone.bas")), std::string::npos);
+    EXPECT_NE(listing.out.find("Sub A()"), std::string::npos);
+}
