@@ -111,7 +111,10 @@ private:
 class TerminalHost : public ListingHost
 {
 public:
-    explicit TerminalHost(std::ostream &err) : m_err(err), m_on(::isatty(STDERR_FILENO)) {}
+    explicit TerminalHost(std::ostream &err)
+        : m_err(unfiltered(err)), m_on(::isatty(STDERR_FILENO))
+    {
+    }
     void beginRun(std::size_t items) override { m_items = items; }
     void endRun() override
     {
@@ -131,7 +134,7 @@ public:
                            std::to_string(m_items);
         if (!keep && !label.empty()) {
             text += ' ';
-            appendCp932AsUtf8(text, Left(label, 60));
+            text += terminalSafe(cp932ToUtf8(Left(label, 60))); // the progress bypasses the filter
         }
         m_err << text << std::flush;
         m_shown = true;

@@ -50,9 +50,9 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
         json.endArray();
         json.beginArray("members");
         for (const ResolvedMember &m : members) {
-            json.element({{"entry", cp932ToUtf8(m.entry)},
-                          {"exists", m.exists},
-                          {"path", displayPath(m.path)}});
+            nlohmann::json member{{"entry", cp932ToUtf8(m.entry)}, {"exists", m.exists}};
+            addPathFields(member, m.path);
+            json.element(member);
         }
         json.endArray();
         return json.finish(messages, ok && membersReadable, inv.file);

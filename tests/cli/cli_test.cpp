@@ -1,4 +1,5 @@
 #include "cli/lister.h"
+#include "cli/output.h"
 
 #include "core/project/filekinds.h"
 #include "tests/support/spawn.h"
@@ -581,6 +582,8 @@ TEST(ListerJson, PathThatIsNoUtf8StillGivesJson)
     const Json j = runJson({"scan", path, "--json"}, 0);
     EXPECT_EQ(j["ok"], true);
     EXPECT_EQ(j["path"], fixtures().path("\xEF\xBF\xBD\xEF\xBF\xBD.bas"));
+    // What the replacement loses stays in path_bytes.
+    EXPECT_EQ(j["path_bytes"], fixtures().path("\\xff\\xfe.bas"));
     EXPECT_EQ(j["entries"].size(), 2u);
     // The text output is UTF-8 too: the caption shows what cannot be decoded as U+FFFD.
     const Outcome text = run({"scan", path});
@@ -688,4 +691,39 @@ TEST(ListerSettings, ProcSortSettingDecidesUnlessAFlagSays)
     else
         ::unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(config);
+}
+
+// On a terminal, control characters in names and texts are shown as "?"; elsewhere every
+// byte goes out as it is.
+TEST(ListerTerminal, ControlCharactersAreShownAsQuestionMarks)
+{
+    const std::string name = "\x1b]0;owned\x07\x1b[2J.bas";
+    const std::string path = fixtures().write(name, crlf({"Sub A()", "End Sub"}));
+    const std::string shown = fixtures().path("?]0;owned??[2J.bas");
+    const auto runOn = [&](bool terminal, const std::vector<std::string> &args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        tovrik::ListerEnv env;
+        env.outIsTerminal = terminal;
+        env.errIsTerminal = terminal;
+        Outcome r;
+        r.status = tovrik::runLister(args, out, err, env);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    };
+    const Outcome scan = runOn(true, {"scan", path});
+    EXPECT_EQ(scan.out, shown + " - 2 Line (Comment: 0)\n<<  Declare Section  >>\nSub A()\n");
+    const Outcome missing = runOn(true, {"show", path, "B\x1b[31m"});
+    EXPECT_EQ(missing.err, "tovrik-list: no section 'B?[31m' in " + shown + "\n");
+    // The core's message names the file on its own line: shown safe too.
+    const Outcome gone = runOn(true, {"scan", fixtures().path("\xC2\x9b" "2J.bas")});
+    EXPECT_EQ(gone.err, "エラー 53: ファイルが見つかりません.\n" + fixtures().path("?2J.bas") + "\n");
+
+    // C1 controls (CSI as U+009B) and a CR that is no line end are controls too.
+    EXPECT_EQ(tovrik::terminalSafe("a\xC2\x9B" "2Jb\rc\r\nd\te\x7f\xC2\xA0\xC2"),
+              "a?2Jb?c\r\nd\te?\xC2\xA0\xC2");
+
+    const Outcome plain = runOn(false, {"scan", path});
+    EXPECT_EQ(plain.out.substr(0, plain.out.find(" - ")), path) << "not on a terminal: as it is";
 }
