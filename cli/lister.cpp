@@ -1,6 +1,7 @@
 #include "cli/lister.h"
 
 #include "cli/command.h"
+#include "cli/output.h"
 #include "cli/projectcmd.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
@@ -80,8 +81,36 @@ std::string problemOf(const CLI::ParseError &e, const ValueNames &values)
 
 } // namespace
 
+namespace {
+
+int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+                   const ListerEnv &env);
+
+} // namespace
+
 int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
               const ListerEnv &env)
+{
+    if (!env.outIsTerminal && !env.errIsTerminal)
+        return runCommandLine(args, out, err, env);
+    TerminalSafeBuf safeOut(out);
+    TerminalSafeBuf safeErr(err);
+    std::ostream outStream(env.outIsTerminal ? static_cast<std::streambuf *>(&safeOut)
+                                             : out.rdbuf());
+    std::ostream errStream(env.errIsTerminal ? static_cast<std::streambuf *>(&safeErr)
+                                             : err.rdbuf());
+    const int status = runCommandLine(args, outStream, errStream, env);
+    outStream.flush();
+    errStream.flush();
+    if (!outStream)
+        out.setstate(std::ios::badbit);
+    return status;
+}
+
+namespace {
+
+int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+                   const ListerEnv &env)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         out << listerUsage();
@@ -139,5 +168,7 @@ int runLister(const std::vector<std::string> &args, std::ostream &out, std::ostr
         return usageError(err, "no command given");
     return usageError(err, "unknown command '" + rest.front() + "'");
 }
+
+} // namespace
 
 } // namespace tovrik

@@ -45,6 +45,10 @@ struct ListerEnv
     /// The pages of a PDF file to be written at path. Empty in tovrik-list itself, which
     /// has no Qt and hands listing --pdf to its helper tovrik-list-pdf.
     std::function<std::unique_ptr<PageSurface>(const std::string &path)> pdf;
+    /// stdout and stderr are terminals: control characters in what is written there are
+    /// shown as "?" (TerminalSafeBuf), so a file name or a text cannot drive the terminal.
+    bool outIsTerminal = false;
+    bool errIsTerminal = false;
 };
 
 /// Runs one command line; args leaves out the program name. Returns the exit status.

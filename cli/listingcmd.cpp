@@ -111,7 +111,10 @@ private:
 class TerminalHost : public ListingHost
 {
 public:
-    explicit TerminalHost(std::ostream &err) : m_err(err), m_on(::isatty(STDERR_FILENO)) {}
+    explicit TerminalHost(std::ostream &err)
+        : m_err(unfiltered(err)), m_on(::isatty(STDERR_FILENO))
+    {
+    }
     void beginRun(std::size_t items) override { m_items = items; }
     void endRun() override
     {
@@ -131,7 +134,7 @@ public:
                            std::to_string(m_items);
         if (!keep && !label.empty()) {
             text += ' ';
-            appendCp932AsUtf8(text, Left(label, 60));
+            text += terminalSafe(cp932ToUtf8(Left(label, 60))); // the progress bypasses the filter
         }
         m_err << text << std::flush;
         m_shown = true;
@@ -288,8 +291,15 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
 void noteMessages(std::string &notes, const std::string &path, std::string_view section,
                   const std::vector<Message> &messages)
 {
+    // Each line already starts with the path: the core's line naming it would say it twice.
+    std::vector<Message> unnamed = messages;
+    const std::string pathLine = "\r\n" + displayPath(path);
+    for (Message &m : unnamed) {
+        if (m.text.ends_with(pathLine))
+            m.text.resize(m.text.size() - pathLine.size());
+    }
     std::ostringstream text;
-    printMessages(messages, text);
+    printMessages(unnamed, text);
     std::string_view rest = text.view();
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -10,7 +11,10 @@ int main(int argc, char **argv)
     // for stdio.
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    int status = tovrik::runLister(args, std::cout, std::cerr);
+    tovrik::ListerEnv env;
+    env.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    env.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    int status = tovrik::runLister(args, std::cout, std::cerr, env);
     // A full disk or a closed pipe must not pass for a complete listing.
     if (!std::cout.flush() && status == tovrik::exitcode::Done) {
         std::cerr << "tovrik-list: cannot write the output\n";

@@ -6,6 +6,7 @@
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
 #include "core/text/codec.h"
+#include "core/text/errors.h"
 
 #include <memory>
 #include <ostream>
@@ -26,6 +27,17 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
     ProjectRecord record;
     const bool ok = LoadProject(inv.file, record, reporter).ok();
     const std::vector<ResolvedMember> members = resolveMembers(record);
+    // A member that is not there is only named as such; one that is there but is no file to
+    // read (a folder, a pipe, a device) is told, and the run fails.
+    std::vector<Message> messages = reporter.messages();
+    bool membersReadable = true;
+    for (const ResolvedMember &m : members) {
+        if (m.path.empty() || m.missing() || m.kind == PathKind::Regular)
+            continue;
+        messages.push_back({readerErrorText(errorOfPathKind(m.kind), m.path), kAppTitle,
+                            MessageIcon::None});
+        membersReadable = false;
+    }
     std::vector<std::string> data;
     for (std::string_view row : dataRowsOf(record.ProjectDataText))
         data.push_back(cp932ToUtf8(row));
@@ -38,15 +50,15 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
         json.endArray();
         json.beginArray("members");
         for (const ResolvedMember &m : members) {
-            json.element({{"entry", cp932ToUtf8(m.entry)},
-                          {"exists", m.exists},
-                          {"path", displayPath(m.path)}});
+            nlohmann::json member{{"entry", cp932ToUtf8(m.entry)}, {"exists", m.exists}};
+            addPathFields(member, m.path);
+            json.element(member);
         }
         json.endArray();
-        return json.finish(reporter.messages(), ok, inv.file);
+        return json.finish(messages, ok && membersReadable, inv.file);
     }
 
-    printMessages(reporter.messages(), err);
+    printMessages(messages, err);
     if (!ok)
         return exitcode::Failed;
     std::string text;
@@ -62,7 +74,7 @@ int runProject(const ProjectInvocation &inv, std::ostream &out, std::ostream &er
         text += '\n';
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return exitcode::Done;
+    return membersReadable ? exitcode::Done : exitcode::Failed;
 }
 
 } // namespace

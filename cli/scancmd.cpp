@@ -130,9 +130,9 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
     SourceText source;
     source.status = SourceStatus::ReadFailed;
 
+    std::string name; // CP932
     if (const OpenedSource opened = openSource(inv.file, inv.sort, state, reporter);
         opened.ok()) {
-        std::string name;
         if (inv.index) {
             const std::size_t count = opened.table.size();
             if (*inv.index >= count) {
@@ -150,21 +150,27 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
     }
 
     const bool ok = source.status == SourceStatus::Ok;
-    const bool failed = source.status == SourceStatus::ReadFailed;
+    std::vector<Message> messages = reporter.messages();
+    if (source.status == SourceStatus::NotFound) {
+        // The core finds nothing to say about a name the file lacks; a script must learn it.
+        messages.push_back({"tovrik-list: no section '" + decoded(name) + "' in " +
+                                displayPath(inv.file),
+                            "tovrik-list", MessageIcon::None});
+    }
     const std::string text = ok ? decoded(source.text) : std::string();
     if (inv.json) {
         JsonLine json(out);
         json.field("comments", ok ? source.commentCount : 0);
         json.field("lines", ok ? source.lineCount : 0);
-        json.field("messages", messagesJson(reporter.messages()));
+        json.field("messages", messagesJson(messages));
         json.field("result", resultName(source.status));
         json.field("text", text);
         json.finish();
     } else {
-        printMessages(reporter.messages(), err);
+        printMessages(messages, err);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    return failed ? exitcode::Failed : exitcode::Done;
+    return ok ? exitcode::Done : exitcode::Failed;
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
 ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options)
 {
     for (const ResolvedMember &m : sourceMembers(record)) {
-        if (!m.exists) {
+        if (m.missing()) {
             m_notes.push_back({m.path, {}, true, {}});
             continue;
         }

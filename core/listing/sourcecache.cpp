@@ -58,7 +58,7 @@ SourceText SourceCache::fetch(std::string_view name, Reporter &reporter)
     if (isPseudoEntryName(wanted)) {
         for (std::size_t i = 0; i < m_index->size(); ++i) {
             if (m_index->name(i) == wanted)
-                return GetSectionSource(*m_index, i, reporter);
+                return GetSectionSource(*m_index, i, m_path, reporter);
         }
         // Not one of this kind of file's: the extraction says what it is.
         return GetProcSourceFrom(name, m_file.bytes, m_path, reporter);
@@ -66,7 +66,7 @@ SourceText SourceCache::fetch(std::string_view name, Reporter &reporter)
     const auto found = m_byName.find(wanted);
     if (found == m_byName.end())
         return {};
-    return GetSectionSource(*m_index, found->second, reporter);
+    return GetSectionSource(*m_index, found->second, m_path, reporter);
 }
 
 } // namespace tovrik

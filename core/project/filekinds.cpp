@@ -64,11 +64,8 @@ int checkSourceFile(const std::string &path)
     if (!isSourceKind(kind) && kind != FileKind::Project)
         return kNotSource; // whether it exists or not: the name alone rules it out
     const FileBytes head = readFileHead(path, 1);
-    if (head.error == err::FileNotFound || head.error == err::PathNotFound ||
-        head.error == err::PermissionDenied)
-        return head.error;
     if (!head.ok())
-        return kNotSource;
+        return head.error;
     if (head.bytes.empty())
         return err::None; // an empty source opens with its single empty entry
     const auto c = static_cast<unsigned char>(head.bytes[0]);
@@ -80,12 +77,13 @@ bool IsTextSource(const std::string &path)
     return checkSourceFile(path) == err::None;
 }
 
-void reportSourceRefusal(int check, Reporter &reporter)
+void reportSourceRefusal(int check, const std::string &path, Reporter &reporter)
 {
     if (check == kNotSource)
-        reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
+        reporter.showMessage(
+            {withPathLine(kNotSourceText, path), kFileErrorTitle, MessageIcon::Exclamation});
     else
-        reportReaderError(reporter, check);
+        reportReaderError(reporter, check, path);
 }
 
 void reportNoFileSelected(Reporter &reporter)

@@ -40,14 +40,15 @@ bool IsTextSource(const std::string &path);
 inline constexpr int kNotSource = -1;
 
 /// Whether path may be opened as a source file: err::None; kNotSource for a name that is no
-/// source or project; for one that is, a failure the text check must not hide (53 a missing
-/// file, 76 a missing folder, 70 no permission to read); else kNotSource when its first byte
-/// is not text. Never reports anything.
+/// source or project; for one that is, the reader's error when it cannot be read (53 a
+/// missing file, 76 a missing folder, 75 a folder, no regular file or a name too long, 70 no
+/// permission to read), which the text check must not hide; else kNotSource when its first
+/// byte is not text. Never reports anything.
 int checkSourceFile(const std::string &path);
 
-/// Tells the user why checkSourceFile said check (not err::None): the refusal below for
-/// kNotSource, the reader's error message else.
-void reportSourceRefusal(int check, Reporter &reporter);
+/// Tells the user why checkSourceFile said check (not err::None) of path: the refusal below
+/// for kNotSource, the reader's error message else; either names the path.
+void reportSourceRefusal(int check, const std::string &path, Reporter &reporter);
 
 /// The refusal shown when IsTextSource says no (title "ファイルエラー", exclamation icon).
 inline constexpr const char *kNotSourceText =

@@ -82,19 +82,23 @@ std::string resolveMemberPath(const std::string &projectDir, std::string_view ta
 {
     const std::string rel = nativeMemberText(target);
 
-    std::error_code ec;
-    fs::path dir = projectDir.empty() ? fs::current_path(ec) : fs::path(projectDir);
-    if (dir.is_relative())
-        dir = fs::absolute(dir, ec);
+    // A relative project folder gives relative member paths: taken from the current folder
+    // as the project's own path is, however deep that folder lies. Made absolute, they could
+    // outgrow what the system opens.
+    const fs::path dir(projectDir);
+    const bool absolute = dir.is_absolute();
 
-    // The names from the root down, with "." and ".." worked out; ".." at the root stays there.
+    // The names from the root (or the current folder) down, with "." and ".." worked out;
+    // ".." at the root stays there, and above the current folder it is kept.
     std::vector<std::string> names;
-    const auto step = [&names](const std::string &name) {
+    const auto step = [&names, absolute](const std::string &name) {
         if (name.empty() || name == ".")
             return;
         if (name == "..") {
-            if (!names.empty())
+            if (!names.empty() && names.back() != "..")
                 names.pop_back();
+            else if (!absolute)
+                names.push_back(name);
             return;
         }
         names.push_back(name);
@@ -109,21 +113,25 @@ std::string resolveMemberPath(const std::string &projectDir, std::string_view ta
         start = end + 1;
     }
 
-    fs::path written = dir.root_path().empty() ? fs::path("/") : dir.root_path();
+    const fs::path top = absolute ? fs::path("/") : fs::path();
+    fs::path written = top;
     for (const std::string &n : names)
         written /= n;
+    if (written.empty())
+        written = ".";
     if (existsAsWritten(written))
         return written.string();
 
     // Windows ignores letter case, so projects name INIT.BAS for init.bas.
     MemberFolders once;
     MemberFolders &known = folders ? *folders : once;
-    fs::path found = written.root_path();
+    fs::path found = top;
     bool matching = true;
     for (const std::string &n : names) {
         fs::path next = found / n;
         if (matching && !existsAsWritten(next)) {
-            const std::string other = known.uniqueNameIgnoringCase(found.string(), n);
+            const std::string other =
+                known.uniqueNameIgnoringCase(found.empty() ? "." : found.string(), n);
             if (!other.empty())
                 next = found / other;
             else
@@ -148,7 +156,8 @@ ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &m
     if (isSkippedMember(nativeMemberText(member.target)))
         return out;
     out.path = resolveMemberPath(projectDir, member.target, folders);
-    out.exists = FileExists(out.path);
+    out.kind = classifyPath(out.path);
+    out.exists = out.kind == PathKind::Regular && FileExists(out.path);
     return out;
 }
 

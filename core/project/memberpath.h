@@ -3,6 +3,8 @@
 // are CP932 with "\" between folders, relative to the project's folder, and Windows ignores
 // the letter case of names that Linux keeps.
 
+#include "core/text/textfile.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +21,10 @@ struct ResolvedMember
     std::string entry;   ///< CP932, as the member list shows it
     std::string path;    ///< native path to open; empty for a control, library or program
     bool exists = false; ///< a readable regular file is at path
+    PathKind kind = PathKind::Missing; ///< what stands at path
+    /// Nothing at path, or a folder on the way missing: the member is not there at all, as
+    /// opposed to a folder, a pipe or a device standing in its place.
+    bool missing() const { return kind == PathKind::Missing || kind == PathKind::MissingFolder; }
 };
 
 /// The names of the folders searched while the members of one project are resolved: each
@@ -36,7 +42,8 @@ private:
 };
 
 /// The native path of a member written as target (CP932) in a project whose folder is
-/// projectDir (native; a relative one is taken from the current folder). The text is
+/// projectDir (native; a relative one, or none, gives a path relative to the current folder,
+/// with the ".." steps that climb above it kept). The text is
 /// decoded before "\" becomes "/", so a trail byte 0x5C is no separator; "." and ".." steps
 /// are removed lexically and never climb above the root. When that path does not exist,
 /// each name along it that does not exist is looked up ignoring letter case (ASCII and

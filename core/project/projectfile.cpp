@@ -243,15 +243,15 @@ ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter
         reportNoFileSelected(reporter);
         return {ProjectStatus::NoPath};
     }
-    if (!IsTextSource(path)) {
-        reporter.showMessage({kNotSourceText, kFileErrorTitle, MessageIcon::Exclamation});
-        return {ProjectStatus::NotText};
+    if (const int check = checkSourceFile(path); check != err::None) {
+        reportSourceRefusal(check, path, reporter);
+        return {ProjectStatus::NotText, check};
     }
 
     BusyScope busy(reporter);
     const FileBytes file = readWholeFile(path);
     if (!file.ok()) {
-        reportReaderError(reporter, file.error);
+        reportReaderError(reporter, file.error, path);
         return {ProjectStatus::ReadError, file.error};
     }
     const std::vector<Line> lines = splitLines(file.bytes);
@@ -300,7 +300,8 @@ ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter
     if (!keyed) {
         for (const Line &l : lines)
             addMember(l.text);
-        reporter.showMessage({kNotProjectText, kFileErrorTitle, MessageIcon::Exclamation});
+        reporter.showMessage(
+            {withPathLine(kNotProjectText, path), kFileErrorTitle, MessageIcon::Exclamation});
         return {ProjectStatus::NotProject};
     }
     for (const Line &l : lines) {

@@ -32,7 +32,7 @@ struct ProjectRecord
 enum class ProjectStatus {
     Read,       ///< the whole file was read
     NoPath,     ///< no file was named
-    NotText,    ///< refused by IsTextSource
+    NotText,    ///< refused by checkSourceFile (error says why)
     NotProject, ///< neither a "ProjWinSize" line nor a member or "Type" key
     ReadError,  ///< the file could not be read (error says why)
 };
@@ -40,7 +40,7 @@ enum class ProjectStatus {
 struct ProjectLoad
 {
     ProjectStatus status = ProjectStatus::Read;
-    int error = 0; ///< the error number for ReadError
+    int error = 0; ///< the error number for ReadError, checkSourceFile's answer for NotText
     bool ok() const { return status == ProjectStatus::Read; }
 };
 

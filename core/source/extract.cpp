@@ -144,11 +144,11 @@ SourceText textOf(const Section &section, std::string_view bytes)
     return joinRange(bytes, section.begin, section.end);
 }
 
-SourceText reportedIfTooLarge(SourceText result, Reporter &reporter)
+SourceText reportedIfTooLarge(SourceText result, const std::string &path, Reporter &reporter)
 {
     if (result.status == SourceStatus::TooLarge) {
         result.error = err::StringTooLong;
-        reporter.showMessage({readerErrorText(err::StringTooLong), kAppTitle, MessageIcon::None});
+        reportReaderError(reporter, err::StringTooLong, path);
     }
     return result;
 }
@@ -168,14 +168,14 @@ SourceText sectionOf(std::string_view name, std::string_view bytes, const std::s
             return {};
         result = textOf(*section, bytes);
     }
-    return reportedIfTooLarge(std::move(result), reporter);
+    return reportedIfTooLarge(std::move(result), path, reporter);
 }
 
 SourceText extract(std::string_view name, const std::string &path, Reporter &reporter)
 {
     const FileBytes file = readWholeFile(path);
     if (!file.ok()) {
-        reporter.showMessage({readerErrorText(file.error), kAppTitle, MessageIcon::None});
+        reportReaderError(reporter, file.error, path);
         SourceText failed;
         failed.status = SourceStatus::ReadFailed;
         failed.error = file.error;
@@ -187,7 +187,7 @@ SourceText extract(std::string_view name, const std::string &path, Reporter &rep
 /// Runs an extraction; running out of memory is told like any failure to read, never an
 /// abort.
 template<typename Extraction>
-SourceText guarded(Reporter &reporter, const Extraction &extraction)
+SourceText guarded(const std::string &path, Reporter &reporter, const Extraction &extraction)
 {
     BusyScope busy(reporter);
     try {
@@ -195,7 +195,7 @@ SourceText guarded(Reporter &reporter, const Extraction &extraction)
     } catch (const std::bad_alloc &) {
     } catch (const std::length_error &) {
     }
-    reporter.showMessage({readerErrorText(err::OutOfMemory), kAppTitle, MessageIcon::None});
+    reportReaderError(reporter, err::OutOfMemory, path);
     SourceText failed;
     failed.status = SourceStatus::ReadFailed;
     failed.error = err::OutOfMemory;
@@ -206,19 +206,20 @@ SourceText guarded(Reporter &reporter, const Extraction &extraction)
 
 SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter)
 {
-    return guarded(reporter, [&] { return extract(name, path, reporter); });
+    return guarded(path, reporter, [&] { return extract(name, path, reporter); });
 }
 
 SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
                              const std::string &path, Reporter &reporter)
 {
-    return guarded(reporter, [&] { return sectionOf(name, bytes, path, reporter); });
+    return guarded(path, reporter, [&] { return sectionOf(name, bytes, path, reporter); });
 }
 
-SourceText GetSectionSource(const SectionIndex &index, std::size_t i, Reporter &reporter)
+SourceText GetSectionSource(const SectionIndex &index, std::size_t i, const std::string &path,
+                            Reporter &reporter)
 {
-    return guarded(reporter, [&] {
-        return reportedIfTooLarge(textOf(index[i], index.bytes()), reporter);
+    return guarded(path, reporter, [&] {
+        return reportedIfTooLarge(textOf(index[i], index.bytes()), path, reporter);
     });
 }
 

@@ -39,6 +39,7 @@ SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
 
 /// The text of section i of index, whose bytes are still held (a listing keeps them while
 /// the file stays the same).
-SourceText GetSectionSource(const SectionIndex &index, std::size_t i, Reporter &reporter);
+SourceText GetSectionSource(const SectionIndex &index, std::size_t i, const std::string &path,
+                            Reporter &reporter);
 
 } // namespace tovrik

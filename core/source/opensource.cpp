@@ -20,7 +20,7 @@ OpenedSource openSourceFile(const std::string &path, const OptionSettings &optio
     if (const int check = checkSourceFile(path); check != err::None) {
         opened.status = OpenStatus::Refused;
         opened.error = check;
-        reportSourceRefusal(check, reporter);
+        reportSourceRefusal(check, path, reporter);
         return opened;
     }
     const ScanResult scan = ReadProcList(opened.table, path, options.ProcSort, reporter);

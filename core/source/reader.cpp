@@ -365,7 +365,7 @@ ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Re
         const int error = result.error;
         result = ScanResult{};
         result.error = error;
-        reportReaderError(reporter, error);
+        reportReaderError(reporter, error, path);
         return result;
     }
     // Sorted or not, the names line up.

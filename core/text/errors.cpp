@@ -1,6 +1,8 @@
 #include "core/text/errors.h"
 
 #include "core/reporter.h"
+#include "core/text/codec.h"
+#include "core/text/textfile.h"
 
 #include <cerrno>
 
@@ -11,7 +13,19 @@ std::string genericErrorText(int n)
     return "エラー " + std::to_string(n) + " が発生しました.";
 }
 
-std::string readerErrorText(int n)
+std::string withPathLine(std::string_view text, std::string_view path)
+{
+    std::string out(text);
+    if (!path.empty()) {
+        out += "\r\n";
+        out += displayPath(path);
+    }
+    return out;
+}
+
+namespace {
+
+std::string errorText(int n, std::string_view path)
 {
     switch (n) {
     case err::StringTooLong:
@@ -20,14 +34,35 @@ std::string readerErrorText(int n)
         return "エラー 53: ファイルが見つかりません.";
     case err::PathNotFound:
         return "エラー 76: パスが見つかりません.";
+    case err::PathFileAccess:
+        // One number stands for several reasons; what is at the path tells them apart.
+        switch (path.empty() ? PathKind::Unknown : classifyPath(std::string(path))) {
+        case PathKind::Folder:
+            return "エラー 75: フォルダです.";
+        case PathKind::NotRegular:
+            return "エラー 75: 通常のファイルではありません.";
+        case PathKind::NameTooLong:
+            return "エラー 75: ファイル名が長すぎます.";
+        default:
+            break;
+        }
+        break;
     default:
-        return genericErrorText(n);
+        break;
     }
+    return genericErrorText(n);
 }
 
-void reportReaderError(Reporter &reporter, int n)
+} // namespace
+
+std::string readerErrorText(int n, std::string_view path)
 {
-    reporter.showMessage({readerErrorText(n), kAppTitle, MessageIcon::None});
+    return withPathLine(errorText(n, path), path);
+}
+
+void reportReaderError(Reporter &reporter, int n, std::string_view path)
+{
+    reporter.showMessage({readerErrorText(n, path), kAppTitle, MessageIcon::None});
 }
 
 int errorFromErrno(int e)

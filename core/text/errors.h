@@ -2,6 +2,7 @@
 // Error numbers in the classic BASIC run-time numbering, and the texts the readers show.
 
 #include <string>
+#include <string_view>
 
 namespace tovrik {
 
@@ -32,12 +33,18 @@ inline constexpr const char *kErrorMessageTitle = "エラーメッセージ";
 /// The largest section text, in bytes.
 constexpr std::size_t kTextLimit = 32768;
 
-/// The readers' message for error n: dedicated texts for 14, 53 and 76, the generic one else.
-std::string readerErrorText(int n);
+/// The readers' message for error n: dedicated texts for 14, 53 and 76, and for 75 one per
+/// reason (a folder, no regular file, a name too long; classifyPath looks again); the
+/// generic one else. A path, when given, follows on a line of its own, as it is shown.
+std::string readerErrorText(int n, std::string_view path = {});
 
-/// Shows readerErrorText(n) under kAppTitle, without an icon: how every reader tells of an
-/// error it met.
-void reportReaderError(Reporter &reporter, int n);
+/// text, then path (shown as displayPath shows it) on a line of its own; text alone for no
+/// path. Every message about a file names it this way.
+std::string withPathLine(std::string_view text, std::string_view path);
+
+/// Shows readerErrorText(n, path) under kAppTitle, without an icon: how every reader tells
+/// of an error it met.
+void reportReaderError(Reporter &reporter, int n, std::string_view path = {});
 
 /// "エラー " + n + " が発生しました."
 std::string genericErrorText(int n);

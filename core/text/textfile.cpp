@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <filesystem>
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -149,17 +148,63 @@ void ByteBuffer::release()
     m_mapSize = 0;
 }
 
-namespace {
-
-// ENOENT does not tell a missing file from a missing folder on the way.
-int notFoundError(const std::string &path)
+PathKind classifyPath(const std::string &path)
 {
-    std::error_code ec;
-    const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
-        return err::PathNotFound;
-    return err::FileNotFound;
+    if (path.empty())
+        return PathKind::Missing;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode))
+            return PathKind::Regular;
+        return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::NotRegular;
+    }
+    switch (errno) {
+    case ENOENT: {
+        // ENOENT does not tell a missing file from a missing folder on the way.
+        const auto slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return PathKind::Missing;
+        struct stat parent {};
+        const std::string folder = path.substr(0, slash);
+        if (::stat(folder.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
+            return PathKind::MissingFolder;
+        return PathKind::Missing;
+    }
+    case ENOTDIR:
+        return PathKind::MissingFolder;
+    case ELOOP:
+        return PathKind::NotRegular;
+    case ENAMETOOLONG:
+        return PathKind::NameTooLong;
+    case EACCES:
+        return PathKind::Denied;
+    default:
+        return PathKind::Unknown;
+    }
 }
+
+int errorOfPathKind(PathKind kind)
+{
+    switch (kind) {
+    case PathKind::Regular:
+        return err::None;
+    case PathKind::Missing:
+        return err::FileNotFound;
+    case PathKind::MissingFolder:
+        return err::PathNotFound;
+    case PathKind::Folder:
+    case PathKind::NotRegular:
+    case PathKind::NameTooLong:
+        return err::PathFileAccess;
+    case PathKind::Denied:
+        return err::PermissionDenied;
+    case PathKind::Unknown:
+        break;
+    }
+    return err::DeviceIO;
+}
+
+namespace {
 
 class Fd
 {
@@ -201,8 +246,11 @@ int openRegular(const std::string &path, Fd &fd, Opened &opened)
     fd = Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         const int e = errno;
+        // A socket refuses the open with ENXIO: what stands there says more than errno.
+        const PathKind kind = classifyPath(path);
         opened.missing = e == ENOENT;
-        return e == ENOENT ? notFoundError(path) : errorFromErrno(e);
+        const int byKind = errorOfPathKind(kind);
+        return byKind != err::None && kind != PathKind::Unknown ? byKind : errorFromErrno(e);
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)

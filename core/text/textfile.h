@@ -167,12 +167,31 @@ struct FileBytes
     bool ok() const { return error == 0; }
 };
 
+/// What stands at a path, as far as reading it as a file goes. Links are followed.
+enum class PathKind {
+    Regular,       ///< a regular file
+    Missing,       ///< nothing there, or a link to nothing (error 53)
+    MissingFolder, ///< a folder on the way is missing, or is a file (error 76)
+    Folder,        ///< error 75
+    NotRegular,    ///< a named pipe, a device, a socket, or links that loop (error 75)
+    NameTooLong,   ///< the path or one of its names is longer than the system takes (error 75)
+    Denied,        ///< a folder on the way may not be searched (error 70)
+    Unknown,       ///< the system would not say
+};
+
+/// Looks at path without opening it: the one rule every reader, and the member list, use to
+/// tell why a path is no file to read.
+PathKind classifyPath(const std::string &path);
+
+/// The error number a reader gives for a path of that kind; err::None for a regular file.
+int errorOfPathKind(PathKind kind);
+
 /// Files larger than this are refused with error 7 rather than read.
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
-/// Reads a regular file whole. Folders, devices and pipes are refused (error 75) without
-/// blocking; a missing file is 53, a missing folder on the way is 76, and so is a file
-/// that stands where a folder should.
+/// Reads a regular file whole. Folders, devices, pipes, link loops and names too long are
+/// refused (error 75; classifyPath tells which) without blocking; a missing file is 53, a
+/// missing folder on the way is 76, and so is a file that stands where a folder should.
 FileBytes readWholeFile(const std::string &path);
 
 /// Up to n bytes from the start of a regular file (same errors as readWholeFile).

@@ -96,7 +96,7 @@ bool FileRead::changeFolder(const std::string &folder)
 {
     const FolderRead read = readFolder(folder);
     if (!read.ok()) {
-        reportReaderError(m_workspace.reporter(), read.error);
+        reportReaderError(m_workspace.reporter(), read.error, folder);
         return false;
     }
     // One spelling per folder, so the path down from the drive's root is found.

@@ -154,13 +154,13 @@ bool FilePanel::goTo(const std::string &folder)
     // Read first: a folder that cannot be listed leaves the panel, and the process, as they were.
     const FolderRead read = readFolder(folder);
     if (!read.ok()) {
-        reportReaderError(m_workspace.reporter(), read.error);
+        reportReaderError(m_workspace.reporter(), read.error, folder);
         return false;
     }
     std::error_code ec;
     std::filesystem::current_path(folder, ec);
     if (ec) {
-        reportReaderError(m_workspace.reporter(), errorFromErrno(ec.value()));
+        reportReaderError(m_workspace.reporter(), errorFromErrno(ec.value()), folder);
         return false;
     }
     FillFolderLists(read.entries);

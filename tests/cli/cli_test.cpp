@@ -1,4 +1,5 @@
 #include "cli/lister.h"
+#include "cli/output.h"
 
 #include "core/project/filekinds.h"
 #include "tests/support/spawn.h"
@@ -275,12 +276,13 @@ const std::vector<OutputCase> kOutputCases = {
      0,
      "@empty.bas - 0 Line (Comment: 0)\n\n",
      ""},
-    {"wrong extension is refused", {"scan", "@notes.doc"}, 1, "", kRefusal},
-    {"a first byte that text never starts with is refused", {"scan", "@tab.bas"}, 1, "", kRefusal},
+    {"wrong extension is refused", {"scan", "@notes.doc"}, 1, "", kRefusal + "@notes.doc\n"},
+    {"a first byte that text never starts with is refused", {"scan", "@tab.bas"}, 1, "",
+     kRefusal + "@tab.bas\n"},
     {"a missing file is told as missing", {"scan", "@absent.bas"}, 1, "",
-     "エラー 53: ファイルが見つかりません.\n"},
+     "エラー 53: ファイルが見つかりません.\n@absent.bas\n"},
     {"a missing folder is told as missing", {"show", "@no/such/a.bas", "A"}, 1, "",
-     "エラー 76: パスが見つかりません.\n"},
+     "エラー 76: パスが見つかりません.\n@no/such/a.bas\n"},
     {"kinds line up with the widest in the file, sorted or not",
      {"scan", "@align.bas"},
      0,
@@ -346,25 +348,25 @@ const std::vector<OutputCase> kOutputCases = {
      ""},
     {"show a name in brackets is taken whole, commas included",
      {"show", "@module.bas", "[a,b]"},
-     0,
+     1,
      "",
-     ""},
+     "tovrik-list: no section '[a,b]' in @module.bas\n"},
     {"show the object definition by its name, after --",
      {"show", "@form.frm", "--", "[[ Oblect Definition ]]"},
      0,
      "VB.Form Form1\r\n   VB.CommandButton Command1\r\n",
      ""},
-    {"show a missing name prints nothing and is no failure",
-     {"show", "@module.bas", "Nope"},
-     0,
-     "",
-     ""},
-    {"show a section over 32K: nothing on stdout, the message on stderr",
+    {"show a section over 32K: nothing on stdout, the message on stderr, status 1",
      {"show", "@big.bas", "Big"},
-     0,
+     1,
      "",
-     "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n"},
-    {"show in a refused file", {"show", "@notes.doc", "A"}, 1, "", kRefusal},
+     "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n@big.bas\n"},
+    {"show of a name the file lacks says so, status 1",
+     {"show", "@module.bas", "Nope"},
+     1,
+     "",
+     "tovrik-list: no section 'Nope' in @module.bas\n"},
+    {"show in a refused file", {"show", "@notes.doc", "A"}, 1, "", kRefusal + "@notes.doc\n"},
 };
 
 class OutputTest : public ::testing::TestWithParam<OutputCase>
@@ -377,7 +379,7 @@ TEST_P(OutputTest, PrintsExactly)
     const Outcome r = run(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, fixtures().expand(c.out));
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.err, fixtures().expand(c.err));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lister, OutputTest, ::testing::ValuesIn(kOutputCases),
@@ -476,7 +478,7 @@ TEST(ListerJson, RefusalGoesIntoMessages)
         EXPECT_EQ(j["comments"], 0);
         EXPECT_EQ(j["entries"], Json::array());
         // The message keeps its own CR LF here: it is data, not a printed line.
-        const Json refusal = {{"text", tovrik::kNotSourceText},
+        const Json refusal = {{"text", tovrik::kNotSourceText + ("\r\n" + fixtures().expand(file))},
                               {"title", tovrik::kFileErrorTitle}};
         EXPECT_EQ(j["messages"], Json::array({refusal}));
     }
@@ -486,7 +488,9 @@ TEST(ListerJson, MissingFileGoesIntoMessages)
 {
     const Json j = runJson({"scan", "@absent.bas", "--json"}, 1);
     EXPECT_EQ(j["ok"], false);
-    const Json missing = {{"text", "エラー 53: ファイルが見つかりません."}, {"title", "TovriV2"}};
+    const Json missing = {
+        {"text", "エラー 53: ファイルが見つかりません.\r\n" + fixtures().expand("@absent.bas")},
+        {"title", "TovriV2"}};
     EXPECT_EQ(j["messages"], Json::array({missing}));
 }
 
@@ -544,8 +548,8 @@ const std::vector<ShowJsonCase> kShowJsonCases = {
      2,
      0,
      0},
-    {"a missing name", {"show", "@module.bas", "Nope"}, 0, "empty", 0, 0, 0},
-    {"a section over 32K", {"show", "@big.bas", "Big"}, 0, "too-large", 0, 0, 1},
+    {"a missing name", {"show", "@module.bas", "Nope"}, 1, "empty", 0, 0, 1},
+    {"a section over 32K", {"show", "@big.bas", "Big"}, 1, "too-large", 0, 0, 1},
     {"a refused file", {"show", "@tab.bas", "A"}, 1, "failed", 0, 0, 1},
 };
 
@@ -578,6 +582,8 @@ TEST(ListerJson, PathThatIsNoUtf8StillGivesJson)
     const Json j = runJson({"scan", path, "--json"}, 0);
     EXPECT_EQ(j["ok"], true);
     EXPECT_EQ(j["path"], fixtures().path("\xEF\xBF\xBD\xEF\xBF\xBD.bas"));
+    // What the replacement loses stays in path_bytes.
+    EXPECT_EQ(j["path_bytes"], fixtures().path("\\xff\\xfe.bas"));
     EXPECT_EQ(j["entries"].size(), 2u);
     // The text output is UTF-8 too: the caption shows what cannot be decoded as U+FFFD.
     const Outcome text = run({"scan", path});
@@ -601,7 +607,7 @@ TEST(Lister, ScanFailureExitsOne)
     const Outcome text = run({"scan", path});
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.out, "");
-    EXPECT_EQ(text.err, "エラー 7 が発生しました.\n");
+    EXPECT_EQ(text.err, "エラー 7 が発生しました.\n" + path + "\n");
 
     const Json j = runJson({"scan", path, "--json"}, 1);
     EXPECT_EQ(j["ok"], false);
@@ -685,4 +691,39 @@ TEST(ListerSettings, ProcSortSettingDecidesUnlessAFlagSays)
     else
         ::unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(config);
+}
+
+// On a terminal, control characters in names and texts are shown as "?"; elsewhere every
+// byte goes out as it is.
+TEST(ListerTerminal, ControlCharactersAreShownAsQuestionMarks)
+{
+    const std::string name = "\x1b]0;owned\x07\x1b[2J.bas";
+    const std::string path = fixtures().write(name, crlf({"Sub A()", "End Sub"}));
+    const std::string shown = fixtures().path("?]0;owned??[2J.bas");
+    const auto runOn = [&](bool terminal, const std::vector<std::string> &args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        tovrik::ListerEnv env;
+        env.outIsTerminal = terminal;
+        env.errIsTerminal = terminal;
+        Outcome r;
+        r.status = tovrik::runLister(args, out, err, env);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    };
+    const Outcome scan = runOn(true, {"scan", path});
+    EXPECT_EQ(scan.out, shown + " - 2 Line (Comment: 0)\n<<  Declare Section  >>\nSub A()\n");
+    const Outcome missing = runOn(true, {"show", path, "B\x1b[31m"});
+    EXPECT_EQ(missing.err, "tovrik-list: no section 'B?[31m' in " + shown + "\n");
+    // The core's message names the file on its own line: shown safe too.
+    const Outcome gone = runOn(true, {"scan", fixtures().path("\xC2\x9b" "2J.bas")});
+    EXPECT_EQ(gone.err, "エラー 53: ファイルが見つかりません.\n" + fixtures().path("?2J.bas") + "\n");
+
+    // C1 controls (CSI as U+009B) and a CR that is no line end are controls too.
+    EXPECT_EQ(tovrik::terminalSafe("a\xC2\x9B" "2Jb\rc\r\nd\te\x7f\xC2\xA0\xC2"),
+              "a?2Jb?c\r\nd\te?\xC2\xA0\xC2");
+
+    const Outcome plain = runOn(false, {"scan", path});
+    EXPECT_EQ(plain.out.substr(0, plain.out.find(" - ")), path) << "not on a terminal: as it is";
 }

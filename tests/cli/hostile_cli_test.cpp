@@ -88,7 +88,11 @@ TEST_P(OutOfMemory, IsError7AndAFailedCommand)
         return;
     }
     EXPECT_EQ(run.status, tovrik::exitcode::Failed);
-    EXPECT_EQ(err, "エラー 7 が発生しました.\n");
+    // A reader names the file on the line after; memory the command itself lacked, none.
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "エラー 7 が発生しました.\n");
+    const std::string rest = err.substr(err.find('\n') + 1);
+    EXPECT_TRUE(rest.empty() || (rest.starts_with("/") && rest.find('\n') == rest.size() - 1))
+        << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -160,7 +160,8 @@ TEST_F(ListingCommand, TooLargeSectionEndsTheRun)
     const std::string out = write("out.txt", "old");
     const Outcome r = run({path("big.bas"), "--all", "-o", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n");
+    EXPECT_EQ(r.err, "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n" + path("big.bas") +
+                         "\n");
     EXPECT_EQ(slurp(out), "old");
 }
 
@@ -305,7 +306,8 @@ TEST_F(ProjectListing, NothingToListIsStatusOneAndLeavesTheOutputAlone)
     write("q.vbp", "");
     const Outcome notProject = run({path("q.vbp"), "--all"});
     EXPECT_EQ(notProject.status, 1);
-    EXPECT_EQ(notProject.err, "指定のファイルはＶＢのプロジェクトファイルではありません。\n");
+    EXPECT_EQ(notProject.err,
+              "指定のファイルはＶＢのプロジェクトファイルではありません。\n" + path("q.vbp") + "\n");
 }
 
 TEST_F(ProjectListing, OnlyWholeAndThroughThePdfHelper)

@@ -280,11 +280,13 @@ TEST(GetProcSource, TextOver32KIsRefusedOnce)
     EXPECT_TRUE(ok.messages.empty());
 
     test::RecordingReporter big;
-    const SourceText t = GetProcSource("Big", dir.write("b.bas", tooBig), big);
+    const std::string b = dir.write("b.bas", tooBig);
+    const SourceText t = GetProcSource("Big", b, big);
     EXPECT_EQ(t.status, SourceStatus::TooLarge);
     EXPECT_EQ(t.text, "");
     ASSERT_EQ(big.messages.size(), 1u);
-    EXPECT_EQ(big.messages[0].text, "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.");
+    EXPECT_EQ(big.messages[0].text,
+              "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\r\n" + b);
     EXPECT_EQ(big.depth, 0);
 }
 
@@ -295,6 +297,6 @@ TEST(GetProcSource, ReadFailureReportsOnceAndGivesNothing)
     EXPECT_EQ(s.status, SourceStatus::ReadFailed);
     EXPECT_EQ(s.text, "");
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0].text, "エラー 76: パスが見つかりません.");
+    EXPECT_EQ(reporter.messages[0].text, "エラー 76: パスが見つかりません.\r\n/nonexistent-folder/x.bas");
     EXPECT_EQ(reporter.depth, 0);
 }

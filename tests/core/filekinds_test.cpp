@@ -1,5 +1,6 @@
 #include "core/text/errors.h"
 #include "core/project/filekinds.h"
+#include "core/text/textfile.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -89,30 +90,75 @@ TEST(CheckSourceFile, ReportsWhyBeforeTheTextCheck)
     dir.write("a.bas", "Sub A()\r\n");
     dir.write("a.doc", "text");
     std::filesystem::create_directory(dir.path("folder.frm"));
+    ASSERT_EQ(::mkfifo(dir.path("pipe.bas").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", dir.path("device.bas"));
+    std::filesystem::create_symlink("loop2.bas", dir.path("loop1.bas"));
+    std::filesystem::create_symlink("loop1.bas", dir.path("loop2.bas"));
+    std::filesystem::create_symlink("nothing.bas", dir.path("dangling.bas"));
+    const std::string longName = dir.path(std::string(300, 'n') + ".bas");
     struct Row
     {
         std::string path;
         int check;
-        const char *text; ///< the message, nullptr for none
+        std::string text; ///< the message without its path line; empty for none
         const char *title;
     };
     const Row rows[] = {
-        {dir.path("a.bas"), err::None, nullptr, nullptr},
+        {dir.path("a.bas"), err::None, "", nullptr},
         {dir.path("missing.frm"), err::FileNotFound, "エラー 53: ファイルが見つかりません.", "TovriV2"},
+        {dir.path("dangling.bas"), err::FileNotFound, "エラー 53: ファイルが見つかりません.",
+         "TovriV2"},
         {dir.path("missing.doc"), kNotSource, kNotSourceText, kFileErrorTitle}, // the name decides
         {dir.path("no/such/a.frm"), err::PathNotFound, "エラー 76: パスが見つかりません.", "TovriV2"},
+        {dir.path("a.bas/a.frm"), err::PathNotFound, "エラー 76: パスが見つかりません.", "TovriV2"},
         {dir.path("a.doc"), kNotSource, kNotSourceText, kFileErrorTitle},
-        {dir.path("folder.frm"), kNotSource, kNotSourceText, kFileErrorTitle},
+        {dir.path("folder.frm"), err::PathFileAccess, "エラー 75: フォルダです.", "TovriV2"},
+        {dir.path("pipe.bas"), err::PathFileAccess, "エラー 75: 通常のファイルではありません.",
+         "TovriV2"},
+        {dir.path("device.bas"), err::PathFileAccess, "エラー 75: 通常のファイルではありません.",
+         "TovriV2"},
+        {dir.path("loop1.bas"), err::PathFileAccess, "エラー 75: 通常のファイルではありません.",
+         "TovriV2"},
+        {longName, err::PathFileAccess, "エラー 75: ファイル名が長すぎます.", "TovriV2"},
     };
     for (const Row &r : rows) {
-        EXPECT_EQ(checkSourceFile(r.path), r.check) << r.path;
-        if (r.text == nullptr)
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(checkSourceFile(r.path), r.check);
+        if (r.text.empty())
             continue;
         test::RecordingReporter reporter;
-        reportSourceRefusal(r.check, reporter);
-        ASSERT_EQ(reporter.messages.size(), 1u) << r.path;
-        EXPECT_EQ(reporter.messages[0].text, r.text);
+        reportSourceRefusal(r.check, r.path, reporter);
+        ASSERT_EQ(reporter.messages.size(), 1u);
+        EXPECT_EQ(reporter.messages[0].text, r.text + "\r\n" + r.path) << "the path on its own line";
         EXPECT_EQ(reporter.messages[0].title, r.title);
+    }
+}
+
+TEST(ClassifyPath, TellsEveryKindApart)
+{
+    test::ScratchDir dir;
+    dir.write("a.bas", "x");
+    std::filesystem::create_directory(dir.path("sub"));
+    ASSERT_EQ(::mkfifo(dir.path("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop", dir.path("loop"));
+    std::filesystem::create_symlink("a.bas", dir.path("link.bas"));
+    const std::pair<std::string, PathKind> rows[] = {
+        {dir.path("a.bas"), PathKind::Regular},
+        {dir.path("link.bas"), PathKind::Regular},
+        {dir.path("none"), PathKind::Missing},
+        {"", PathKind::Missing},
+        {dir.path("no/none"), PathKind::MissingFolder},
+        {dir.path("a.bas/none"), PathKind::MissingFolder},
+        {dir.path("sub"), PathKind::Folder},
+        {dir.path("pipe"), PathKind::NotRegular},
+        {"/dev/null", PathKind::NotRegular},
+        {dir.path("loop"), PathKind::NotRegular},
+        {dir.path(std::string(300, 'x')), PathKind::NameTooLong},
+    };
+    for (const auto &[path, kind] : rows) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(classifyPath(path), kind);
+        EXPECT_EQ(readWholeFile(path).error, errorOfPathKind(kind)) << "the reader agrees";
     }
 }
 
@@ -125,9 +171,9 @@ TEST(CheckSourceFile, ReportsAFileThatMayNotBeRead)
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     ASSERT_EQ(checkSourceFile(path), err::PermissionDenied);
     test::RecordingReporter reporter;
-    reportSourceRefusal(err::PermissionDenied, reporter);
+    reportSourceRefusal(err::PermissionDenied, path, reporter);
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0].text, "エラー 70 が発生しました.");
+    EXPECT_EQ(reporter.messages[0].text, "エラー 70 が発生しました.\r\n" + path);
 }
 
 TEST(FileKinds, MapsEveryExtension)

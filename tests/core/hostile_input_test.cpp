@@ -250,7 +250,7 @@ TEST_P(ChangedAfterTheScan, ExtractionSeesTheFileAsItIsNow)
         EXPECT_TRUE(reporter.messages.empty());
     } else {
         ASSERT_EQ(reporter.messages.size(), 1u);
-        EXPECT_EQ(reporter.messages[0].text, c.message);
+        EXPECT_EQ(reporter.messages[0].text, c.message + "\r\n" + path);
     }
 }
 
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::filesystem::create_directory(p);
                                },
                                SourceStatus::ReadFailed, "",
-                               genericErrorText(err::PathFileAccess)}));
+                               "エラー 75: フォルダです."}));
 
 // ---- Projects -------------------------------------------------------------------------------
 

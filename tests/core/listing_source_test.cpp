@@ -119,11 +119,13 @@ TEST(SourceCache, TooLargeProcedureIsReported)
     for (int i = 0; i < 4000; ++i)
         text += "  x = 1234567\r\n";
     text += "End Sub\r\n";
-    SourceCache cache(dir.write("big.bas", text));
+    const std::string big = dir.write("big.bas", text);
+    SourceCache cache(big);
     const SourceText got = cache.fetch("Big", reporter);
     EXPECT_EQ(got.status, SourceStatus::TooLarge);
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0].text, "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.");
+    EXPECT_EQ(reporter.messages[0].text,
+              "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\r\n" + big);
 }
 
 } // namespace

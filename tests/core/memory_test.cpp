@@ -39,7 +39,7 @@ void limitMemory(std::size_t extra)
 
 bool toldOutOfMemory(const test::RecordingReporter &reporter)
 {
-    return reporter.messages.size() == 1 && reporter.messages[0].text == "エラー 7 が発生しました." &&
+    return reporter.messages.size() == 1 && reporter.messages[0].text.starts_with("エラー 7 が発生しました.") &&
            reporter.depth == 0;
 }
 

@@ -49,7 +49,9 @@ TEST_P(OpenSource, ChecksThenScans)
     EXPECT_EQ(names, c.names);
     if (c.message) {
         ASSERT_EQ(reporter.messages.size(), 1u);
-        EXPECT_EQ(reporter.messages[0].text, c.message);
+        // Every message about a file names it on a line of its own.
+        const std::string named = path.empty() ? c.message : c.message + ("\r\n" + path);
+        EXPECT_EQ(reporter.messages[0].text, named);
     } else {
         EXPECT_TRUE(reporter.messages.empty());
     }

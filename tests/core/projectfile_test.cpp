@@ -1,6 +1,7 @@
 #include "core/project/projectfile.h"
 #include "core/project/filekinds.h"
 #include "core/text/codec.h"
+#include "core/text/errors.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +238,8 @@ TEST_F(LoadProjectTest, NoWindowSizeAndNoMemberKeyIsNoProject)
 {
     const auto path = dir.write("p.vbp", test::crlf({"FORM1.FRM", "Sample=1", "Title=x"}));
     EXPECT_EQ(load(path).status, ProjectStatus::NotProject);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{kNotProjectText});
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_TRUE(messageTexts()[0].starts_with(std::string(kNotProjectText) + "\r\n/"));
     EXPECT_EQ(reporter.messages[0].title, "ファイルエラー");
     EXPECT_EQ(reporter.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(entryTexts(record), std::vector<std::string>{"FORM1.FRM"});
@@ -247,7 +249,8 @@ TEST_F(LoadProjectTest, NoWindowSizeAndNoMemberKeyIsNoProject)
 TEST_F(LoadProjectTest, EmptyFileIsNoProject)
 {
     EXPECT_EQ(load(dir.write("e.vbp", "")).status, ProjectStatus::NotProject);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{kNotProjectText});
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_TRUE(messageTexts()[0].starts_with(std::string(kNotProjectText) + "\r\n/"));
     EXPECT_TRUE(record.MemberEntries.empty());
 }
 
@@ -272,15 +275,20 @@ TEST_F(LoadProjectTest, RefusalsLeaveAnEmptyRecord)
 {
     EXPECT_EQ(load("").status, ProjectStatus::NoPath);
     EXPECT_EQ(load(dir.write("p.doc", "Form=A.frm\r\n")).status, ProjectStatus::NotText);
-    EXPECT_EQ(load(dir.path("missing.vbp")).status, ProjectStatus::NotText);
+    // Missing or no file at all: the reader's reason, not "no VB source".
+    EXPECT_EQ(load(dir.path("missing.vbp")).error, err::FileNotFound);
+    std::filesystem::create_directory(dir.path("folder.vbp"));
+    EXPECT_EQ(load(dir.path("folder.vbp")).error, err::PathFileAccess);
     EXPECT_EQ(load(dir.write("b.vbp", "\xE0\x40")).status, ProjectStatus::NotText);
-    ASSERT_EQ(reporter.messages.size(), 4u);
+    ASSERT_EQ(reporter.messages.size(), 5u);
     EXPECT_EQ(reporter.messages[0].text, "ファイルを選択してください。");
     EXPECT_EQ(reporter.messages[0].title, "エラーメッセージ");
-    for (std::size_t i = 1; i < 4; ++i) {
-        EXPECT_EQ(reporter.messages[i].text, kNotSourceText);
-        EXPECT_EQ(reporter.messages[i].title, "ファイルエラー");
-    }
+    EXPECT_EQ(reporter.messages[1].text, std::string(kNotSourceText) + "\r\n" + dir.path("p.doc"));
+    EXPECT_EQ(reporter.messages[1].title, "ファイルエラー");
+    EXPECT_EQ(reporter.messages[2].text,
+              "エラー 53: ファイルが見つかりません.\r\n" + dir.path("missing.vbp"));
+    EXPECT_EQ(reporter.messages[3].text, "エラー 75: フォルダです.\r\n" + dir.path("folder.vbp"));
+    EXPECT_EQ(reporter.messages[4].text, std::string(kNotSourceText) + "\r\n" + dir.path("b.vbp"));
     EXPECT_TRUE(record.MemberEntries.empty());
     EXPECT_TRUE(record.ProjectDataText.empty());
     EXPECT_EQ(record.ProjectFilePath, dir.path("b.vbp"));

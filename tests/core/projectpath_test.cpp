@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(Table, MemberPathLexical, testing::Values(
     LexicalCase{"dotted_project_folder", "/vb.40/prj/", "FORM1.FRM", "/vb.40/prj/FORM1.FRM"},
     LexicalCase{"folder_named_like_a_control", "/prj/", "lib.ocx\\Form1.frm",
                 "/prj/lib.ocx/Form1.frm"},
+    // A relative project folder keeps the paths relative: ".." above it stays.
+    LexicalCase{"relative_project_folder", "prj/", "..\\COMMON\\UTIL.BAS", "COMMON/UTIL.BAS"},
+    LexicalCase{"relative_climbs_above_the_current_folder", "prj/", "..\\..\\X.BAS",
+                "../X.BAS"},
+    LexicalCase{"relative_after_a_climb", "../prj/", "..\\..\\X.BAS", "../../X.BAS"},
+    LexicalCase{"no_project_folder_is_the_current_one", "", "sub\\A.BAS", "sub/A.BAS"},
     LexicalCase{"control_skipped", "/prj/", "Object=ctl#1.0#0; MYCTL.OCX", ""},
     LexicalCase{"control_with_drive_skipped", "/prj/", "C:\\WINDOWS\\SYSTEM\\CMDIALOG.VBX", ""},
     LexicalCase{"library_skipped", "/prj/", "Lib.dll", ""},

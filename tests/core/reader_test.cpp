@@ -237,12 +237,12 @@ TEST(ReadProcList, ReadFailureReportsOnceAndRestoresThePointer)
     };
     for (const Row &r : {Row{dir.path("missing.bas"), 53, "エラー 53: ファイルが見つかりません."},
                          Row{dir.path("no/such/m.bas"), 76, "エラー 76: パスが見つかりません."},
-                         Row{dir.path(), 75, "エラー 75 が発生しました."}}) {
+                         Row{dir.path(), 75, "エラー 75: フォルダです."}}) {
         Scan scan(r.path);
         EXPECT_FALSE(scan.result.ok) << r.path;
         EXPECT_EQ(scan.result.error, r.error);
         ASSERT_EQ(scan.reporter.messages.size(), 1u);
-        EXPECT_EQ(scan.reporter.messages[0].text, r.text);
+        EXPECT_EQ(scan.reporter.messages[0].text, r.text + ("\r\n" + r.path));
         EXPECT_EQ(scan.reporter.messages[0].title, "TovriV2");
         EXPECT_EQ(scan.reporter.messages[0].icon, MessageIcon::None);
         EXPECT_EQ(scan.state.procTable, ProcTable{ProcEntry{}});

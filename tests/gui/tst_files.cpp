@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(dialog->findChild<QLineEdit *>("FileName")->text(),
                  QString::fromStdString(sub + "/work.cps"));
         QTest::mouseClick(dialog->findChild<QPushButton *>("Cmd_Read"), Qt::LeftButton);
-        QVERIFY(f.told(kNotSourceText));
+        QVERIFY(f.told(std::string(kNotSourceText) + "\r\n" + sub + "/work.cps"));
         QCOMPARE(f.state.CurrentFilePath, sub + "/work.cps");
         QTRY_VERIFY(f.children<FileRead>().empty()); // closed after the refusal too
     }
@@ -406,7 +406,7 @@ private slots:
         const QStringList before = itemsOf(dirs);
         choose(dirs, 1);
         chmod((f.root + "/locked").c_str(), 0755);
-        QVERIFY(f.told("エラー 70 が発生しました."));
+        QVERIFY(f.told("エラー 70 が発生しました.\r\n" + f.root + "/locked"));
         QCOMPARE(itemsOf(dirs), before);
         QCOMPARE(QDir::currentPath().toStdString(), f.root);
     }

@@ -184,7 +184,8 @@ private slots:
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
         // A member that is not there is told as missing.
-        QCOMPARE(f.reporter.messages[0].text, std::string("エラー 53: ファイルが見つかりません."));
+        QCOMPARE(f.reporter.messages[0].text,
+                 "エラー 53: ファイルが見つかりません.\r\n" + project("vb6/ppgGauge.pag"));
         QCOMPARE(f.state.CurrentFilePath, project("vb6/ppgGauge.pag"));
         QVERIFY(f.project());
     }
@@ -269,7 +270,7 @@ private slots:
         OpenByExtension(*f.form, path, 0);
         QVERIFY(f.project());
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
-        QCOMPARE(f.reporter.messages[0].text, std::string(kNotProjectText));
+        QCOMPARE(f.reporter.messages[0].text, std::string(kNotProjectText) + "\r\n" + path);
         QCOMPARE(f.project()->windowTitle(), fromNativePath(path));
         QCOMPARE(test::itemsOf(f.fileList()), QStringList{"FORM1.FRM"});
         QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);

@@ -139,9 +139,11 @@ private slots:
                  QString("ファイルを選択してください。"));
         // A missing file or folder is told as such, not as a file of the wrong kind.
         QCOMPARE(QString::fromStdString(f.reporter.messages[2].text),
-                 QString("エラー 53: ファイルが見つかりません."));
+                 QString::fromStdString("エラー 53: ファイルが見つかりません.\r\n" +
+                                        fixture("missing.bas")));
         QCOMPARE(QString::fromStdString(f.reporter.messages[3].text),
-                 QString("エラー 76: パスが見つかりません."));
+                 QString::fromStdString("エラー 76: パスが見つかりません.\r\n" +
+                                        fixture("no/such/a.bas")));
         QVERIFY(!f.list());
         QCOMPARE(f.reporter.depth, 0);
     }
