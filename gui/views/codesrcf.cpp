@@ -6,6 +6,7 @@
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
+#include "gui/app/memoryguard.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 #include "ui_codesrcf.h"
@@ -110,7 +111,14 @@ SourceStatus CodeSrcF::LoadEntry()
     m_lastStatus = s.status;
     if (s.status == SourceStatus::TooLarge)
         return m_lastStatus; // the previous text stays
-    m_ui->Text1->setPlainText(fromCp932(s.text));
+    const bool shown = runWithMemoryGuard(m_workspace.reporter(), [&] {
+        const QString text = fromCp932(s.text);
+        m_ui->Text1->setPlainText(text);
+    });
+    if (!shown) {
+        m_ui->Text1->clear();
+        m_lastStatus = SourceStatus::ReadFailed;
+    }
     const bool counted = s.status == SourceStatus::Ok;
     m_ui->Label3->setText(countDisplay(counted ? s.lineCount : 0, counted ? s.commentCount : 0));
     return m_lastStatus;

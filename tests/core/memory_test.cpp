@@ -4,11 +4,11 @@
 #include "core/programstate.h"
 #include "core/source/extract.h"
 #include "core/source/reader.h"
+#include "tests/support/memorylimit.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,26 +16,9 @@
 #include <fstream>
 
 using namespace tovrik;
+using tovrik::test::limitMemory;
 
 namespace {
-
-/// The process's address space now, in bytes.
-std::size_t addressSpace()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-/// Leaves room for only a little more memory than the process already has.
-void limitMemory(std::size_t extra)
-{
-    rlimit limit{};
-    ::getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = addressSpace() + extra;
-    ::setrlimit(RLIMIT_AS, &limit);
-}
 
 bool toldOutOfMemory(const test::RecordingReporter &reporter)
 {
