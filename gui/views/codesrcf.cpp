@@ -65,9 +65,14 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
 
     setWindowTitle(fromNativePath(m_path));
     {
-        QSignalBlocker block(m_ui->CboProc);
+        // Made whole before the list takes any: most of the memory is spent here, where
+        // running out can be caught cleanly.
+        QStringList shown;
+        shown.reserve(static_cast<qsizetype>(m_names.size()));
         for (const std::string &n : m_names)
-            m_ui->CboProc->addItem(fromCp932(n));
+            shown << fromCp932(n);
+        QSignalBlocker block(m_ui->CboProc);
+        m_ui->CboProc->addItems(shown);
         m_ui->CboProc->setCurrentIndex(-1);
     }
     // A choice in the list loads; text typed into the edit field selects nothing.
