@@ -171,16 +171,85 @@ SourceText sectionOf(std::string_view name, std::string_view bytes, const std::s
     return reportedIfTooLarge(std::move(result), path, reporter);
 }
 
+SourceText readFailure(int error, const std::string &path, Reporter &reporter)
+{
+    reportReaderError(reporter, error, path);
+    SourceText failed;
+    failed.status = SourceStatus::ReadFailed;
+    failed.error = error;
+    return failed;
+}
+
+/// The bytes of a file that may still be part of the section a finder looks for: a window
+/// that moves along as the file is read, never much longer than the finder's bound.
+class HeldBytes
+{
+public:
+    void take(const Line &line, const SectionFinder &finder)
+    {
+        const std::size_t length = line.text.size() + static_cast<std::size_t>(line.endLength);
+        if (line.offset == end() && line.offset < finder.keepUntil())
+            m_bytes.append(line.text.data(),
+                           std::min(length, finder.keepUntil() - line.offset));
+        const std::size_t from = finder.keepFrom();
+        if (from >= end()) {
+            m_bytes.clear();
+            m_from = from;
+        } else if (from > m_from) {
+            m_bytes.erase(0, from - m_from);
+            m_from = from;
+        }
+        if (finder.keepUntil() < end())
+            m_bytes.resize(finder.keepUntil() - m_from);
+    }
+    std::string_view bytes() const { return m_bytes; }
+    std::size_t from() const { return m_from; }
+
+private:
+    std::size_t end() const { return m_from + m_bytes.size(); }
+    std::string m_bytes;
+    std::size_t m_from = 0;
+};
+
+/// The declarations or a procedure, read a piece at a time: no further than the section's
+/// end, and no further than the bound past its start when it is too large.
+SourceText extractStreamed(std::string_view wanted, const std::string &path, Reporter &reporter)
+{
+    const bool objectDefinition = hasObjectDefinition(fileKindOf(FileExtensionOf(path)));
+    SectionFinder finder(objectDefinition, wanted, kTextLimit);
+    HeldBytes held;
+    std::size_t offset = 0;
+    const int error = readInChunksWhile(path, [&](std::string_view piece) {
+        LineReader reader(piece);
+        bool more = true;
+        for (Line line; more && reader.next(line);) {
+            line.offset += offset;
+            more = finder.take(line);
+            held.take(line, finder);
+        }
+        offset += piece.size();
+        return more;
+    });
+    if (error != err::None)
+        return readFailure(error, path, reporter);
+    const auto section = finder.finish(offset);
+    SourceText result;
+    if (finder.tooLarge())
+        result.status = SourceStatus::TooLarge;
+    else if (section)
+        result = joinRange(held.bytes(), section->begin - held.from(), section->end - held.from());
+    return reportedIfTooLarge(std::move(result), path, reporter);
+}
+
 SourceText extract(std::string_view name, const std::string &path, Reporter &reporter)
 {
+    const std::string_view wanted = Trim(name);
+    if (wanted != kObjectDefinitionName)
+        return extractStreamed(wanted, path, reporter);
+    // A summary, not the lines: bound by what it shows, so the whole file is read.
     const FileBytes file = readWholeFile(path);
-    if (!file.ok()) {
-        reportReaderError(reporter, file.error, path);
-        SourceText failed;
-        failed.status = SourceStatus::ReadFailed;
-        failed.error = file.error;
-        return failed;
-    }
+    if (!file.ok())
+        return readFailure(file.error, path, reporter);
     return sectionOf(name, file.bytes, path, reporter);
 }
 

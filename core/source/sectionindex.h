@@ -6,11 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace tovrik {
+
+struct Line;
+class SectionWalk;
 
 enum class SectionKind : std::uint8_t { ObjectDefinition, Declarations, Procedure };
 
@@ -60,5 +64,39 @@ private:
 /// section's end and keeps no entry for the other procedures.
 std::optional<Section> findSection(std::string_view bytes, bool objectDefinition,
                                    std::string_view name);
+
+/// findSection over lines that arrive one at a time (as a file is read a piece at a time),
+/// for the declarations or a procedure, which must not grow past bound bytes: it says which
+/// bytes may still be part of that section, and stops wanting lines as soon as the section
+/// is whole or surely longer than bound. A refusal so costs about bound, whatever the file.
+class SectionFinder
+{
+public:
+    SectionFinder(bool objectDefinition, std::string_view name, std::size_t bound);
+    ~SectionFinder();
+    SectionFinder(const SectionFinder &) = delete;
+    SectionFinder &operator=(const SectionFinder &) = delete;
+
+    /// Takes the next line, its offset counted from the file's start; false once no more
+    /// lines are wanted.
+    bool take(const Line &line);
+    /// Bytes before this offset are no part of the section.
+    std::size_t keepFrom() const { return m_keepFrom; }
+    /// Nor bytes from this offset on (npos: every byte taken may be).
+    std::size_t keepUntil() const { return m_keepUntil; }
+    /// The section, once the lines stop; size is how far they went.
+    std::optional<Section> finish(std::size_t size);
+    /// More than bound bytes: the section is not to be read.
+    bool tooLarge() const { return m_tooLarge; }
+
+private:
+    std::string_view m_name;
+    std::size_t m_bound;
+    std::vector<Section> m_found;
+    std::unique_ptr<SectionWalk> m_walk;
+    std::size_t m_keepFrom = 0;
+    std::size_t m_keepUntil = std::string_view::npos;
+    bool m_tooLarge = false;
+};
 
 } // namespace tovrik

@@ -325,6 +325,19 @@ FileBytes readFileHead(const std::string &path, std::size_t n)
 int readInChunks(const std::string &path, const std::function<void(std::string_view)> &take,
                  std::size_t chunk, std::size_t *sizeOut)
 {
+    return readInChunksWhile(
+        path,
+        [&take](std::string_view piece) {
+            take(piece);
+            return true;
+        },
+        chunk, sizeOut);
+}
+
+int readInChunksWhile(const std::string &path,
+                      const std::function<bool(std::string_view)> &take, std::size_t chunk,
+                      std::size_t *sizeOut)
+{
     Fd fd(-1);
     Opened opened;
     if (const int e = openRegular(path, fd, opened); e != err::None)
@@ -367,7 +380,8 @@ int readInChunks(const std::string &path, const std::function<void(std::string_v
         }
         if (cut == 0)
             continue;
-        take(std::string_view(buffer.data(), cut));
+        if (!take(std::string_view(buffer.data(), cut)))
+            return err::None;
         std::memmove(buffer.data(), buffer.data() + cut, have - cut);
         have -= cut;
     }

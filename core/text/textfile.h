@@ -205,4 +205,9 @@ FileBytes readFileHead(const std::string &path, std::size_t n);
 int readInChunks(const std::string &path, const std::function<void(std::string_view)> &take,
                  std::size_t chunk = 64 * 1024, std::size_t *size = nullptr);
 
+/// readInChunks that stops, reading nothing more, as soon as take returns false.
+int readInChunksWhile(const std::string &path,
+                      const std::function<bool(std::string_view)> &take,
+                      std::size_t chunk = 64 * 1024, std::size_t *size = nullptr);
+
 } // namespace tovrik

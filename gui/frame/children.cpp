@@ -4,6 +4,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "gui/app/geometry.h"
+#include "gui/app/memoryguard.h"
 #include "gui/dialogs/fileread.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/opener.h"
@@ -57,6 +58,13 @@ auto showWindow(Find find, Make make, Prepare prepare) -> decltype(make())
 
 constexpr auto nothing = [](QWidget &) {};
 
+/// A listing asked for by a window. Its texts and pages grow with what is listed.
+void print(BaseForm &main, const std::vector<std::string> &items, ListingMode mode,
+           const std::string &path)
+{
+    runWithMemoryGuard(main.reporter(), [&] { printListing(main, items, mode, path); });
+}
+
 } // namespace
 
 ListF *listWindow(BaseForm &main)
@@ -83,11 +91,11 @@ ListF *showListWindow(BaseForm &main, const std::string &path, const ProcTable &
                          [&main](const std::string &file, const std::vector<std::string> &names,
                                  int index) { openCodeWindow(main, file, names, index); });
         QObject::connect(list, &ListF::listPrintRequested, list, [&main](const std::string &text) {
-            printListing(main, {text}, ModeText, {});
+            print(main, {text}, ModeText, {});
         });
         QObject::connect(list, &ListF::procedurePrintRequested, list,
                          [&main](const std::string &file, const std::vector<std::string> &names) {
-                             printListing(main, names, ModeProcedures, file);
+                             print(main, names, ModeProcedures, file);
                          });
         QObject::connect(&main, &BaseForm::sortRequested, list, [list] {
             if (list->parentWidget() && list->parentWidget()->isVisible())
@@ -107,10 +115,14 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
         BusyScope busy(main.reporter());
         CodeWindowTable &windows = main.codeWindows();
         const int slot = windows.NextFreeSlot();
-        auto *view = new CodeSrcF(main, slot, path, names);
+        CodeSrcF *view = nullptr;
+        // Its list holds every name of the file.
+        if (!runWithMemoryGuard(main.reporter(),
+                                [&] { view = new CodeSrcF(main, slot, path, names); }))
+            return nullptr;
         QObject::connect(view, &CodeSrcF::printRequested, view,
                          [&main](const std::string &file, const std::string &name) {
-                             printListing(main, {name}, ModeProcedures, file);
+                             print(main, {name}, ModeProcedures, file);
                          });
         QObject::connect(view, &CodeSrcF::findRequested, view, [&main] { showFindDialog(main); });
         windows.put(slot, view);
@@ -162,7 +174,9 @@ ProjectData *ShowProjectData(BaseForm &main, std::string_view text)
         return data;
     };
     return showWindow([&main] { return projectDataWindow(main); }, make,
-                      [text](ProjectData &data) { data.fill(text); });
+                      [&main, text](ProjectData &data) {
+                          runWithMemoryGuard(main.reporter(), [&] { data.fill(text); });
+                      });
 }
 
 FileRead *showOpenDialog(BaseForm &main)

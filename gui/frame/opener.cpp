@@ -6,6 +6,7 @@
 #include "core/project/memberpath.h"
 #include "core/reporter.h"
 #include "core/source/reader.h"
+#include "gui/app/memoryguard.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
 
@@ -29,9 +30,13 @@ bool OpenSourceFile(BaseForm &main, int mode)
         return true;
     }
     std::vector<std::string> names;
-    names.reserve(state.procTable.size());
-    for (const ProcEntry &e : state.procTable)
-        names.emplace_back(e.Name);
+    const bool named = runWithMemoryGuard(reporter, [&] {
+        names.reserve(state.procTable.size());
+        for (const ProcEntry &e : state.procTable)
+            names.emplace_back(e.Name);
+    });
+    if (!named)
+        return false;
     return openCodeWindow(main, state.CurrentFilePath, names, 0) != nullptr;
 }
 

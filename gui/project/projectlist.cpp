@@ -2,6 +2,7 @@
 
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
+#include "gui/app/memoryguard.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 #include "ui_projectlist.h"
@@ -30,12 +31,19 @@ void ProjectList::load(const std::string &path)
 {
     m_ui->VBFileList->clear();
     setWindowTitle(fromNativePath(path));
-    LoadProject(path, m_record, m_workspace.reporter());
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(m_record.MemberEntries.size()));
-    for (const MemberEntry &e : m_record.MemberEntries)
-        items << fromCp932(e.text);
-    m_ui->VBFileList->addItems(items);
+    const bool loaded = runWithMemoryGuard(m_workspace.reporter(), [&] {
+        LoadProject(path, m_record, m_workspace.reporter());
+        QStringList items;
+        items.reserve(static_cast<qsizetype>(m_record.MemberEntries.size()));
+        for (const MemberEntry &e : m_record.MemberEntries)
+            items << fromCp932(e.text);
+        m_ui->VBFileList->addItems(items);
+    });
+    if (!loaded) {
+        // Nothing half read: an empty window, which a later load fills again.
+        m_ui->VBFileList->clear();
+        m_record = ProjectRecord{};
+    }
 }
 
 void ProjectList::openSelectedMember()

@@ -6,6 +6,7 @@
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
+#include "gui/app/memoryguard.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 #include "ui_codesrcf.h"
@@ -64,9 +65,14 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
 
     setWindowTitle(fromNativePath(m_path));
     {
-        QSignalBlocker block(m_ui->CboProc);
+        // Made whole before the list takes any: most of the memory is spent here, where
+        // running out can be caught cleanly.
+        QStringList shown;
+        shown.reserve(static_cast<qsizetype>(m_names.size()));
         for (const std::string &n : m_names)
-            m_ui->CboProc->addItem(fromCp932(n));
+            shown << fromCp932(n);
+        QSignalBlocker block(m_ui->CboProc);
+        m_ui->CboProc->addItems(shown);
         m_ui->CboProc->setCurrentIndex(-1);
     }
     // A choice in the list loads; text typed into the edit field selects nothing.
@@ -110,7 +116,14 @@ SourceStatus CodeSrcF::LoadEntry()
     m_lastStatus = s.status;
     if (s.status == SourceStatus::TooLarge)
         return m_lastStatus; // the previous text stays
-    m_ui->Text1->setPlainText(fromCp932(s.text));
+    const bool shown = runWithMemoryGuard(m_workspace.reporter(), [&] {
+        const QString text = fromCp932(s.text);
+        m_ui->Text1->setPlainText(text);
+    });
+    if (!shown) {
+        m_ui->Text1->clear();
+        m_lastStatus = SourceStatus::ReadFailed;
+    }
     const bool counted = s.status == SourceStatus::Ok;
     m_ui->Label3->setText(countDisplay(counted ? s.lineCount : 0, counted ? s.commentCount : 0));
     return m_lastStatus;

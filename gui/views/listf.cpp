@@ -8,6 +8,7 @@
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
+#include "gui/app/memoryguard.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 #include "ui_listf.h"
@@ -37,10 +38,15 @@ ListF::ListF(Workspace &workspace, QWidget *parent)
         if (!m_workspace.state().ListingBusy)
             closeOwnWindow(*this);
     });
-    connect(m_ui->Cmd_Print, &QPushButton::clicked, this,
-            [this] { emit listPrintRequested(listPrintText()); });
+    connect(m_ui->Cmd_Print, &QPushButton::clicked, this, [this] {
+        std::string text;
+        if (runWithMemoryGuard(m_workspace.reporter(), [&] { text = listPrintText(); }))
+            emit listPrintRequested(text);
+    });
     connect(m_ui->Cmd_SelPrint, &QPushButton::clicked, this, [this] {
-        const auto names = selectedNames();
+        std::vector<std::string> names;
+        if (!runWithMemoryGuard(m_workspace.reporter(), [&] { names = selectedNames(); }))
+            return;
         if (!names.empty())
             emit procedurePrintRequested(m_path, names);
     });
@@ -51,31 +57,58 @@ ListF::~ListF() = default;
 void ListF::fill(const std::string &path, const ProcTable &entries, std::int32_t lines,
                  std::int32_t comments)
 {
-    m_path = path;
-    m_entries = entries;
-    m_caption = ListCaption(displayPath(path), lines, comments);
-    setWindowTitle(QString::fromStdString(m_caption));
-    refillList();
+    const bool filled = runWithMemoryGuard(m_workspace.reporter(), [&] {
+        // Made aside first: a table too large leaves nothing half taken.
+        ProcTable copy = entries;
+        std::string caption = ListCaption(displayPath(path), lines, comments);
+        QStringList shown = displayLines(copy);
+        m_path = path;
+        m_entries = std::move(copy);
+        m_caption = std::move(caption);
+        setWindowTitle(QString::fromStdString(m_caption));
+        showLines(shown);
+    });
+    if (!filled)
+        clearEntries();
 }
 
-void ListF::refillList()
+QStringList ListF::displayLines(const ProcTable &entries) const
 {
     const OptionSettings &o = m_workspace.state().options;
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(m_entries.size()));
-    for (const ProcEntry &e : m_entries)
-        lines << fromCp932(ProcDisplayLine(e, m_entries.kindWidth, o));
+    lines.reserve(static_cast<qsizetype>(entries.size()));
+    for (const ProcEntry &e : entries)
+        lines << fromCp932(ProcDisplayLine(e, entries.kindWidth, o));
+    return lines;
+}
+
+void ListF::showLines(const QStringList &lines)
+{
     m_ui->List1->setUpdatesEnabled(false);
     m_ui->List1->clear();
     m_ui->List1->addItems(lines);
     m_ui->List1->setUpdatesEnabled(true);
 }
 
+void ListF::clearEntries()
+{
+    m_ui->List1->clear();
+    m_ui->List1->setUpdatesEnabled(true);
+    m_path.clear();
+    m_entries.clear();
+    m_caption.clear();
+    setWindowTitle(QString());
+}
+
 void ListF::sortEntries()
 {
-    SortProcTable(m_entries);
-    AlignKinds(m_entries);
-    refillList();
+    const bool sorted = runWithMemoryGuard(m_workspace.reporter(), [this] {
+        SortProcTable(m_entries);
+        AlignKinds(m_entries);
+        showLines(displayLines(m_entries));
+    });
+    if (!sorted)
+        clearEntries();
 }
 
 void ListF::openCurrentEntry()
@@ -91,10 +124,13 @@ void ListF::openCurrentEntry()
     if (row < 0 || static_cast<std::size_t>(row) >= m_entries.size())
         return;
     std::vector<std::string> names;
-    names.reserve(m_entries.size());
-    for (const ProcEntry &e : m_entries)
-        names.emplace_back(e.Name);
-    emit openRequested(m_path, names, row);
+    const bool named = runWithMemoryGuard(m_workspace.reporter(), [&] {
+        names.reserve(m_entries.size());
+        for (const ProcEntry &e : m_entries)
+            names.emplace_back(e.Name);
+    });
+    if (named)
+        emit openRequested(m_path, names, row);
 }
 
 std::string ListF::listPrintText() const

@@ -26,6 +26,7 @@ public:
     ~ListF() override;
 
     /// Shows entries of path (a copy: the window keeps what it shows) with the scan's counts.
+    /// When memory runs out, error 7 is shown and the window left empty.
     void fill(const std::string &path, const ProcTable &entries, std::int32_t lines,
               std::int32_t comments);
     const std::string &path() const { return m_path; }
@@ -52,7 +53,10 @@ protected:
 
 private:
     void layoutControls();
-    void refillList();
+    QStringList displayLines(const ProcTable &entries) const;
+    void showLines(const QStringList &lines);
+    /// What is left after memory ran out: an empty window, which can be filled again.
+    void clearEntries();
 
     const std::unique_ptr<Ui::ListF> m_ui;
     Workspace &m_workspace;

@@ -6,6 +6,7 @@
 #include "core/text/errors.h"
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
+#include "gui/app/memoryguard.h"
 #include "gui/app/text.h"
 #include "gui/app/textbox.h"
 #include "gui/app/workspace.h"
@@ -118,10 +119,17 @@ void StrFind::DoFind()
     }
     const QString s = m_ui->Combo1->currentText();
     TextBox target(m_findTarget);
-    const QString text = target.text();
-    const FindStep step = tovrik::findInText(
-        utf16(text), utf16(s), static_cast<std::size_t>(target.selectionStart()), m_searchPos,
-        m_ui->Check1->isChecked(), m_ui->Check4->isChecked(), m_ui->Check2->isChecked());
+    FindStep step;
+    // The box's text is copied out whole: as large as whatever the box holds.
+    const bool searched = runWithMemoryGuard(m_reporter, [&] {
+        const QString text = target.text();
+        step = tovrik::findInText(utf16(text), utf16(s),
+                                  static_cast<std::size_t>(target.selectionStart()), m_searchPos,
+                                  m_ui->Check1->isChecked(), m_ui->Check4->isChecked(),
+                                  m_ui->Check2->isChecked());
+    });
+    if (!searched)
+        return;
     m_searchPos = step.searchPos;
     if (step.found)
         target.select(static_cast<int>(step.selStart), static_cast<int>(step.selLength));

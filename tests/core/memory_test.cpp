@@ -3,12 +3,14 @@
 
 #include "core/programstate.h"
 #include "core/source/extract.h"
+#include "core/source/proctable.h"
+#include "core/text/errors.h"
 #include "core/source/reader.h"
+#include "tests/support/memorylimit.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,26 +18,9 @@
 #include <fstream>
 
 using namespace tovrik;
+using tovrik::test::limitMemory;
 
 namespace {
-
-/// The process's address space now, in bytes.
-std::size_t addressSpace()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-/// Leaves room for only a little more memory than the process already has.
-void limitMemory(std::size_t extra)
-{
-    rlimit limit{};
-    ::getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = addressSpace() + extra;
-    ::setrlimit(RLIMIT_AS, &limit);
-}
 
 bool toldOutOfMemory(const test::RecordingReporter &reporter)
 {
@@ -88,3 +73,82 @@ TEST(OutOfMemory, ExtractionReportsError7)
         },
         testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+/// A file whose section asked for is far over the bound, or lies past one that is: read under
+/// a limit far below the file's size, the answer costs about the bound.
+struct BoundCase
+{
+    const char *name;
+    std::string_view head;
+    std::string_view line; ///< repeated to make the file large
+    std::string_view tail;
+    std::string_view entry;
+    SourceStatus status;
+    std::string_view text; ///< when Ok
+};
+
+std::ostream &operator<<(std::ostream &out, const BoundCase &c)
+{
+    return out << c.name;
+}
+
+class SectionBound : public testing::TestWithParam<BoundCase> {};
+
+} // namespace
+
+TEST_P(SectionBound, RefusalCostsNoMoreThanTheBound)
+{
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
+    const BoundCase &c = GetParam();
+    test::ScratchDir dir;
+    // Written a line at a time: a large string freed again would stay in the address space
+    // the limit is measured from.
+    const auto path = dir.path("big.bas");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << c.head;
+        for (std::size_t n = 0; n < (std::size_t{12} << 20); n += c.line.size())
+            out << c.line;
+        out << c.tail;
+    }
+    EXPECT_EXIT(
+        {
+            limitMemory(std::size_t{4} << 20);
+            test::RecordingReporter reporter;
+            const SourceText text = GetProcSource(c.entry, path, reporter);
+            bool good = text.status == c.status && reporter.depth == 0;
+            if (c.status == SourceStatus::TooLarge)
+                good = good && text.error == 14 && reporter.messages.size() == 1 &&
+                       reporter.messages[0].text == readerErrorText(14, path);
+            else
+                good = good && text.text == c.text && reporter.messages.empty();
+            std::_Exit(good ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, SectionBound,
+    testing::Values(
+        BoundCase{"Declarations", "Option Explicit\r\n", "Dim a As Long\r\n",
+                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::TooLarge, ""},
+        BoundCase{"DeclarationsToTheEnd", "", "Dim a As Long\r\n", "", kDeclareSectionName,
+                  SourceStatus::TooLarge, ""},
+        BoundCase{"Procedure", "Sub Big()\r\n", "    x = x + 1\r\n", "End Sub\r\n", "Big",
+                  SourceStatus::TooLarge, ""},
+        BoundCase{"CommentsAboveTheProcedure", "Dim a\r\n", "' note\r\n", "Sub A()\r\nEnd Sub\r\n",
+                  "A", SourceStatus::TooLarge, ""},
+        // The comments belong to the procedure: the declarations stay small.
+        BoundCase{"DeclarationsBeforeManyComments", "Dim a\r\n", "' note\r\n",
+                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::Ok, "Dim a\r\n"},
+        // No header after them: the comments are the declarations' own.
+        BoundCase{"CommentsToTheEnd", "Dim a\r\n", "' note\r\n", "", kDeclareSectionName,
+                  SourceStatus::TooLarge, ""},
+        BoundCase{"CommentsThenCode", "Dim a\r\n", "' note\r\n", "Dim b\r\nSub A()\r\nEnd Sub\r\n",
+                  kDeclareSectionName, SourceStatus::TooLarge, ""},
+        BoundCase{"SmallProcedurePastALargeOne", "Sub Big()\r\n", "    x = x + 1\r\n",
+                  "End Sub\r\n' small\r\nSub Small()\r\nEnd Sub\r\n", "Small", SourceStatus::Ok,
+                  "' small\r\nSub Small()\r\nEnd Sub\r\n"}));
