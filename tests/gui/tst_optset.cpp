@@ -1,6 +1,7 @@
 #include "core/text/errors.h"
 #include "core/programstate.h"
 #include "gui/dialogs/optset.h"
+#include "core/settings/optionrules.h"
 #include "core/settings/settingsfile.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -491,6 +493,36 @@ private slots:
         QCOMPARE(s.state.options.TMargin, std::int16_t(3));
         QCOMPARE(s.state.options.LMargin, std::int16_t(0));
         QCOMPARE(s.fileText(), before);
+    }
+
+    void aHugeSettingsFileIsNeitherReadNorRewritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TOVRIK.INI");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Option]\nHeader=0\n");
+            QVERIFY(f.resize(qint64(1) << 30)); // sparse
+        }
+        tovrik::ProgramState state;
+        state.FontNames = {"Font A"};
+        state.SettingsPath = QFile::encodeName(path).toStdString();
+        tovrik::test::RecordingReporter reporter;
+        tovrik::LoadSettings(state, reporter);
+        QCOMPARE(reporter.messages.size(), std::size_t(1));
+        OptSet dlg(state, reporter);
+        QVERIFY(child<QCheckBox>(dlg, "Check1")->isChecked()); // the default
+        showAndWait(dlg);
+        retype(child<QLineEdit>(dlg, "Text1"), "8");
+        QTest::mouseClick(child<QPushButton>(dlg, "Cmd_OK"), Qt::LeftButton);
+
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(state.options.TMargin, std::int16_t(8));
+        QCOMPARE(reporter.messages.size(), std::size_t(2));
+        QCOMPARE(reporter.messages[1].text,
+                 tovrik::settingsTooLargeText(state.SettingsPath, true));
+        QCOMPARE(QFileInfo(path).size(), qint64(1) << 30);
     }
 
     void anUnwritableFileIsReportedAndTheValuesStillApply()
