@@ -43,7 +43,7 @@ std::optional<std::string> oneFileOperand(const Subcommand &sub, const std::stri
                                           std::string &file);
 
 /// The settings file's options, with --sort or --no-sort (when given) over ProcSort.
-void loadListerSettings(ProgramState &state, std::optional<bool> sort);
+void loadListerSettings(ProgramState &state, std::optional<bool> sort, Reporter &reporter);
 
 /// Opens the file the way the program's file opener does (openSourceFile), after the
 /// settings file: sorted as sort says, else as the settings say.

@@ -11,6 +11,7 @@
 #include "core/project/filekinds.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
+#include "core/settings/optionrules.h"
 #include "core/source/opensource.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
@@ -51,14 +52,17 @@ struct ListingInvocation
     std::optional<std::string> topMargin;
 };
 
-std::optional<std::string> parseMillimetres(const std::string &option, const std::string &v,
-                                            std::int16_t &out)
+/// A margin for the page the command line lists on (applyOptions): 0 up to what leaves
+/// that page enough room.
+std::optional<std::string> parseMillimetres(const std::string &option, MarginSide side,
+                                            const std::string &v, std::int16_t &out)
 {
     int value = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || value < -32768 ||
-        value > 32767)
-        return option + " needs a whole number of millimetres, not '" + v + "'";
+    if (v.empty() || ec != std::errc{} || end != v.data() + v.size() ||
+        !marginAllowed(kPdfPageMetrics, side, value))
+        return option + " needs a whole number of millimetres from 0 to " +
+               std::to_string(largestMargin(kPdfPageMetrics, side)) + ", not '" + v + "'";
     out = static_cast<std::int16_t>(value);
     return std::nullopt;
 }
@@ -223,9 +227,9 @@ void applyOptions(const ListingInvocation &inv, ProgramState &state)
     if (inv.pagePerProcedure)
         o.ProcPage = *inv.pagePerProcedure;
     if (inv.leftMargin)
-        parseMillimetres("--left-margin", *inv.leftMargin, o.LMargin);
+        parseMillimetres("--left-margin", MarginSide::Left, *inv.leftMargin, o.LMargin);
     if (inv.topMargin)
-        parseMillimetres("--top-margin", *inv.topMargin, o.TMargin);
+        parseMillimetres("--top-margin", MarginSide::Top, *inv.topMargin, o.TMargin);
     state.printer = kPdfPageMetrics;
 }
 
@@ -328,7 +332,7 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
         return exitcode::Failed;
     }
     ProgramState state;
-    loadListerSettings(state, inv.sort);
+    loadListerSettings(state, inv.sort, reporter);
     applyOptions(inv, state);
 
     ProjectListing project(record, state.options);
@@ -412,11 +416,11 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
             return "the output file name is empty";
         std::int16_t mm = 0;
         if (inv->leftMargin) {
-            if (auto p = parseMillimetres("--left-margin", *inv->leftMargin, mm))
+            if (auto p = parseMillimetres("--left-margin", MarginSide::Left, *inv->leftMargin, mm))
                 return p;
         }
         if (inv->topMargin) {
-            if (auto p = parseMillimetres("--top-margin", *inv->topMargin, mm))
+            if (auto p = parseMillimetres("--top-margin", MarginSide::Top, *inv->topMargin, mm))
                 return p;
         }
         return std::nullopt;

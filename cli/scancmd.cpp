@@ -175,11 +175,11 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
 
 } // namespace
 
-void loadListerSettings(ProgramState &state, std::optional<bool> sort)
+void loadListerSettings(ProgramState &state, std::optional<bool> sort, Reporter &reporter)
 {
     // The program's own options (ProcSort above all) apply unless a flag says otherwise.
     state.SettingsPath = defaultSettingsPath();
-    LoadSettings(state);
+    LoadSettings(state, reporter);
     if (sort)
         state.options.ProcSort = *sort;
 }
@@ -187,7 +187,7 @@ void loadListerSettings(ProgramState &state, std::optional<bool> sort)
 OpenedSource openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
                         Reporter &reporter)
 {
-    loadListerSettings(state, sort);
+    loadListerSettings(state, sort, reporter);
     return openSourceFile(file, state.options, reporter);
 }
 

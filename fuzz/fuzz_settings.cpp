@@ -1,7 +1,9 @@
-// The settings writer against the reader: whatever the old file holds, every option saved
-// reads back, and every other line of the old file is still there, in order.
+// The settings writer against the reader: whatever the old file holds, every option the save
+// changed reads back, every other one reads as the old file had it, and every other line of
+// the old file is still there, in order.
 
 #include "core/programstate.h"
+#include "core/settings/optionrules.h"
 #include "core/settings/settingsfile.h"
 #include "core/text/utilities.h"
 #include "fuzzsupport.h"
@@ -168,25 +170,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ProgramState state;
     state.FontNames = {"A", "B", "C", "D"};
     state.SettingsPath = fuzz::inputFile("TOVRIK.INI", oldText);
+    test::RecordingReporter ignored; // margins past the page, said on reading
+    ProgramState before = state;
+    LoadSettings(before, ignored);
+    const OptionSettings &old = before.options;
+
+    // The save starts from the defaults: what it changes is what differs from them.
     test::RecordingReporter reporter;
     TOVRIK_FUZZ_CHECK(SaveSettings(state, texts, reporter) == 0);
     TOVRIK_FUZZ_CHECK(reporter.messages.empty());
+    const OptionSettings defaults;
+    const OptionSettings &saved = state.options;
 
     ProgramState reread;
     reread.FontNames = state.FontNames;
     reread.SettingsPath = state.SettingsPath;
-    LoadSettings(reread);
+    LoadSettings(reread, ignored);
     const OptionSettings &o = reread.options;
-    TOVRIK_FUZZ_CHECK(o.Header == texts.Header);
-    TOVRIK_FUZZ_CHECK(o.Paramator == texts.Paramator);
-    TOVRIK_FUZZ_CHECK(o.ProcSort == texts.ProcSort);
-    TOVRIK_FUZZ_CHECK(o.ListNo == texts.ListNo);
-    TOVRIK_FUZZ_CHECK(o.ProcPage == texts.ProcPage);
-    TOVRIK_FUZZ_CHECK(o.OutputDev == texts.OutputDev);
-    TOVRIK_FUZZ_CHECK(o.UseFontName == state.options.UseFontName);
-    TOVRIK_FUZZ_CHECK(o.TMargin == top.readsAs);
-    TOVRIK_FUZZ_CHECK(o.LMargin == left.readsAs);
-    TOVRIK_FUZZ_CHECK(o.UseFontSize == fontSize.readsAs);
+    auto expect = [&](auto member, auto typedValue) {
+        return saved.*member != defaults.*member ? typedValue : old.*member;
+    };
+    auto fitted = [&](MarginSide side, int mm) {
+        return marginAllowed(reread.printer, side, mm) ? mm : 0;
+    };
+    TOVRIK_FUZZ_CHECK(o.Header == expect(&OptionSettings::Header, texts.Header));
+    TOVRIK_FUZZ_CHECK(o.Paramator == expect(&OptionSettings::Paramator, texts.Paramator));
+    TOVRIK_FUZZ_CHECK(o.ProcSort == expect(&OptionSettings::ProcSort, texts.ProcSort));
+    TOVRIK_FUZZ_CHECK(o.ListNo == expect(&OptionSettings::ListNo, texts.ListNo));
+    TOVRIK_FUZZ_CHECK(o.ProcPage == expect(&OptionSettings::ProcPage, texts.ProcPage));
+    TOVRIK_FUZZ_CHECK(o.OutputDev == expect(&OptionSettings::OutputDev, texts.OutputDev));
+    TOVRIK_FUZZ_CHECK(o.UseFontName == expect(&OptionSettings::UseFontName, saved.UseFontName));
+    TOVRIK_FUZZ_CHECK(o.TMargin ==
+                      fitted(MarginSide::Top, expect(&OptionSettings::TMargin, top.readsAs)));
+    TOVRIK_FUZZ_CHECK(o.LMargin ==
+                      fitted(MarginSide::Left, expect(&OptionSettings::LMargin, left.readsAs)));
+    TOVRIK_FUZZ_CHECK(o.UseFontSize == expect(&OptionSettings::UseFontSize, fontSize.readsAs));
 
     std::ifstream in(state.SettingsPath, std::ios::binary);
     const std::string newText{std::istreambuf_iterator<char>(in), {}};

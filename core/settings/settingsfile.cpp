@@ -4,6 +4,7 @@
 #include "core/text/errors.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/settings/optionrules.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
@@ -95,19 +96,23 @@ struct OldFile
 {
     int error = 0;
     bool exists = false;
+    bool tooLarge = false; ///< past kLargestSettingsFile: neither read nor rewritten
     std::string bytes;
 };
 
 OldFile readOldFile(const std::string &path)
 {
     OldFile old;
-    const FileBytes file = readWholeFile(path);
+    // One byte past the largest tells a file too large without reading the rest of it.
+    const FileBytes file = readFileHead(path, kLargestSettingsFile + 1);
     if (file.missing)
         return old;
     old.error = file.error;
     if (file.ok()) {
         old.exists = true;
-        old.bytes.assign(file.bytes);
+        old.tooLarge = !settingsFileSmallEnough(file.bytes.size());
+        if (!old.tooLarge)
+            old.bytes.assign(file.bytes);
     }
     return old;
 }
@@ -135,21 +140,39 @@ std::string writeTarget(const std::string &path)
     return ec ? path : real.string();
 }
 
+using KeyFlags = std::array<bool, kOptionKeys.size()>;
+
+KeyFlags optionKeysPresent(std::string_view text);
+
+/// Writes the keys this save changed, and those the file lacks, into the file as it is now:
+/// another running copy may have saved other keys since this one read it.
 int writeSettingsFile(const std::string &path,
                       const std::array<std::string, kOptionKeys.size()> &values,
-                      std::string_view fontFamily)
+                      const KeyFlags &changed, std::string_view fontFamily, bool &tooLarge)
 {
     const std::string target = writeTarget(path);
     // An existing file that cannot be read is left alone: rewriting it would lose whatever
     // else it holds.
     const OldFile old = readOldFile(target);
+    tooLarge = old.tooLarge;
+    if (tooLarge)
+        return err::OutOfMemory;
     if (old.error != 0)
         return old.error;
 
     std::string text = old.bytes;
-    for (std::size_t i = 0; i < kOptionKeys.size(); ++i)
+    const KeyFlags present = optionKeysPresent(text);
+    bool fontWritten = false;
+    for (std::size_t i = 0; i < kOptionKeys.size(); ++i) {
+        if (!changed[i] && present[i])
+            continue;
         text = writeProfileString(text, kOptionSection, kOptionKeys[i].name, values[i]);
-    text = writeProfileString(text, kOptionSection, kFontFamilyKey, fontFamily);
+        fontWritten = fontWritten || kOptionKeys[i].number == &OptionSettings::UseFontName;
+    }
+    // The family goes with the index it names, never alone: it would outweigh the index
+    // another copy saved.
+    if (fontWritten)
+        text = writeProfileString(text, kOptionSection, kFontFamilyKey, fontFamily);
     if (old.exists && text == old.bytes)
         return err::None;
 
@@ -250,6 +273,25 @@ bool loadProfile(CSimpleIniA &ini, std::string_view text)
     return ini.LoadData(text.data(), text.size()) >= 0;
 }
 
+KeyFlags optionKeysPresent(std::string_view text)
+{
+    KeyFlags present{};
+    CSimpleIniA ini;
+    if (!loadProfile(ini, text))
+        return present;
+    auto has = [&ini](const char *key) {
+        return ini.GetValue(kOptionSection, key, nullptr) != nullptr;
+    };
+    for (std::size_t i = 0; i < kOptionKeys.size(); ++i)
+        present[i] = has(kOptionKeys[i].name);
+    // A family alone chooses the font as well as an index would.
+    for (std::size_t i = 0; i < kOptionKeys.size(); ++i) {
+        if (kOptionKeys[i].number == &OptionSettings::UseFontName)
+            present[i] = present[i] || has(kFontFamilyKey);
+    }
+    return present;
+}
+
 OptionSettings optionsFromProfile(std::string_view text, std::int16_t fontDefault,
                                   const std::vector<std::string> &fontNames)
 {
@@ -278,14 +320,6 @@ OptionSettings optionsFromProfile(std::string_view text, std::int16_t fontDefaul
     return options;
 }
 
-/// A value as the file may hold it: a line break or NUL would end or split the line.
-std::string singleLine(std::string_view text)
-{
-    std::string s = StripCrLf(text);
-    std::erase(s, '\0');
-    return s;
-}
-
 } // namespace
 
 std::string defaultSettingsPath()
@@ -312,14 +346,17 @@ std::string defaultSettingsPath()
     return (fs::path(home) / ".config" / kSettingsFileName).string();
 }
 
-void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex)
+void LoadSettings(ProgramState &state, Reporter &reporter, std::int16_t defaultFontIndex)
 {
     OptionSettings options;
     options.UseFontName = defaultFontIndex;
     if (!state.SettingsPath.empty()) {
         try {
             const OldFile file = readOldFile(state.SettingsPath);
-            if (file.exists)
+            if (file.tooLarge)
+                reporter.showMessage({settingsTooLargeText(state.SettingsPath, false), kAppTitle,
+                                      MessageIcon::None});
+            else if (file.exists)
                 options = optionsFromProfile(file.bytes, defaultFontIndex, state.FontNames);
         } catch (const std::bad_alloc &) {
             // As unreadable: the defaults, without a message.
@@ -328,26 +365,28 @@ void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex)
         }
     }
     options.UseFontName = fontIndexWithin(options.UseFontName, state.FontNames.size());
+    fitMarginsToPage(options, state.printer, state.SettingsPath, reporter);
     state.options = options;
 }
 
 int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &reporter)
 {
-    const std::string tMargin = singleLine(texts.TMargin);
-    const std::string lMargin = singleLine(texts.LMargin);
-    const std::string fontSize(Trim(singleLine(texts.UseFontSize)));
+    const std::string tMargin = singleLineValue(texts.TMargin);
+    const std::string lMargin = singleLineValue(texts.LMargin);
+    const std::string fontSize(Trim(singleLineValue(texts.UseFontSize)));
 
     OptionSettings &o = state.options;
+    const OptionSettings before = o;
     o.Header = texts.Header;
     o.Paramator = texts.Paramator;
     o.ProcSort = texts.ProcSort;
     o.ListNo = texts.ListNo;
     o.ProcPage = texts.ProcPage;
     o.OutputDev = texts.OutputDev;
-    o.TMargin = roundHalfEvenToInt16(leadingNumber(tMargin));
-    o.LMargin = roundHalfEvenToInt16(leadingNumber(lMargin));
+    o.TMargin = typedOptionNumber(tMargin);
+    o.LMargin = typedOptionNumber(lMargin);
     o.UseFontName = fontIndexWithin(texts.UseFontName, state.FontNames.size());
-    o.UseFontSize = roundHalfEvenToInt16(leadingNumber(fontSize));
+    o.UseFontSize = typedOptionNumber(fontSize);
 
     if (state.SettingsPath.empty())
         return err::None;
@@ -359,15 +398,26 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
         tMargin,        lMargin,           std::to_string(o.UseFontName),
         fontSize,
     };
+    KeyFlags changed{};
+    for (std::size_t i = 0; i < kOptionKeys.size(); ++i) {
+        const OptionKey &key = kOptionKeys[i];
+        changed[i] =
+            key.flag ? before.*key.flag != o.*key.flag : before.*key.number != o.*key.number;
+    }
     int error = err::None;
+    bool tooLarge = false;
     try {
-        const std::string family =
-            state.FontNames.empty() ? std::string() : singleLine(state.FontNames[o.UseFontName]);
-        error = writeSettingsFile(state.SettingsPath, values, family);
+        const std::string family = state.FontNames.empty()
+                                       ? std::string()
+                                       : singleLineValue(state.FontNames[o.UseFontName]);
+        error = writeSettingsFile(state.SettingsPath, values, changed, family, tooLarge);
     } catch (const std::bad_alloc &) {
         error = err::OutOfMemory; // the old file is left as it was
     }
-    if (error != err::None)
+    if (tooLarge)
+        reporter.showMessage(
+            {settingsTooLargeText(state.SettingsPath, true), kAppTitle, MessageIcon::None});
+    else if (error != err::None)
         reporter.showMessage({genericErrorText(error), kAppTitle, MessageIcon::None});
     return error;
 }

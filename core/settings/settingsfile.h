@@ -38,13 +38,17 @@ struct OptionTexts
 /// the section, a key) takes its default without a message; for UseFontName (also when its
 /// value is empty) that is defaultFontIndex. A UseFontFamily that names one of state.FontNames
 /// chooses that font whatever UseFontName says; otherwise UseFontName is the index. Either
-/// way UseFontName ends up a valid index into state.FontNames.
-void LoadSettings(ProgramState &state, std::int16_t defaultFontIndex = 0);
+/// way UseFontName ends up a valid index into state.FontNames. A file past
+/// kLargestSettingsFile is not read (all defaults), and a margin state.printer's page cannot
+/// take is 0; each is reported.
+void LoadSettings(ProgramState &state, Reporter &reporter, std::int16_t defaultFontIndex = 0);
 
-/// Takes the dialog's texts into state.options, then writes the ten keys and UseFontFamily
-/// (the name of FontNames[UseFontName]) to state.SettingsPath (nothing is written when it
-/// is empty). A file that cannot be read or written is reported
-/// once; the new values stay in memory either way. Returns the error number, 0 when saved.
+/// Takes the dialog's texts into state.options, then writes to state.SettingsPath (nothing
+/// is written when it is empty) the keys whose value in memory this save changed and those
+/// the file lacks, UseFontFamily (the name of FontNames[UseFontName]) with UseFontName, into
+/// the file as it is now. A file that cannot be read or written, or is past
+/// kLargestSettingsFile, is reported once and kept; the new values stay in memory either
+/// way. Returns the error number, 0 when saved.
 int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &reporter);
 
 /// Rounds to the nearest integer, a half to the even neighbour (2.5 -> 2, 3.5 -> 4), then

@@ -3,13 +3,17 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/settings/optionrules.h"
 #include "core/settings/settingsfile.h"
+#include "core/text/errors.h"
 #include "core/windowutil.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <tuple>
 
 namespace tovrik {
 
@@ -118,8 +122,21 @@ OptionTexts OptSet::shownTexts() const
 
 void OptSet::save()
 {
+    const OptionTexts texts = shownTexts();
+    // A margin the page cannot take keeps the dialog open on its box.
+    for (const auto &[side, box, text] :
+         {std::tuple{MarginSide::Top, m_ui->Text1, &texts.TMargin},
+          std::tuple{MarginSide::Left, m_ui->Text2, &texts.LMargin}}) {
+        if (marginAllowed(m_state.printer, side, typedOptionNumber(*text)))
+            continue;
+        m_reporter.showMessage(
+            {marginRangeText(m_state.printer, side), kErrorMessageTitle, MessageIcon::Exclamation});
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     // A file that cannot be written has been reported; the new values apply regardless.
-    SaveSettings(m_state, shownTexts(), m_reporter);
+    SaveSettings(m_state, texts, m_reporter);
     accept();
 }
 

@@ -102,7 +102,7 @@ void BaseForm::startUp()
     m_state.printer = measurePrinter();
     LoadFontNames(m_state, displayFontFamilies());
     // Until the user chooses, a fixed-pitch font keeps the list's columns in line.
-    LoadSettings(m_state, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
+    LoadSettings(m_state, m_reporter, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
 
     m_trigger->start();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,68 @@ TEST_F(ListingCommand, LeftMarginInCharactersOfThePdfPage)
     EXPECT_EQ(r.out, "      000001 : Sub Alpha()\n      000002 : End Sub\n");
 }
 
+TEST_F(ListingCommand, TheWidestMarginsThePageTakes)
+{
+    // 171 mm = 9695.7 twips: 107 "@" widths of the 127 on the page, 20 left.
+    const Outcome r = run({path("two.bas"), "Alpha", "--left-margin", "171", "--top-margin", "266",
+                           "--no-line-numbers"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string margin(107, ' ');
+    EXPECT_EQ(r.out, margin + "Sub Alpha()\n" + margin + "End Sub\n");
+}
+
+/// Points XDG_CONFIG_HOME at a scratch folder holding TOVRIK.INI for the lister's run.
+class ListingSettings : public ListingCommand
+{
+protected:
+    void SetUp() override
+    {
+        ListingCommand::SetUp();
+        const char *old = std::getenv("XDG_CONFIG_HOME");
+        m_hadOld = old != nullptr;
+        m_old = old ? old : "";
+        ::setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_hadOld)
+            ::setenv("XDG_CONFIG_HOME", m_old.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        ListingCommand::TearDown();
+    }
+    std::string settings() const { return path("TOVRIK.INI"); }
+
+private:
+    bool m_hadOld = false;
+    std::string m_old;
+};
+
+TEST_F(ListingSettings, AHandEditedMarginPastThePageIsZeroAndTheFileStays)
+{
+    const std::string file = "[Option]\nLMargin=32767\nTMargin=40\nListNo=0\n";
+    write("TOVRIK.INI", file);
+    const Outcome r = run({path("two.bas"), "Alpha"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Sub Alpha()\nEnd Sub\n");
+    EXPECT_EQ(r.err, "設定ファイル " + settings() +
+                         " の左マージン 32767 mm は 0～171 mm の範囲にないため、0 mm とします。\n");
+    EXPECT_EQ(slurp(settings()), file);
+}
+
+TEST_F(ListingSettings, AHugeSettingsFileIsNotReadAndStaysAsItIs)
+{
+    write("TOVRIK.INI", "[Option]\nListNo=0\n");
+    std::filesystem::resize_file(settings(), std::uintmax_t{1} << 30); // sparse
+    const Outcome r = run({path("two.bas"), "Alpha"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "000001 : Sub Alpha()\n000002 : End Sub\n"); // the defaults
+    EXPECT_EQ(r.err,
+              "設定ファイル " + settings() +
+                  " は 1 MB を越えています。\nファイルは読まず、オプションは既定値を使います。\n");
+    EXPECT_EQ(std::filesystem::file_size(settings()), std::uintmax_t{1} << 30);
+}
+
 TEST_F(ListingCommand, OutputFileHoldsCp932WithCrLfAndReplacesTheOldOne)
 {
     const std::string out = write("out.txt", "old");
@@ -195,16 +258,31 @@ TEST_P(ListingUsage, IsStatusTwo)
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "tovrik-list: " + GetParam().problem);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListingUsage, testing::Values(
-    UsageCase{"no file", {}, "no FILE given"},
-    UsageCase{"nothing to list", {"FILE"}, "listing needs NAME..., --all or --list"},
-    UsageCase{"two choices", {"FILE", "--all", "--list"},
-              "give NAME..., --all or --list, only one of them"},
-    UsageCase{"two outputs", {"FILE", "--all", "-o", "a", "--pdf", "b"},
-              "give -o or --pdf, not both"},
-    UsageCase{"bad margin", {"FILE", "--all", "--top-margin", "1.5"},
-              "--top-margin needs a whole number of millimetres, not '1.5'"},
-    UsageCase{"missing value", {"FILE", "--all", "-o"}, "-o needs a file name"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingUsage,
+    testing::Values(
+        UsageCase{"no file", {}, "no FILE given"},
+        UsageCase{"nothing to list", {"FILE"}, "listing needs NAME..., --all or --list"},
+        UsageCase{"two choices",
+                  {"FILE", "--all", "--list"},
+                  "give NAME..., --all or --list, only one of them"},
+        UsageCase{"two outputs",
+                  {"FILE", "--all", "-o", "a", "--pdf", "b"},
+                  "give -o or --pdf, not both"},
+        UsageCase{"bad margin",
+                  {"FILE", "--all", "--top-margin", "1.5"},
+                  "--top-margin needs a whole number of millimetres from 0 to 266, not '1.5'"},
+        // The A4 page keeps 20 columns up to 171 mm, 5 lines up to 266 mm.
+        UsageCase{"left margin past the page",
+                  {"FILE", "--all", "--left-margin", "172"},
+                  "--left-margin needs a whole number of millimetres from 0 to 171, not '172'"},
+        UsageCase{"top margin past the page",
+                  {"FILE", "--all", "--top-margin", "32767"},
+                  "--top-margin needs a whole number of millimetres from 0 to 266, not '32767'"},
+        UsageCase{"negative margin",
+                  {"FILE", "--all", "--left-margin", "-1"},
+                  "--left-margin needs a whole number of millimetres from 0 to 171, not '-1'"},
+        UsageCase{"missing value", {"FILE", "--all", "-o"}, "-o needs a file name"}));
 
 TEST_F(ListingCommand, PdfThroughTheQtHelper)
 {

@@ -1,6 +1,7 @@
-#include "core/text/errors.h"
 #include "core/programstate.h"
+#include "core/settings/optionrules.h"
 #include "core/settings/settingsfile.h"
+#include "core/text/errors.h"
 #include "core/text/utilities.h"
 #include "tests/support/testsupport.h"
 
@@ -12,12 +13,14 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -229,6 +232,7 @@ struct LoadCase
     const char *name;
     std::optional<std::string> file; ///< nothing: no file at all
     OptionSettings expected;
+    std::size_t messages = 0;
 };
 std::ostream &operator<<(std::ostream &out, const LoadCase &c)
 {
@@ -246,8 +250,9 @@ TEST_P(Load, ReadsTheTenKeysFromDefaultsUp)
     if (c.file)
         f.dir.write(kSettingsFileName, *c.file);
     f.state.options = stale();
-    LoadSettings(f.state);
+    LoadSettings(f.state, f.reporter);
     EXPECT_EQ(f.state.options, c.expected);
+    EXPECT_EQ(f.reporter.messages.size(), c.messages);
 }
 
 // Every row starts from defaults; the rows name only what differs.
@@ -269,9 +274,10 @@ INSTANTIATE_TEST_SUITE_P(Files, Load, testing::Values(
              {.TMargin = 15, .LMargin = 3}},
     LoadCase{"values_as_typed", lf({"[Option]", "TMargin=12mm", "LMargin=10.5"}),
              {.TMargin = 12, .LMargin = 10}},
+    // Clipped margins are past any page: 0, with a message each.
     LoadCase{"out_of_range_clipped",
              lf({"[Option]", "TMargin=40000", "LMargin=-40000", "UseFontSize=99999999999"}),
-             {.TMargin = 32767, .LMargin = -32768, .UseFontSize = 32767}},
+             {.UseFontSize = 32767}, 2},
     LoadCase{"font_past_list_is_last", lf({"[Option]", "UseFontName=7"}), {.UseFontName = 2}},
     LoadCase{"negative_font_is_first", lf({"[Option]", "UseFontName=-1"}), {}},
     LoadCase{"not_a_number_is_0", lf({"[Option]", "UseFontSize=abc"}), {.UseFontSize = 0}},
@@ -309,7 +315,7 @@ TEST(LoadSettings, PathsWithoutAFileGiveDefaults)
         SCOPED_TRACE(path);
         f.state.SettingsPath = path;
         f.state.options = stale();
-        LoadSettings(f.state);
+        LoadSettings(f.state, f.reporter);
         EXPECT_EQ(f.state.options, OptionSettings{});
     }
 }
@@ -348,7 +354,7 @@ TEST_P(Save, ChangesOnlyTheTenKeys)
     ProgramState fresh;
     fresh.FontNames = f.state.FontNames;
     fresh.SettingsPath = f.state.SettingsPath;
-    LoadSettings(fresh);
+    LoadSettings(fresh, f.reporter);
     EXPECT_EQ(fresh.options, kTypedOptions);
 }
 
@@ -472,7 +478,7 @@ TEST_P(MalformedLine, SavedOptionsAreWhereTheReaderLooks)
     ProgramState fresh;
     fresh.FontNames = f.state.FontNames;
     fresh.SettingsPath = f.state.SettingsPath;
-    LoadSettings(fresh);
+    LoadSettings(fresh, f.reporter);
     EXPECT_EQ(fresh.options, kTypedOptions) << f.fileText();
 
     // And nothing the reader sees elsewhere changed.
@@ -568,7 +574,7 @@ TEST(SaveSettings, TheChosenFamilyOutlivesAChangedFontList)
         ProgramState fresh;
         fresh.FontNames = row.fonts;
         fresh.SettingsPath = f.state.SettingsPath;
-        LoadSettings(fresh, 0);
+        LoadSettings(fresh, f.reporter, 0);
         EXPECT_EQ(fresh.options.UseFontName, row.expected);
     }
 }
@@ -789,3 +795,156 @@ INSTANTIATE_TEST_SUITE_P(Environments, DefaultPath, testing::Values(
 // clang-format on
 
 } // namespace
+
+// ---- Two running copies ---------------------------------------------------------------------
+
+/// What the dialog shows for o, as it opens.
+OptionTexts shown(const OptionSettings &o)
+{
+    OptionTexts t;
+    t.Header = o.Header;
+    t.Paramator = o.Paramator;
+    t.ProcSort = o.ProcSort;
+    t.ListNo = o.ListNo;
+    t.ProcPage = o.ProcPage;
+    t.OutputDev = o.OutputDev;
+    t.TMargin = formatMargin(o.TMargin);
+    t.LMargin = formatMargin(o.LMargin);
+    t.UseFontName = o.UseFontName;
+    t.UseFontSize = std::to_string(o.UseFontSize);
+    return t;
+}
+
+// Each copy read the file at its start; what one saved must survive what the other saves.
+TEST(SaveSettings, TwoCopiesSavingDifferentOptionsKeepBoth)
+{
+    Fixture a;
+    a.dir.write(kSettingsFileName, lf({"[Option]", "Header=1", "Paramator=1", "TMargin=3mm",
+                                       "UseFontName=2", "UseFontFamily=Font C"}));
+    ProgramState b;
+    b.FontNames = a.state.FontNames;
+    b.SettingsPath = a.state.SettingsPath;
+    LoadSettings(a.state, a.reporter);
+    LoadSettings(b, a.reporter);
+
+    OptionTexts byA = shown(a.state.options);
+    byA.Header = false;
+    byA.UseFontName = 0;
+    OptionTexts byB = shown(b.options);
+    byB.Paramator = false;
+    byB.LMargin = "7";
+    ASSERT_EQ(SaveSettings(a.state, byA, a.reporter), err::None);
+    ASSERT_EQ(SaveSettings(b, byB, a.reporter), err::None);
+    // A saving again without a change keeps what B saved.
+    ASSERT_EQ(SaveSettings(a.state, byA, a.reporter), err::None);
+    EXPECT_TRUE(a.reporter.messages.empty());
+
+    ProgramState later;
+    later.FontNames = a.state.FontNames;
+    later.SettingsPath = a.state.SettingsPath;
+    LoadSettings(later, a.reporter);
+    OptionSettings both;
+    both.Header = false;
+    both.Paramator = false;
+    both.TMargin = 3;
+    both.LMargin = 7;
+    both.UseFontName = 0;
+    EXPECT_EQ(later.options, both);
+    // Untouched by both: the text stays as the user wrote it.
+    EXPECT_NE(a.fileText().find("\nTMargin=3mm\n"), std::string::npos) << a.fileText();
+    EXPECT_NE(a.fileText().find("\nUseFontFamily=Font A\n"), std::string::npos) << a.fileText();
+}
+
+// The same with two running processes: both read the file, then each saves in turn.
+TEST(SaveSettings, TwoProcessesKeepEachOthersChange)
+{
+    Fixture f;
+    f.dir.write(kSettingsFileName, kTypedSection);
+    pid_t children[2];
+    int ready[2][2];
+    int go[2][2];
+    for (int which = 0; which < 2; ++which) {
+        ASSERT_EQ(::pipe(ready[which]), 0);
+        ASSERT_EQ(::pipe(go[which]), 0);
+        children[which] = ::fork();
+        ASSERT_GE(children[which], 0);
+        if (children[which] == 0) {
+            ProgramState copy = f.state;
+            LoadSettings(copy, f.reporter);
+            OptionTexts t = shown(copy.options);
+            bool &flag = which == 0 ? t.Header : t.Paramator;
+            flag = !flag;
+            char c = 0;
+            const bool ok =
+                ::write(ready[which][1], "r", 1) == 1 && ::read(go[which][0], &c, 1) == 1;
+            ::_exit(ok && SaveSettings(copy, t, f.reporter) == err::None ? 0 : 1);
+        }
+    }
+    char c = 0;
+    for (auto &r : ready)
+        ASSERT_EQ(::read(r[0], &c, 1), 1);
+    for (int which = 0; which < 2; ++which) {
+        ASSERT_EQ(::write(go[which][1], "g", 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(children[which], &status, 0), children[which]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int which = 0; which < 2; ++which)
+        for (int fd : {ready[which][0], ready[which][1], go[which][0], go[which][1]})
+            ::close(fd);
+
+    LoadSettings(f.state, f.reporter);
+    EXPECT_TRUE(f.state.options.Header);     // the first child's change
+    EXPECT_FALSE(f.state.options.Paramator); // the second's
+    EXPECT_TRUE(f.reporter.messages.empty());
+}
+
+// ---- A settings file too large to be ours ---------------------------------------------------
+
+class HugeFile : public testing::TestWithParam<std::uintmax_t>
+{
+};
+
+TEST_P(HugeFile, IsLeftAloneAndOptionsKeepTheirDefaults)
+{
+    Fixture f;
+    const std::string head = lf({"[Option]", "Header=0", "TMargin=5"});
+    f.dir.write(kSettingsFileName, head);
+    // Sparse: the test costs no disk and no time.
+    fs::resize_file(f.state.SettingsPath, GetParam());
+    const auto stamp = fs::last_write_time(f.state.SettingsPath);
+    auto headNow = [&] {
+        std::ifstream in(f.state.SettingsPath, std::ios::binary);
+        std::string bytes(head.size(), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    };
+
+    f.state.options = stale();
+    LoadSettings(f.state, f.reporter);
+    EXPECT_EQ(f.state.options, OptionSettings{});
+    ASSERT_EQ(f.reporter.messages.size(), 1u);
+    EXPECT_EQ(f.reporter.messages[0].text, settingsTooLargeText(f.state.SettingsPath, false));
+
+    EXPECT_EQ(SaveSettings(f.state, typed(), f.reporter), err::OutOfMemory);
+    ASSERT_EQ(f.reporter.messages.size(), 2u);
+    EXPECT_EQ(f.reporter.messages[1].text, settingsTooLargeText(f.state.SettingsPath, true));
+    EXPECT_EQ(f.state.options, kTypedOptions); // memory takes the values regardless
+    EXPECT_EQ(fs::file_size(f.state.SettingsPath), GetParam());
+    EXPECT_EQ(fs::last_write_time(f.state.SettingsPath), stamp);
+    EXPECT_EQ(headNow(), head);
+    EXPECT_EQ(strayFiles(f.dir.path(), {kSettingsFileName}), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeFile,
+                         testing::Values(kLargestSettingsFile + 1, std::uintmax_t{1} << 30));
+
+TEST(LoadSettings, AFileOfTheLargestSizeIsRead)
+{
+    Fixture f;
+    f.dir.write(kSettingsFileName, lf({"[Option]", "Header=0"}));
+    fs::resize_file(f.state.SettingsPath, kLargestSettingsFile);
+    LoadSettings(f.state, f.reporter);
+    EXPECT_FALSE(f.state.options.Header);
+    EXPECT_TRUE(f.reporter.messages.empty());
+}

@@ -1,6 +1,7 @@
 #include "core/text/errors.h"
 #include "core/programstate.h"
 #include "gui/dialogs/optset.h"
+#include "core/settings/optionrules.h"
 #include "core/settings/settingsfile.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +44,7 @@ struct Setup
             if (f.open(QIODevice::WriteOnly))
                 f.write(*file);
         }
-        tovrik::LoadSettings(state);
+        tovrik::LoadSettings(state, reporter);
     }
     QString settingsPath() const { return QFile::decodeName(state.SettingsPath.c_str()); }
     QByteArray fileText() const
@@ -102,14 +104,14 @@ private slots:
 
     void showsTheStoredOptions()
     {
-        Setup s("[Option]\nHeader=0\nProcPage=0\nTMargin=15\nLMargin=-3\nUseFontName=2\n"
+        Setup s("[Option]\nHeader=0\nProcPage=0\nTMargin=15\nLMargin=3\nUseFontName=2\n"
                 "UseFontSize=13\n");
         OptSet dlg(s.state, s.reporter);
         QVERIFY(!child<QCheckBox>(dlg, "Check1")->isChecked());
         QVERIFY(child<QCheckBox>(dlg, "Check2")->isChecked());
         QVERIFY(!child<QCheckBox>(dlg, "Check5")->isChecked());
         QCOMPARE(child<QLineEdit>(dlg, "Text1")->text(), QString("15"));
-        QCOMPARE(child<QLineEdit>(dlg, "Text2")->text(), QString("-3"));
+        QCOMPARE(child<QLineEdit>(dlg, "Text2")->text(), QString("3"));
         QCOMPARE(child<QComboBox>(dlg, "cmbFontName")->currentText(), QString("Font C"));
         QCOMPARE(child<QComboBox>(dlg, "cmbFontSize")->currentText(), QString("13"));
         QCOMPARE(child<QLabel>(dlg, "lblSample")->font().family(), QString("Font C"));
@@ -138,7 +140,7 @@ private slots:
         tovrik::ProgramState fresh;
         fresh.FontNames = s.state.FontNames;
         fresh.SettingsPath = s.state.SettingsPath;
-        tovrik::LoadSettings(fresh);
+        tovrik::LoadSettings(fresh, s.reporter);
         QCOMPARE(fresh.options.TMargin, std::int16_t(12));
         QCOMPARE(fresh.options.LMargin, std::int16_t(10));
     }
@@ -156,7 +158,7 @@ private slots:
         tovrik::ProgramState later;
         later.FontNames = {"Added", "Font A", "Font B", "Font C"};
         later.SettingsPath = s.state.SettingsPath;
-        tovrik::LoadSettings(later);
+        tovrik::LoadSettings(later, s.reporter);
         OptSet dlg(later, s.reporter);
         QCOMPARE(child<QComboBox>(dlg, "cmbFontName")->currentText(), QString("Font B"));
         QVERIFY(s.reporter.messages.empty());
@@ -415,11 +417,12 @@ private slots:
 
     void marginBoxesShowTheirWholeValue()
     {
-        Setup s("[Option]\r\nTMargin=-32768\r\nLMargin=-32768\r\n");
+        Setup s;
         OptSet dlg(s.state, s.reporter);
         showAndWait(dlg);
         for (const char *name : {"Text1", "Text2"}) {
             auto *box = child<QLineEdit>(dlg, name);
+            retype(box, "-32768");
             QCOMPARE(box->text(), QString("-32768"));
             box->setCursorPosition(0);
             const int start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
@@ -428,6 +431,98 @@ private slots:
             QCOMPARE(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start,
                      box->fontMetrics().horizontalAdvance(box->text()));
         }
+    }
+
+    void aMarginThePageCannotTakeIsRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        // 30 columns and 11 counted lines: 20 and 5 are left at 29 mm and 28 mm.
+        const QString top = QStringLiteral("上マージンは 0～28 mm の範囲で指定してください。");
+        const QString left = QStringLiteral("左マージンは 0～29 mm の範囲で指定してください。");
+        QTest::newRow("top_largest") << "Text1"
+                                     << "28" << QString();
+        QTest::newRow("top_past") << "Text1"
+                                  << "29" << top;
+        QTest::newRow("top_rounds_past") << "Text1"
+                                         << "28.6mm" << top;
+        QTest::newRow("top_huge") << "Text1"
+                                  << "32767" << top;
+        QTest::newRow("top_negative") << "Text1"
+                                      << "-1" << top;
+        QTest::newRow("left_largest") << "Text2"
+                                      << "29" << QString();
+        QTest::newRow("left_past") << "Text2"
+                                   << "30" << left;
+        QTest::newRow("left_clipped") << "Text2"
+                                      << "99999" << left;
+        QTest::newRow("left_negative") << "Text2"
+                                       << "-5" << left;
+        QTest::newRow("not_a_number_is_0") << "Text2"
+                                           << "abc" << QString();
+    }
+
+    void aMarginThePageCannotTakeIsRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const QByteArray before("[Option]\nTMargin=3\n");
+        Setup s(before);
+        s.state.printer = tovrik::PrinterMetrics{4500, 3000, 150, 200};
+        OptSet dlg(s.state, s.reporter);
+        showAndWait(dlg);
+        auto *edit = child<QLineEdit>(dlg, qPrintable(box));
+        retype(edit, text);
+        child<QPushButton>(dlg, "Cmd_OK")->setFocus();
+        QTest::mouseClick(child<QPushButton>(dlg, "Cmd_OK"), Qt::LeftButton);
+
+        if (message.isEmpty()) {
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QVERIFY(s.reporter.messages.empty());
+            return;
+        }
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(s.reporter.messages.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(s.reporter.messages[0].text), message);
+        QCOMPARE(s.reporter.messages[0].title, std::string(tovrik::kErrorMessageTitle));
+        QVERIFY(s.reporter.messages[0].icon == tovrik::MessageIcon::Exclamation);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->selectedText(), text);
+        QCOMPARE(s.state.options.TMargin, std::int16_t(3));
+        QCOMPARE(s.state.options.LMargin, std::int16_t(0));
+        QCOMPARE(s.fileText(), before);
+    }
+
+    void aHugeSettingsFileIsNeitherReadNorRewritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TOVRIK.INI");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Option]\nHeader=0\n");
+            QVERIFY(f.resize(qint64(1) << 30)); // sparse
+        }
+        tovrik::ProgramState state;
+        state.FontNames = {"Font A"};
+        state.SettingsPath = QFile::encodeName(path).toStdString();
+        tovrik::test::RecordingReporter reporter;
+        tovrik::LoadSettings(state, reporter);
+        QCOMPARE(reporter.messages.size(), std::size_t(1));
+        OptSet dlg(state, reporter);
+        QVERIFY(child<QCheckBox>(dlg, "Check1")->isChecked()); // the default
+        showAndWait(dlg);
+        retype(child<QLineEdit>(dlg, "Text1"), "8");
+        QTest::mouseClick(child<QPushButton>(dlg, "Cmd_OK"), Qt::LeftButton);
+
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(state.options.TMargin, std::int16_t(8));
+        QCOMPARE(reporter.messages.size(), std::size_t(2));
+        QCOMPARE(reporter.messages[1].text,
+                 tovrik::settingsTooLargeText(state.SettingsPath, true));
+        QCOMPARE(QFileInfo(path).size(), qint64(1) << 30);
     }
 
     void anUnwritableFileIsReportedAndTheValuesStillApply()
