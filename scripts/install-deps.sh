@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need.
 # apt-get runs only when something is missing.
-#   scripts/install-deps.sh --list   prints the packages, one a line, and installs nothing
+#   scripts/install-deps.sh --list       prints the packages, one a line, and installs nothing
+#   scripts/install-deps.sh --programs   prints the programs the tests run, with their packages
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -16,16 +16,55 @@ packages=(
     clang-14 libclang-rt-14-dev
     lintian # scripts/check-package.sh
 )
-# The programs the tests run, from the table the test of this list checks.
-while read -r program package _; do
-    [[ -z "$program" || "$program" == \#* ]] && continue
+# Every program a test runs, and the Debian package it comes from. The test
+# test_programs_are_installed fails for a program that a test runs and that is missing here,
+# and for a line whose package does not hold the program. Programs the build makes (tovrik,
+# tovrik-list, tovrik-list-pdf) are not listed.
+test_programs=(
+    "bash            bash"
+    "sh              dash"
+    "env             coreutils"
+    "id              coreutils"
+    "echo            coreutils"
+    "true            coreutils"
+    "false           coreutils"
+    "mktemp          coreutils"
+    "cp              coreutils"
+    "chmod           coreutils"
+    "chown           coreutils"
+    "rm              coreutils"
+    "mkdir           coreutils"
+    "basename        coreutils"
+    "cut             coreutils"
+    "cat             coreutils"
+    "head            coreutils"
+    "printf          coreutils"
+    "readlink        coreutils"
+    "sort            coreutils"
+    "tr              coreutils"
+    "find            findutils"
+    "cmake           cmake"
+    "setpriv         util-linux"
+    "strace          strace"
+    "pdfinfo         poppler-utils"
+    "pdftotext       poppler-utils"
+    "dpkg-query      dpkg"
+    "grep            grep"
+    "sed             sed"
+)
+for row in "${test_programs[@]}"; do
+    read -r _ package <<<"$row"
     packages+=("$package")
-done < "$here/test-programs.txt"
+done
 # Tools the benchmark compares against; optional for the tests.
 if [[ "${TOVRIK_BENCH:-0}" == 1 ]]; then
     packages+=(universal-ctags hyperfine)
 fi
 
+if [[ "${1:-}" == --programs ]]; then
+    printf '%s\n' "${test_programs[@]}"
+    exit 0
+fi
 if [[ "${1:-}" == --list ]]; then
     printf '%s\n' "${packages[@]}" | sort -u
     exit 0

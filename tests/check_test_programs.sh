@@ -4,9 +4,9 @@
 #   tests/check_test_programs.sh --self-test  shows that each way of starting a program is seen
 # The programs come from the test sources themselves: the first word of a literal handed to
 # a call that starts a program (C++), the commands of the shell scripts, the COMMAND lines of
-# the CMake files. Each must have a line in scripts/test-programs.txt, whose package
-# install-deps.sh installs and dpkg says holds the program. A new way of starting programs in
-# the tests adds its call's name below.
+# the CMake files. Each must have a row in the test_programs table of scripts/install-deps.sh,
+# whose package install-deps.sh installs and dpkg says holds the program. A new way of starting
+# programs in the tests adds its call's name below.
 set -euo pipefail
 
 # Calls whose first argument is always a program: any name there counts, installed or not.
@@ -106,7 +106,7 @@ load_table() {
     while read -r program package rest; do
         [[ -z "$program" || "$program" == \#* ]] && continue
         table[$program]=$package
-    done <"$1"
+    done
 }
 
 # The package dpkg says holds the installed program; empty when none does.
@@ -183,10 +183,9 @@ if [[ "${1:-}" == --self-test ]]; then
     whole() { # TABLE-LINE EXPECTED-STATUS EXPECTED-MESSAGE
         rm -rf "$dir/root"
         mkdir -p "$dir/root/scripts" "$dir/root/tests"
-        printf '%s\n' '#!/bin/sh' 'case "${1:-}" in --list) echo dash; echo coreutils;; esac' \
-            >"$dir/root/scripts/install-deps.sh"
+        printf '%s\n' '#!/bin/sh' 'case "${1:-}" in' '--list) echo dash; echo coreutils;;' \
+            "--programs) echo 'sh dash'; echo '$1';;" 'esac' >"$dir/root/scripts/install-deps.sh"
         chmod +x "$dir/root/scripts/install-deps.sh"
-        printf '%s\n' 'sh dash' "$1" >"$dir/root/scripts/test-programs.txt"
         printf '%s\n' 'QStandardPaths::findExecutable("true");' >"$dir/root/tests/a.cpp"
         printf '%s\n' '#!/bin/sh' >"$dir/root/tests/b.sh"
         local status=0
@@ -198,7 +197,7 @@ if [[ "${1:-}" == --self-test ]]; then
         fi
     }
     whole 'true coreutils' 0 ''
-    whole '' 1 'runs true, which scripts/test-programs.txt does not name'
+    whole '' 1 'runs true, which scripts/install-deps.sh does not name'
     whole 'true dash' 1 "says true comes from dash; dpkg says 'coreutils'"
     whole 'true poppler-utils' 1 'does not install poppler-utils'
     exit $failed
@@ -206,7 +205,7 @@ fi
 
 root=${1:?usage: check_test_programs.sh ROOT}
 declare -A table=()
-load_table "$root/scripts/test-programs.txt"
+load_table < <("$root/scripts/install-deps.sh" --programs)
 mapfile -t installs < <("$root/scripts/install-deps.sh" --list)
 declare -A installed_packages=()
 for p in "${installs[@]}"; do installed_packages[$p]=1; done
@@ -216,7 +215,7 @@ declare -A used=()
 while IFS=$'\t' read -r program where; do
     used[$program]=1
     if [[ -z "${table[$program]:-}" ]]; then
-        echo "$where runs $program, which scripts/test-programs.txt does not name:" \
+        echo "$where runs $program, which scripts/install-deps.sh does not name:" \
             "add it with its Debian package" >&2
         failed=1
     fi
@@ -225,7 +224,7 @@ done < <(scan_all "$root/tests" | sort -u)
 for program in "${!table[@]}"; do
     package=${table[$program]}
     if [[ -z "${used[$program]:-}" ]]; then
-        echo "scripts/test-programs.txt names $program, which no test runs: remove its line" >&2
+        echo "scripts/install-deps.sh names $program, which no test runs: remove its line" >&2
         failed=1
     fi
     if [[ -z "${installed_packages[$package]:-}" ]]; then
@@ -239,7 +238,7 @@ for program in "${!table[@]}"; do
     fi
     got=$(owner "$program")
     if [[ "$got" != "$package" ]]; then
-        echo "scripts/test-programs.txt says $program comes from $package; dpkg says '${got}'" >&2
+        echo "scripts/install-deps.sh says $program comes from $package; dpkg says '${got}'" >&2
         failed=1
     fi
 done
