@@ -2,6 +2,7 @@
 #include "cli/lister.h"
 #include "cli/output.h"
 
+#include "core/files/safefile.h"
 #include "core/listing/listing.h"
 #include "core/listing/pagelayout.h"
 #include "core/listing/projectlisting.h"
@@ -69,7 +70,7 @@ class StreamDevice : public ListingDevice
 public:
     explicit StreamDevice(std::ostream &out) : m_out(out) {}
     int startJob() override { return 0; }
-    int emitLine(std::string_view line, int) override
+    int emitLine(std::string_view line, std::size_t) override
     {
         m_text.clear();
         std::size_t pos = 0;
@@ -102,6 +103,8 @@ public:
     explicit GivenName(std::string name) : m_name(std::move(name)) {}
     std::string askFileName() override { return m_name; }
     bool confirmOverwrite(const std::string &) override { return true; }
+    // Never asked: the command refuses such an output before the run (refusedOutput).
+    void refuseName(const std::string &) override {}
 
 private:
     std::string m_name;
@@ -226,6 +229,18 @@ void applyOptions(const ListingInvocation &inv, ProgramState &state)
     state.printer = kPdfPageMetrics;
 }
 
+/// The output file (-o or --pdf) is one of the files the run reads: told, and true.
+bool refusedOutput(const ListingInvocation &inv, const std::vector<std::string> &reads,
+                   std::ostream &err)
+{
+    const std::optional<std::string> &output = inv.outFile ? inv.outFile : inv.pdfFile;
+    if (!output || !isFileAmong(*output, reads))
+        return false;
+    err << "tovrik-list: the output is a file the listing reads: " << displayPath(*output)
+        << '\n';
+    return true;
+}
+
 /// One run of the builder onto the output the command line chose.
 ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, ProgramState &state,
                         const std::vector<std::string> &items, ListingMode mode,
@@ -258,6 +273,8 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
         return exitcode::Failed;
     }
     applyOptions(inv, state);
+    if (refusedOutput(inv, {inv.file}, err))
+        return exitcode::Failed;
 
     std::vector<std::string> items;
     ListingMode mode = ModeProcedures;
@@ -276,9 +293,7 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     }
 
     SourceCache source(inv.file);
-    const SourceFetcher fetch = [&](std::size_t, std::string_view name) {
-        return source.fetch(name, reporter);
-    };
+    const SourceFetcher fetch = listingFetcher(source, reporter);
     const ListingOutcome outcome = listOnto(inv, env, state, items, mode, fetch, reporter, out, err);
     printMessages(reporter.messages(), err);
     return outcome.status == ListingStatus::Done ? exitcode::Done : exitcode::Failed;
@@ -320,6 +335,12 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     ProgramState state;
     loadListerSettings(state, inv.sort);
     applyOptions(inv, state);
+
+    std::vector<std::string> reads{inv.file};
+    for (const ResolvedMember &m : sourceMembers(record))
+        reads.push_back(m.path);
+    if (refusedOutput(inv, reads, err))
+        return exitcode::Failed;
 
     ProjectListing project(record, state.options);
     const auto notes = [&project] {

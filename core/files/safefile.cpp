@@ -210,6 +210,19 @@ bool somethingExistsAt(const std::string &name)
     return ::lstat(name.c_str(), &st) == 0;
 }
 
+bool isFileAmong(const std::string &name, const std::vector<std::string> &files)
+{
+    struct stat out {};
+    if (::stat(name.c_str(), &out) != 0)
+        return false;
+    for (const std::string &file : files) {
+        struct stat in {};
+        if (::stat(file.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 int replaceFileWithFill(const std::string &name, const Fill &fill)
