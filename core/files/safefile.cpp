@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -88,6 +90,58 @@ int resolveLinks(const std::string &name, std::string &target)
     return ELOOP;
 }
 
+/// While a file beside its target exists, SIGINT, SIGTERM and SIGHUP remove it first, then
+/// end the program as they would have (a signal that is ignored stays ignored). The file
+/// beside cannot be unnamed: it must get the target's name by a rename.
+class BesideGuard
+{
+public:
+    explicit BesideGuard(const std::string &path)
+    {
+        s_path = path.c_str();
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            struct sigaction now {};
+            now.sa_handler = &BesideGuard::onSignal;
+            sigemptyset(&now.sa_mask);
+            m_installed[i] = ::sigaction(kSignals[i], nullptr, &s_old[i]) == 0 &&
+                             s_old[i].sa_handler != SIG_IGN &&
+                             ::sigaction(kSignals[i], &now, nullptr) == 0;
+        }
+    }
+    ~BesideGuard()
+    {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            if (m_installed[i])
+                ::sigaction(kSignals[i], &s_old[i], nullptr);
+        }
+        s_path = nullptr;
+    }
+    BesideGuard(const BesideGuard &) = delete;
+    BesideGuard &operator=(const BesideGuard &) = delete;
+
+    /// The file is gone (renamed or removed): nothing to remove any more.
+    static void release() { s_path = nullptr; }
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+    static void onSignal(int signal)
+    {
+        if (const char *path = s_path)
+            ::unlink(path);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            if (kSignals[i] == signal)
+                ::sigaction(signal, &s_old[i], nullptr);
+        }
+        // Blocked until this handler returns, then handled as before.
+        ::raise(signal);
+    }
+
+    static inline const char *volatile s_path = nullptr;
+    static inline struct sigaction s_old[std::size(kSignals)] = {};
+    bool m_installed[std::size(kSignals)] = {};
+};
+
 /// The error number for a failure to create a file in folder.
 int createError(int e, const std::filesystem::path &folder)
 {
@@ -118,6 +172,7 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
     const std::filesystem::path folder = path.parent_path();
     std::random_device random;
     std::string temp;
+    std::optional<BesideGuard> guard;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = (folder / ("." + path.filename().string() + ".tovrik-" +
@@ -128,6 +183,7 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
         if (fd < 0 && (errno != EEXIST || attempt == 99))
             return createError(errno, folder);
     }
+    guard.emplace(temp);
     if (old) {
         (void)::fchmod(fd, old->st_mode & 07777);
         (void)::fchown(fd, old->st_uid, old->st_gid);
@@ -140,10 +196,13 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
         failure = errno;
     if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
         failure = errno;
+    else if (failure == 0)
+        BesideGuard::release();
     if (failure != 0) {
         ::unlink(temp.c_str());
         return errorFromErrno(failure);
     }
+    guard.reset();
     // Best effort: make the rename itself survive a crash.
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {

@@ -89,6 +89,36 @@ TEST_P(ListingSignal, WhileReplacingLeavesNothingBesideAndKeepsTheTarget)
     EXPECT_EQ(startingWith(dir.path(), beside), std::vector<std::string>{});
 }
 
+TEST(PdfHelper, KilledLeavesNoScratchFile)
+{
+    const std::string helper =
+        (std::filesystem::path(TOVRIK_LIST_BINARY).parent_path() / "tovrik-list-pdf").string();
+    if (!std::filesystem::exists(helper))
+        GTEST_SKIP() << "built without the Qt program";
+    tovrik::test::ScratchDir dir;
+    tovrik::test::ScratchDir temp;
+    tovrik::test::ScratchDir runtime; // Qt makes one in the temporary folder without it
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "Sub a" + std::to_string(i) + "()\r\n    x = 1\r\nEnd Sub\r\n";
+    const std::string source = dir.write("big.bas", text);
+    const std::string keep = dir.write("keep.pdf", "old");
+    const pid_t pid = tovrik::test::startChild({"/usr/bin/env", "TMPDIR=" + temp.path(),
+                                                "XDG_RUNTIME_DIR=" + runtime.path(), helper,
+                                                "listing", source, "--all", "--pdf", keep},
+                                               "/dev/null", "/dev/null");
+    ASSERT_GT(pid, 0);
+    // Well into the pages, which take seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+    EXPECT_EQ(tovrik::test::entries(temp.path()), std::vector<std::string>{});
+    EXPECT_EQ(tovrik::test::entries(dir.path()), (std::vector<std::string>{"big.bas", "keep.pdf"}));
+    EXPECT_EQ(tovrik::test::readBytes(keep), "old");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, ListingSignal,
                          testing::Values(SignalCase{"SIGINT", SIGINT},
                                          SignalCase{"SIGTERM", SIGTERM},
