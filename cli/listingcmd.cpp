@@ -39,6 +39,8 @@ namespace {
 
 struct ListingInvocation
 {
+    /// The command line as given, "listing" first: the PDF helper runs it unchanged.
+    std::vector<std::string> args;
     std::string file;
     std::vector<std::string> names; // UTF-8
     bool all = false;
@@ -174,28 +176,8 @@ int runPdfHelper(const ListingInvocation &inv, std::ostream &out, std::ostream &
         err << "tovrik-list: --pdf needs tovrik-list-pdf, which is built with the Qt program\n";
         return exitcode::Failed;
     }
-    std::vector<std::string> args{helper, "listing", "--pdf", *inv.pdfFile};
-    const auto flag = [&args](const std::optional<bool> &v, const char *on, const char *off) {
-        if (v)
-            args.push_back(*v ? on : off);
-    };
-    flag(inv.lineNumbers, "--line-numbers", "--no-line-numbers");
-    flag(inv.pagePerProcedure, "--page-per-procedure", "--no-page-per-procedure");
-    flag(inv.sort, "--sort", "--no-sort");
-    for (const auto &[option, value] : {std::pair{"--left-margin", &inv.leftMargin},
-                                        std::pair{"--top-margin", &inv.topMargin}}) {
-        if (*value) {
-            args.push_back(option);
-            args.push_back(**value);
-        }
-    }
-    if (inv.all)
-        args.push_back("--all");
-    if (inv.list)
-        args.push_back("--list");
-    args.push_back("--");
-    args.push_back(inv.file);
-    args.insert(args.end(), inv.names.begin(), inv.names.end());
+    std::vector<std::string> args{helper};
+    args.insert(args.end(), inv.args.begin(), inv.args.end());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -377,9 +359,10 @@ bool isProjectFile(const std::string &path)
 } // namespace
 
 void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values,
-                       const ListerEnv &env)
+                       const ListerEnv &env, const std::vector<std::string> &args)
 {
     auto inv = std::make_shared<ListingInvocation>();
+    inv->args = args;
     Subcommand &sub = commands.emplace_back();
     CLI::App *app = addSubcommand(parent, sub, "listing", "the listing of sections or the list");
     app->add_flag("--all", inv->all);

@@ -8,7 +8,6 @@
 #include <QFontMetricsF>
 #include <QPrinter>
 
-
 #include <algorithm>
 #include <vector>
 
