@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <optional>
+#include <pthread.h>
 #include <random>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -96,9 +96,8 @@ int resolveLinks(const std::string &name, std::string &target)
 class BesideGuard
 {
 public:
-    explicit BesideGuard(const std::string &path)
+    BesideGuard()
     {
-        s_path = path.c_str();
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
             struct sigaction now {};
             now.sa_handler = &BesideGuard::onSignal;
@@ -118,6 +117,24 @@ public:
     }
     BesideGuard(const BesideGuard &) = delete;
     BesideGuard &operator=(const BesideGuard &) = delete;
+
+    /// Creates the file beside with create, with the signals held back until its name is
+    /// known to the handler: a signal in between would leave it.
+    template<typename Create> int create(const std::string &path, const Create &create)
+    {
+        sigset_t held, before;
+        sigemptyset(&held);
+        for (const int signal : kSignals)
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &before);
+        const int fd = create();
+        const int error = errno;
+        if (fd >= 0)
+            s_path = path.c_str();
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        errno = error;
+        return fd;
+    }
 
     /// The file is gone (renamed or removed): nothing to remove any more.
     static void release() { s_path = nullptr; }
@@ -172,18 +189,19 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
     const std::filesystem::path folder = path.parent_path();
     std::random_device random;
     std::string temp;
-    std::optional<BesideGuard> guard;
+    BesideGuard guard;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = (folder / ("." + path.filename().string() + ".tovrik-" +
                           std::to_string(random() % 1000000)))
                    .string();
         // 0666 before the umask, as any new file; a replaced file keeps its mode below.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = guard.create(temp, [&temp] {
+            return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        });
         if (fd < 0 && (errno != EEXIST || attempt == 99))
             return createError(errno, folder);
     }
-    guard.emplace(temp);
     if (old) {
         (void)::fchmod(fd, old->st_mode & 07777);
         (void)::fchown(fd, old->st_uid, old->st_gid);
@@ -202,7 +220,6 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
         ::unlink(temp.c_str());
         return errorFromErrno(failure);
     }
-    guard.reset();
     // Best effort: make the rename itself survive a crash.
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
