@@ -54,7 +54,9 @@ OpenedSource openSource(const std::string &file, std::optional<bool> sort, Progr
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values);
 
 /// listing FILE ...: the program's listing as text, a saved file or a PDF.
+/// args: the whole command line (without the program name), which --pdf hands on to the
+/// helper as it is.
 void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values,
-                       const ListerEnv &env);
+                       const ListerEnv &env, const std::vector<std::string> &args);
 
 } // namespace tovrik

@@ -125,7 +125,7 @@ int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std:
     ValueNames values;
     addScanCommands(app, commands, values);
     addProjectCommand(app, commands, values);
-    addListingCommand(app, commands, values, env);
+    addListingCommand(app, commands, values, env, args);
 
     // Everything after "--" is an operand, whatever it looks like; CLI11 would drop it.
     const auto dashes = std::find(args.begin(), args.end(), std::string("--"));

@@ -2,6 +2,7 @@
 #include "cli/lister.h"
 #include "cli/output.h"
 
+#include "core/files/safefile.h"
 #include "core/listing/listing.h"
 #include "core/listing/pagelayout.h"
 #include "core/listing/projectlisting.h"
@@ -39,6 +40,8 @@ namespace {
 
 struct ListingInvocation
 {
+    /// The command line as given, "listing" first: the PDF helper runs it unchanged.
+    std::vector<std::string> args;
     std::string file;
     std::vector<std::string> names; // UTF-8
     bool all = false;
@@ -73,7 +76,7 @@ class StreamDevice : public ListingDevice
 public:
     explicit StreamDevice(std::ostream &out) : m_out(out) {}
     int startJob() override { return 0; }
-    int emitLine(std::string_view line, int) override
+    int emitLine(std::string_view line, std::size_t) override
     {
         m_text.clear();
         std::size_t pos = 0;
@@ -106,6 +109,8 @@ public:
     explicit GivenName(std::string name) : m_name(std::move(name)) {}
     std::string askFileName() override { return m_name; }
     bool confirmOverwrite(const std::string &) override { return true; }
+    // Never asked: the command refuses such an output before the run (refusedOutput).
+    void refuseName(const std::string &) override {}
 
 private:
     std::string m_name;
@@ -178,28 +183,8 @@ int runPdfHelper(const ListingInvocation &inv, std::ostream &out, std::ostream &
         err << "tovrik-list: --pdf needs tovrik-list-pdf, which is built with the Qt program\n";
         return exitcode::Failed;
     }
-    std::vector<std::string> args{helper, "listing", "--pdf", *inv.pdfFile};
-    const auto flag = [&args](const std::optional<bool> &v, const char *on, const char *off) {
-        if (v)
-            args.push_back(*v ? on : off);
-    };
-    flag(inv.lineNumbers, "--line-numbers", "--no-line-numbers");
-    flag(inv.pagePerProcedure, "--page-per-procedure", "--no-page-per-procedure");
-    flag(inv.sort, "--sort", "--no-sort");
-    for (const auto &[option, value] : {std::pair{"--left-margin", &inv.leftMargin},
-                                        std::pair{"--top-margin", &inv.topMargin}}) {
-        if (*value) {
-            args.push_back(option);
-            args.push_back(**value);
-        }
-    }
-    if (inv.all)
-        args.push_back("--all");
-    if (inv.list)
-        args.push_back("--list");
-    args.push_back("--");
-    args.push_back(inv.file);
-    args.insert(args.end(), inv.names.begin(), inv.names.end());
+    std::vector<std::string> args{helper};
+    args.insert(args.end(), inv.args.begin(), inv.args.end());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -231,6 +216,18 @@ void applyOptions(const ListingInvocation &inv, ProgramState &state)
     if (inv.topMargin)
         parseMillimetres("--top-margin", MarginSide::Top, *inv.topMargin, o.TMargin);
     state.printer = kPdfPageMetrics;
+}
+
+/// The output file (-o or --pdf) is one of the files the run reads: told, and true.
+bool refusedOutput(const ListingInvocation &inv, const std::vector<std::string> &reads,
+                   std::ostream &err)
+{
+    const std::optional<std::string> &output = inv.outFile ? inv.outFile : inv.pdfFile;
+    if (!output || !isFileAmong(*output, reads))
+        return false;
+    err << "tovrik-list: the output is a file the listing reads: " << displayPath(*output)
+        << '\n';
+    return true;
 }
 
 /// One run of the builder onto the output the command line chose.
@@ -265,6 +262,8 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
         return exitcode::Failed;
     }
     applyOptions(inv, state);
+    if (refusedOutput(inv, {inv.file}, err))
+        return exitcode::Failed;
 
     std::vector<std::string> items;
     ListingMode mode = ModeProcedures;
@@ -283,9 +282,7 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     }
 
     SourceCache source(inv.file);
-    const SourceFetcher fetch = [&](std::size_t, std::string_view name) {
-        return source.fetch(name, reporter);
-    };
+    const SourceFetcher fetch = listingFetcher(source, reporter);
     const ListingOutcome outcome = listOnto(inv, env, state, items, mode, fetch, reporter, out, err);
     printMessages(reporter.messages(), err);
     return outcome.status == ListingStatus::Done ? exitcode::Done : exitcode::Failed;
@@ -335,6 +332,12 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     loadListerSettings(state, inv.sort, reporter);
     applyOptions(inv, state);
 
+    std::vector<std::string> reads{inv.file};
+    for (const ResolvedMember &m : sourceMembers(record))
+        reads.push_back(m.path);
+    if (refusedOutput(inv, reads, err))
+        return exitcode::Failed;
+
     ProjectListing project(record, state.options);
     const auto notes = [&project] {
         std::string text;
@@ -370,9 +373,10 @@ bool isProjectFile(const std::string &path)
 } // namespace
 
 void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values,
-                       const ListerEnv &env)
+                       const ListerEnv &env, const std::vector<std::string> &args)
 {
     auto inv = std::make_shared<ListingInvocation>();
+    inv->args = args;
     Subcommand &sub = commands.emplace_back();
     CLI::App *app = addSubcommand(parent, sub, "listing", "the listing of sections or the list");
     app->add_flag("--all", inv->all);

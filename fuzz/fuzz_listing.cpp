@@ -24,12 +24,12 @@ namespace {
 class RecordingDevice : public ListingDevice
 {
 public:
-    std::vector<std::pair<std::string, int>> lines;
+    std::vector<std::pair<std::string, std::size_t>> lines;
     int items = 0;
     bool finished = false;
 
     int startJob() override { return 0; }
-    int emitLine(std::string_view line, int pieces) override
+    int emitLine(std::string_view line, std::size_t pieces) override
     {
         lines.emplace_back(line, pieces);
         return 0;
@@ -114,10 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // WrapLine alone, on the text as one line.
     const std::string line = StripCrLf(text);
-    std::int16_t pieces = 0;
+    std::size_t pieces = 0;
     const std::string wrapped = WrapLine(state, line, indent, extra, pieces);
     const auto cut = piecesOf(wrapped);
-    TOVRIK_FUZZ_CHECK(static_cast<std::size_t>(pieces) == cut.size());
+    TOVRIK_FUZZ_CHECK(pieces == cut.size());
     const int w = wrapWidth(state, indent, extra);
     checkPieces(line, cut, "", std::string(std::max<int>(indent, 0), ' '), w, 0);
 
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < sourceLines.size(); ++i) {
         const auto &[emitted, count] = device.lines[i];
         const auto parts = piecesOf(emitted);
-        TOVRIK_FUZZ_CHECK(static_cast<std::size_t>(count) == parts.size());
+        TOVRIK_FUZZ_CHECK(count == parts.size());
         const std::string firstLead =
             marginSpaces + (state.options.ListNo ? NumberField(i + 1) : std::string());
         checkPieces(sourceLines[i], parts, firstLead, lead, listWrap, columns);

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <pthread.h>
 #include <random>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -88,6 +90,75 @@ int resolveLinks(const std::string &name, std::string &target)
     return ELOOP;
 }
 
+/// While a file beside its target exists, SIGINT, SIGTERM and SIGHUP remove it first, then
+/// end the program as they would have (a signal that is ignored stays ignored). The file
+/// beside cannot be unnamed: it must get the target's name by a rename.
+class BesideGuard
+{
+public:
+    BesideGuard()
+    {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            struct sigaction now {};
+            now.sa_handler = &BesideGuard::onSignal;
+            sigemptyset(&now.sa_mask);
+            m_installed[i] = ::sigaction(kSignals[i], nullptr, &s_old[i]) == 0 &&
+                             s_old[i].sa_handler != SIG_IGN &&
+                             ::sigaction(kSignals[i], &now, nullptr) == 0;
+        }
+    }
+    ~BesideGuard()
+    {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            if (m_installed[i])
+                ::sigaction(kSignals[i], &s_old[i], nullptr);
+        }
+        s_path = nullptr;
+    }
+    BesideGuard(const BesideGuard &) = delete;
+    BesideGuard &operator=(const BesideGuard &) = delete;
+
+    /// Creates the file beside with create, with the signals held back until its name is
+    /// known to the handler: a signal in between would leave it.
+    template<typename Create> int create(const std::string &path, const Create &create)
+    {
+        sigset_t held, before;
+        sigemptyset(&held);
+        for (const int signal : kSignals)
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &before);
+        const int fd = create();
+        const int error = errno;
+        if (fd >= 0)
+            s_path = path.c_str();
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        errno = error;
+        return fd;
+    }
+
+    /// The file is gone (renamed or removed): nothing to remove any more.
+    static void release() { s_path = nullptr; }
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+    static void onSignal(int signal)
+    {
+        if (const char *path = s_path)
+            ::unlink(path);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            if (kSignals[i] == signal)
+                ::sigaction(signal, &s_old[i], nullptr);
+        }
+        // Blocked until this handler returns, then handled as before.
+        ::raise(signal);
+    }
+
+    static inline const char *volatile s_path = nullptr;
+    static inline struct sigaction s_old[std::size(kSignals)] = {};
+    bool m_installed[std::size(kSignals)] = {};
+};
+
 /// The error number for a failure to create a file in folder.
 int createError(int e, const std::filesystem::path &folder)
 {
@@ -118,13 +189,16 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
     const std::filesystem::path folder = path.parent_path();
     std::random_device random;
     std::string temp;
+    BesideGuard guard;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = (folder / ("." + path.filename().string() + ".tovrik-" +
                           std::to_string(random() % 1000000)))
                    .string();
         // 0666 before the umask, as any new file; a replaced file keeps its mode below.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = guard.create(temp, [&temp] {
+            return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        });
         if (fd < 0 && (errno != EEXIST || attempt == 99))
             return createError(errno, folder);
     }
@@ -142,6 +216,8 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
         failure = errno;
     if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
         failure = errno;
+    else if (failure == 0)
+        BesideGuard::release();
     if (failure != 0) {
         ::unlink(temp.c_str());
         return errorFromErrno(failure);
@@ -210,6 +286,19 @@ bool somethingExistsAt(const std::string &name)
 {
     struct stat st {};
     return ::lstat(name.c_str(), &st) == 0;
+}
+
+bool isFileAmong(const std::string &name, const std::vector<std::string> &files)
+{
+    struct stat out {};
+    if (::stat(name.c_str(), &out) != 0)
+        return false;
+    for (const std::string &file : files) {
+        struct stat in {};
+        if (::stat(file.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            return true;
+    }
+    return false;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrik {
 
@@ -46,5 +47,10 @@ int replaceFileWith(const std::string &name, std::string_view bytes);
 
 /// True when something exists at name: a file of any kind, readable or not, or a link.
 bool somethingExistsAt(const std::string &name);
+
+/// True when name, links followed, is one of files (the same device and inode, by whatever
+/// path): an output that must not replace a file the run reads. Names that do not exist are
+/// none of them.
+bool isFileAmong(const std::string &name, const std::vector<std::string> &files);
 
 } // namespace tovrik

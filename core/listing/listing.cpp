@@ -130,7 +130,7 @@ std::string NumberField(std::size_t n)
 }
 
 void forEachListingLine(const ProgramState &state, std::string_view text,
-                        const std::function<void(std::string_view, int)> &take)
+                        const std::function<void(std::string_view, std::size_t)> &take)
 {
     const int margin = MarginChars(state);
     const auto wrapIndent = static_cast<std::int16_t>(std::min(margin + IndentExtra, 32767));
@@ -154,7 +154,7 @@ void forEachListingLine(const ProgramState &state, std::string_view text,
         out.resize(prefix);
         if (numbered)
             appendNumberField(out, n);
-        std::int16_t pieces = 1;
+        std::size_t pieces = 1;
         if (line.size() <= fits)
             out += line;
         else
@@ -212,6 +212,11 @@ ListingOutcome PrintListing(ProgramState &state, const std::vector<std::string> 
                 device.abortJob();
                 return {ListingStatus::TooLarge, err::StringTooLong, done};
             }
+            // Listing on would pass a section that could not be read off as an empty one.
+            if (fetched.status == SourceStatus::ReadFailed) {
+                device.abortJob();
+                return {ListingStatus::Failed, fetched.error, done};
+            }
             text = fetched.text;
         } else {
             std::string_view label;
@@ -222,7 +227,7 @@ ListingOutcome PrintListing(ProgramState &state, const std::vector<std::string> 
 
         int error = device.prepareItem();
         if (!error) {
-            forEachListingLine(state, text, [&](std::string_view line, int pieces) {
+            forEachListingLine(state, text, [&](std::string_view line, std::size_t pieces) {
                 if (error)
                     return;
                 error = device.emitLine(line, pieces);

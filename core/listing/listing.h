@@ -41,7 +41,7 @@ public:
     virtual int startJob() = 0;
     virtual int prepareItem() { return 0; }
     /// line holds every piece of one source line; pieces after the first follow CR LF.
-    virtual int emitLine(std::string_view line, int pieces) = 0;
+    virtual int emitLine(std::string_view line, std::size_t pieces) = 0;
     virtual int endOfItem() = 0;
     /// The run went through: print the document, or save the file.
     virtual int finishJob() = 0;
@@ -72,7 +72,7 @@ enum class ListingStatus {
     Busy,      ///< a listing was already running: nothing done
     Cancelled, ///< cancelled between items
     TooLarge,  ///< an item was over 32K (reported)
-    Failed,    ///< a device step failed (reported with its error number)
+    Failed,    ///< a device step failed, or an item could not be read (reported)
 };
 
 struct ListingOutcome
@@ -102,7 +102,7 @@ std::string NumberField(std::size_t n);
 /// Builds the listing lines of one text, numbered from 1, and hands each to take
 /// (line, pieces). Every line counts, a last one without CR LF included.
 void forEachListingLine(const ProgramState &state, std::string_view text,
-                        const std::function<void(std::string_view, int)> &take);
+                        const std::function<void(std::string_view, std::size_t)> &take);
 
 /// The file name the cancel box shows for a ModeText item: between the last path
 /// separator and the first " -"; nothing (false) when there is no such part.

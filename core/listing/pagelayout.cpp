@@ -65,11 +65,13 @@ int PagedDevice::inkPage()
     return 0;
 }
 
-int PagedDevice::emitLine(std::string_view line, int pieces)
+int PagedDevice::emitLine(std::string_view line, std::size_t pieces)
 {
     const double charHeight = m_metrics.CharHeight;
     // A folded line that would run past the foot goes to the next page whole.
-    if (pieces > 1 && m_inked && m_pageLine + pieces - 1 > m_linesPerPage)
+    // Past a billion pieces the page has long broken anyway; the count stays an int here.
+    const int count = static_cast<int>(std::min<std::size_t>(pieces, 1u << 30));
+    if (count > 1 && m_inked && m_pageLine + count - 1 > m_linesPerPage)
         breakPage();
     std::size_t pos = 0;
     for (;;) {
@@ -93,8 +95,8 @@ int PagedDevice::emitLine(std::string_view line, int pieces)
     if (m_pageLine >= m_linesPerPage) {
         breakPage();
     } else {
-        m_pageLine += pieces;
-        m_linesPerPage -= pieces - 1;
+        m_pageLine += count;
+        m_linesPerPage -= count - 1;
     }
     return 0;
 }

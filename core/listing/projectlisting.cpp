@@ -7,20 +7,6 @@
 
 namespace tovrik {
 
-namespace {
-
-/// Keeps what the core says about one member or section, for its note.
-class NoteReporter : public Reporter
-{
-public:
-    void showMessage(const Message &message) override { messages.push_back(message); }
-    void setBusy(bool) override {}
-
-    std::vector<Message> messages;
-};
-
-} // namespace
-
 ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options)
 {
     for (const ResolvedMember &m : sourceMembers(record)) {
@@ -28,7 +14,7 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
             m_notes.push_back({m.path, {}, true, {}});
             continue;
         }
-        NoteReporter reporter;
+        HeldMessages reporter;
         OpenedSource opened = openSourceFile(m.path, options, reporter);
         if (!opened.ok()) {
             m_notes.push_back({m.path, {}, false, std::move(reporter.messages)});
@@ -49,19 +35,28 @@ SourceText ProjectListing::fetch(std::size_t index)
     if (index >= m_items.size())
         return {};
     const std::size_t member = m_owner[index];
+    if (member == m_unreadable)
+        return {};
     // One source cache at a time: the member changes only between two of its runs of
     // sections.
     if (member != m_cachedMember) {
         m_source.emplace(m_paths[member]);
         m_cachedMember = member;
     }
-    NoteReporter reporter;
+    HeldMessages reporter;
     SourceText text = m_source->fetch(m_items[index], reporter);
+    if (text.status == SourceStatus::ReadFailed) {
+        // The member's other sections would only fail the same way: one note for it all.
+        m_notes.push_back({m_paths[member], {}, false, std::move(reporter.messages)});
+        m_incomplete = true;
+        m_unreadable = member;
+        return {};
+    }
     if (!reporter.messages.empty()) {
         m_notes.push_back({m_paths[member], m_items[index], false, std::move(reporter.messages)});
         m_incomplete = true;
     }
-    if (text.status == SourceStatus::TooLarge || text.status == SourceStatus::ReadFailed)
+    if (text.status == SourceStatus::TooLarge)
         return {};
     return text;
 }

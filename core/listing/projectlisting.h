@@ -28,7 +28,9 @@ struct ProjectListingNote
 /// The items of a project's listing and their texts. A missing member is noted and skipped.
 /// A member that is there but cannot be listed (refused, unreadable, a section over 32K) is
 /// noted with the reason and left out, or that section is, so one bad file does not cost the
-/// listing of the rest; incomplete() then says so.
+/// listing of the rest; incomplete() then says so. A member whose file cannot be read while
+/// its sections are listed (gone, out of memory) is noted once and its other sections are
+/// passed over.
 class ProjectListing
 {
 public:
@@ -54,6 +56,7 @@ private:
     std::vector<ProjectListingNote> m_notes;
     bool m_incomplete = false;
     std::size_t m_cachedMember = 0;
+    std::size_t m_unreadable = static_cast<std::size_t>(-1); ///< the member that failed a read
     std::optional<SourceCache> m_source;
 };
 

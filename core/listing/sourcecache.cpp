@@ -1,10 +1,15 @@
 #include "core/listing/sourcecache.h"
 
 #include "core/project/filekinds.h"
+#include "core/reporter.h"
+#include "core/text/codec.h"
+#include "core/text/errors.h"
 #include "core/source/proctable.h"
 #include "core/text/sjistext.h"
 
+#include <new>
 #include <sys/stat.h>
+#include <vector>
 
 namespace tovrik {
 namespace {
@@ -37,13 +42,21 @@ bool SourceCache::load()
     // Taken before the read: a change while reading makes the next call read again.
     if (!statOf(m_path, m_size, m_mtime))
         return false;
-    m_file = readWholeFile(m_path);
-    if (!m_file.ok())
+    try {
+        m_file = readWholeFile(m_path);
+        if (!m_file.ok())
+            return false;
+        m_index.emplace(m_file.bytes, hasObjectDefinition(fileKindOf(FileExtensionOf(m_path))));
+        for (std::size_t i = 0; i < m_index->size(); ++i) {
+            if ((*m_index)[i].kind == SectionKind::Procedure)
+                m_byName.try_emplace(m_index->name(i), i);
+        }
+    } catch (const std::bad_alloc &) {
+        // The extraction below tries once more on its own and says what it met.
+        m_byName.clear();
+        m_index.reset();
+        m_file = {};
         return false;
-    m_index.emplace(m_file.bytes, hasObjectDefinition(fileKindOf(FileExtensionOf(m_path))));
-    for (std::size_t i = 0; i < m_index->size(); ++i) {
-        if ((*m_index)[i].kind == SectionKind::Procedure)
-            m_byName.try_emplace(m_index->name(i), i);
     }
     ++m_loads;
     m_loaded = true;
@@ -67,6 +80,24 @@ SourceText SourceCache::fetch(std::string_view name, Reporter &reporter)
     if (found == m_byName.end())
         return {};
     return GetSectionSource(*m_index, found->second, m_path, reporter);
+}
+
+SourceFetcher listingFetcher(SourceCache &cache, Reporter &reporter)
+{
+    return [&cache, &reporter](std::size_t, std::string_view name) {
+        HeldMessages held;
+        SourceText text = cache.fetch(name, held);
+        if (text.status == SourceStatus::ReadFailed) {
+            std::string said = readerErrorText(text.error);
+            said += "\r\n" + displayPath(cache.path()) + "\r\n";
+            appendCp932AsUtf8(said, Trim(name));
+            reporter.showMessage({said, kAppTitle, MessageIcon::None});
+            return text;
+        }
+        for (const Message &m : held.messages)
+            reporter.showMessage(m);
+        return text;
+    };
 }
 
 } // namespace tovrik

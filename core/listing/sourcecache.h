@@ -2,8 +2,10 @@
 // The sections of one source file for a listing of many of them: the file is read and its
 // sections indexed once, and read again only when it changes.
 
+#include "core/listing/listing.h"
 #include "core/source/extract.h"
 #include "core/source/sectionindex.h"
+#include "core/reporter.h"
 #include "core/text/textfile.h"
 
 #include <ctime>
@@ -11,10 +13,19 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tovrik {
 
-class Reporter;
+/// Keeps what the core says, for a caller that decides afterwards how to tell it.
+class HeldMessages : public Reporter
+{
+public:
+    void showMessage(const Message &message) override { messages.push_back(message); }
+    void setBusy(bool) override {}
+
+    std::vector<Message> messages;
+};
 
 class SourceCache
 {
@@ -28,6 +39,7 @@ public:
 
     /// Times the file was read and indexed (for tests).
     int loads() const { return m_loads; }
+    const std::string &path() const { return m_path; }
 
 private:
     bool fresh() const;
@@ -43,5 +55,10 @@ private:
     std::unordered_map<std::string_view, std::size_t> m_byName;
     int m_loads = 0;
 };
+
+/// The fetcher of a listing of cache's file. A section that cannot be read is told in one
+/// message, the reader's with the file and the section named below it; the listing then
+/// stops (PrintListing ends on a read failure).
+SourceFetcher listingFetcher(SourceCache &cache, Reporter &reporter);
 
 } // namespace tovrik

@@ -1,5 +1,6 @@
 #include "core/listing/textdevice.h"
 
+#include "core/text/codec.h"
 #include "core/text/errors.h"
 
 #include <sys/stat.h>
@@ -14,13 +15,18 @@ std::string overwriteQuestion(const std::string &name)
     return name + " はすでに存在しています．\r\n上書きしますか？";
 }
 
+std::string sameFileText(const std::string &name)
+{
+    return "出力先が読み込むファイルと同じです.\r\n" + displayPath(name);
+}
+
 int TextFileDevice::startJob()
 {
     m_saved.clear();
     return m_temp.open();
 }
 
-int TextFileDevice::emitLine(std::string_view line, int /*pieces*/)
+int TextFileDevice::emitLine(std::string_view line, std::size_t /*pieces*/)
 {
     if (const int e = m_temp.write(line))
         return e;
@@ -35,12 +41,16 @@ int TextFileDevice::finishJob()
     int result = 0;
     if (!name.empty()) {
         struct stat st {};
-        if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             result = err::PathFileAccess;
-        else if (!somethingExistsAt(name) || m_prompt.confirmOverwrite(name))
-            result = replaceFileFrom(name, m_temp.fd());
-        else
+        } else if (isFileAmong(name, m_readFiles)) {
+            m_prompt.refuseName(name);
             result = -1;
+        } else if (!somethingExistsAt(name) || m_prompt.confirmOverwrite(name)) {
+            result = replaceFileFrom(name, m_temp.fd());
+        } else {
+            result = -1;
+        }
         if (result == 0)
             m_saved = name;
     }

@@ -6,6 +6,7 @@
 #include "core/files/safefile.h"
 
 #include <string>
+#include <vector>
 
 namespace tovrik {
 
@@ -18,10 +19,14 @@ public:
     virtual std::string askFileName() = 0;
     /// Something exists at name: may it be replaced?
     virtual bool confirmOverwrite(const std::string &name) = 0;
+    /// name is a file the listing reads: say that it is not saved.
+    virtual void refuseName(const std::string &name) = 0;
 };
 
 /// The overwrite question (UTF-8) about the native path name.
 std::string overwriteQuestion(const std::string &name);
+/// The refusal of an output that is a file the listing reads (UTF-8), with the native path.
+std::string sameFileText(const std::string &name);
 /// Its title, and the prompt of the file-name input box (UTF-8).
 extern const char *const kOverwriteTitle;
 extern const char *const kSavePrompt;
@@ -33,10 +38,13 @@ public:
     explicit TextFileDevice(SavePrompt &prompt) : m_prompt(prompt) {}
 
     int startJob() override;
-    int emitLine(std::string_view line, int pieces) override;
+    int emitLine(std::string_view line, std::size_t pieces) override;
     int endOfItem() override { return 0; }
     int finishJob() override;
     void abortJob() override;
+
+    /// Files the listing reads: a name that is one of them is refused, never replaced.
+    void setReadFiles(std::vector<std::string> files) { m_readFiles = std::move(files); }
 
     /// The name the listing was saved under; empty when nothing was saved.
     const std::string &savedName() const { return m_saved; }
@@ -45,6 +53,7 @@ private:
     SavePrompt &m_prompt;
     PrivateTempFile m_temp;
     std::string m_saved;
+    std::vector<std::string> m_readFiles;
 };
 
 } // namespace tovrik

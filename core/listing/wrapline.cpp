@@ -18,7 +18,7 @@ int wrapWidth(const ProgramState &state, int indent, int extra)
 }
 
 std::string WrapLine(const ProgramState &state, std::string_view text, std::int16_t indent,
-                     std::int16_t extra, std::int16_t &pieces)
+                     std::int16_t extra, std::size_t &pieces)
 {
     pieces = 1;
     const int w = wrapWidth(state, indent, extra);
@@ -30,7 +30,7 @@ std::string WrapLine(const ProgramState &state, std::string_view text, std::int1
     std::string out;
     out.reserve(text.size() + text.size() / static_cast<std::size_t>(w) * continuation.size());
     std::size_t i = 0;
-    int count = 0;
+    std::size_t count = 0;
     while (i < text.size()) {
         if (count > 0)
             out += continuation;
@@ -47,7 +47,7 @@ std::string WrapLine(const ProgramState &state, std::string_view text, std::int1
         out.append(text.substr(pieceStart, i - pieceStart));
         ++count;
     }
-    pieces = static_cast<std::int16_t>(std::min(count, 32767));
+    pieces = count;
     return out;
 }
 

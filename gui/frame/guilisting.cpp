@@ -1,9 +1,12 @@
 #include "gui/frame/guilisting.h"
 
+#include "core/files/safefile.h"
 #include "core/listing/pagelayout.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
 #include "core/programstate.h"
+#include "core/reporter.h"
+#include "core/text/errors.h"
 #include "gui/app/printermetrics.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
@@ -75,10 +78,18 @@ private:
     QElapsedTimer m_sincePump;
 };
 
+void refuseOutput(Reporter &reporter, const std::string &name)
+{
+    reporter.showMessage({sameFileText(name), kErrorMessageTitle, MessageIcon::Exclamation});
+}
+
 class GuiSavePrompt : public SavePrompt
 {
 public:
-    GuiSavePrompt(ProgramState &state, QWidget *parent) : m_state(state), m_parent(parent) {}
+    GuiSavePrompt(ProgramState &state, Reporter &reporter, QWidget *parent)
+        : m_state(state), m_reporter(reporter), m_parent(parent)
+    {
+    }
     std::string askFileName() override { return PromptFileName(m_state, kSavePrompt, m_parent); }
     bool confirmOverwrite(const std::string &name) override
     {
@@ -88,9 +99,11 @@ public:
                         QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes;
     }
+    void refuseName(const std::string &name) override { refuseOutput(m_reporter, name); }
 
 private:
     ProgramState &m_state;
+    Reporter &m_reporter;
     QWidget *m_parent;
 };
 
@@ -105,14 +118,14 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     Reporter &reporter = workspace.reporter();
     QWidget *parent = workspace.frameWindow();
     SourceCache source(path);
-    const SourceFetcher fetch = [&](std::size_t, std::string_view name) {
-        return source.fetch(name, reporter);
-    };
+    const SourceFetcher fetch = listingFetcher(source, reporter);
     GuiHost host(state, parent);
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
-        GuiSavePrompt prompt(state, parent);
+        GuiSavePrompt prompt(state, reporter, parent);
         TextFileDevice device(prompt);
+        if (!path.empty())
+            device.setReadFiles({path});
         return PrintListing(state, items, mode, fetch, device, host, reporter);
     }
     QString file = pdfPath;
@@ -122,6 +135,10 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
                                             QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
             return {ListingStatus::Cancelled, 0, 0};
+    }
+    if (!file.isEmpty() && !path.empty() && isFileAmong(toNativePath(file), {path})) {
+        refuseOutput(reporter, toNativePath(file));
+        return {ListingStatus::Cancelled, 0, 0};
     }
     if (!file.isEmpty()) {
         // Like paper: the pages of a cancelled run are kept.

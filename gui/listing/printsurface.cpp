@@ -8,10 +8,6 @@
 #include <QFontMetricsF>
 #include <QPrinter>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -105,9 +101,10 @@ PdfFileSurface::PdfFileSurface(std::string target, bool keepPartial)
 
 int PdfFileSurface::begin()
 {
-    if (!m_scratch.open())
-        return errorFromErrno(errno);
-    setUpPdfPrinter(m_printer, m_scratch.fileName());
+    if (const int e = m_scratch.open())
+        return e;
+    // The PDF writer opens its output by name: the scratch file's name through our own fd.
+    setUpPdfPrinter(m_printer, QStringLiteral("/proc/self/fd/%1").arg(m_scratch.fd()));
     return m_pages.begin();
 }
 
@@ -115,11 +112,8 @@ int PdfFileSurface::end()
 {
     if (const int e = m_pages.end())
         return e;
-    const int fd = ::open(QFile::encodeName(m_scratch.fileName()).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errorFromErrno(errno);
-    const int e = replaceFileFrom(m_target, fd);
-    ::close(fd);
+    const int e = replaceFileFrom(m_target, m_scratch.fd());
+    m_scratch.close();
     return e;
 }
 

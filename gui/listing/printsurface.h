@@ -1,12 +1,12 @@
 #pragma once
 // The printed page of a listing, drawn with QPainter on a printer or a PDF file.
 
+#include "core/files/safefile.h"
 #include "core/listing/pagelayout.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 #include <string>
 
@@ -34,8 +34,9 @@ private:
     double m_ascent = 0;
 };
 
-/// An A4 PDF file of the printer's layout. It is made in a scratch file and then given its
-/// name, so an old file of that name stays whole until the new one is complete.
+/// An A4 PDF file of the printer's layout. It is made in an unnamed scratch file (nothing is
+/// left behind, however the program ends) and then given its name, so an old file of that
+/// name stays whole until the new one is complete.
 class PdfFileSurface : public PageSurface
 {
 public:
@@ -51,7 +52,7 @@ public:
 private:
     std::string m_target;
     bool m_keepPartial;
-    QTemporaryFile m_scratch;
+    PrivateTempFile m_scratch;
     QPrinter m_printer;
     PrintSurface m_pages;
 };

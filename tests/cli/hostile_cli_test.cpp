@@ -108,4 +108,61 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"json_scan", {"scan", "@many.bas", "--json"}, 64, true},
                     LimitCase{"json_project", {"project", "@many.vbp", "--json"}, 64, true}));
 
+/// A file whose list scan reads it a little at a time, while its listing holds it whole:
+/// 24 MB of short lines after one procedure.
+std::string shortLines(const tovrik::test::ScratchDir &dir, const std::string &name)
+{
+    std::string text = "Sub A()\r\nEnd Sub\r\n";
+    text.reserve(24u << 20);
+    while (text.size() < (24u << 20))
+        text += "'\r\n";
+    return dir.write(name, text);
+}
+
+/// tovrik-list with argv under a limit of limitMb, stderr to err.
+tovrik::test::ChildRun runLimited(long limitMb, const std::vector<std::string> &args,
+                                  const std::string &err)
+{
+    std::vector<std::string> argv{
+        "/bin/sh", "-c", "ulimit -v " + std::to_string(limitMb * 1024) + " && exec \"$0\" \"$@\"",
+        TOVRIK_LIST_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return tovrik::test::runChild(argv, "/dev/null", err);
+}
+
+TEST(ListingOutOfMemory, ReadFailureKeepsTheTargetAndIsStatusOne)
+{
+    if (tovrik::test::kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer needs more address space than any limit";
+    tovrik::test::ScratchDir dir;
+    const std::string source = shortLines(dir, "lines.bas");
+    const std::string keep = dir.write("keep.txt", "old listing\n");
+    tovrik::test::ScratchDir out;
+    const auto run = runLimited(12, {"listing", source, "A", "-o", keep}, out.path("err"));
+    EXPECT_EQ(run.status, tovrik::exitcode::Failed);
+    EXPECT_EQ(tovrik::test::readBytes(out.path("err")),
+              "エラー 7 が発生しました.\n" + source + "\nA\n");
+    EXPECT_EQ(tovrik::test::readBytes(keep), "old listing\n");
+    EXPECT_EQ(tovrik::test::entries(dir.path()), (std::vector<std::string>{"keep.txt", "lines.bas"}));
+}
+
+TEST(ListingOutOfMemory, ProjectMemberThatCannotBeReadIsNamedOnceAndSkipped)
+{
+    if (tovrik::test::kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer needs more address space than any limit";
+    tovrik::test::ScratchDir dir;
+    const std::string big = shortLines(dir, "big.bas");
+    dir.write("small.bas", "Sub S()\r\nEnd Sub\r\n");
+    const std::string project =
+        dir.write("p.vbp", "Module=Big; big.bas\r\nModule=Small; small.bas\r\n");
+    const std::string keep = dir.write("keep.txt", "old listing\n");
+    tovrik::test::ScratchDir out;
+    const auto run = runLimited(12, {"listing", project, "--all", "--no-sort", "-o", keep},
+                                out.path("err"));
+    EXPECT_EQ(run.status, tovrik::exitcode::Failed) << "the listing is incomplete";
+    EXPECT_EQ(tovrik::test::readBytes(out.path("err")),
+              "tovrik-list: " + big + ": エラー 7 が発生しました.\n");
+    EXPECT_EQ(tovrik::test::readBytes(keep), "000001 : Sub S()\r\n000002 : End Sub\r\n");
+}
+
 } // namespace

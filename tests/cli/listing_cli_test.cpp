@@ -302,6 +302,58 @@ TEST_F(ListingCommand, PdfThroughTheQtHelper)
 }
 
 
+struct SameFileCase
+{
+    const char *name;
+    std::vector<std::string> args; ///< "@name" stands for that file's path in the folder
+    std::string output;            ///< the file named as the output, which must stay as it is
+};
+std::ostream &operator<<(std::ostream &out, const SameFileCase &c)
+{
+    return out << c.name;
+}
+
+class ListingSameFile : public ListingCommand, public testing::WithParamInterface<SameFileCase>
+{
+};
+
+TEST_P(ListingSameFile, OutputThatTheRunReadsIsRefused)
+{
+    const auto &c = GetParam();
+    write("p.vbp", "Type=Exe\r\nModule=M; m.bas\r\nModule=Two; two.bas\r\n");
+    std::filesystem::create_symlink("m.bas", path("link.txt"));
+    const std::string before = slurp(path(c.output));
+    std::vector<std::string> args;
+    for (const std::string &a : c.args)
+        args.push_back(a.starts_with("@") ? path(a.substr(1)) : a);
+    const Outcome r = run(args);
+    if (r.err.find("needs tovrik-list-pdf") != std::string::npos)
+        GTEST_SKIP() << "built without the Qt program";
+    EXPECT_EQ(r.status, 1);
+    // The PDF helper writes its message on this process's stderr, not into r.err.
+    if (args[args.size() - 2] != "--pdf") {
+        EXPECT_EQ(r.err, "tovrik-list: the output is a file the listing reads: " + args.back() +
+                             "\n");
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(slurp(path(c.output)), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir),
+                            std::filesystem::directory_iterator()),
+              5)
+        << "nothing left beside the files";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingSameFile,
+    testing::Values(SameFileCase{"the_source", {"@m.bas", "--all", "-o", "@m.bas"}, "m.bas"},
+                    SameFileCase{"a_link_to_it", {"@m.bas", "Beta", "-o", "@link.txt"}, "m.bas"},
+                    SameFileCase{"the_source_as_pdf", {"@m.bas", "--all", "--pdf", "@m.bas"},
+                                 "m.bas"},
+                    SameFileCase{"the_project", {"@p.vbp", "--all", "-o", "@p.vbp"}, "p.vbp"},
+                    SameFileCase{"a_member", {"@p.vbp", "--all", "-o", "@two.bas"}, "two.bas"},
+                    SameFileCase{"a_member_as_pdf", {"@p.vbp", "--all", "--pdf", "@two.bas"},
+                                 "two.bas"}));
+
 class ProjectListing : public ListingCommand
 {
 protected:

@@ -18,7 +18,7 @@ class RecordingDevice : public ListingDevice
 public:
     int startJob() override { return log("start"), startError; }
     int prepareItem() override { return log("prepare"), 0; }
-    int emitLine(std::string_view line, int pieces) override
+    int emitLine(std::string_view line, std::size_t pieces) override
     {
         lines.emplace_back(line);
         log("line " + std::to_string(pieces));
@@ -66,10 +66,11 @@ ProgramState pageState(int pageColumns, bool listNo, int lMargin)
     return s;
 }
 
-std::vector<std::pair<std::string, int>> listingLines(const ProgramState &s, std::string_view text)
+std::vector<std::pair<std::string, std::size_t>> listingLines(const ProgramState &s,
+                                                            std::string_view text)
 {
-    std::vector<std::pair<std::string, int>> out;
-    forEachListingLine(s, text, [&](std::string_view l, int p) { out.emplace_back(l, p); });
+    std::vector<std::pair<std::string, std::size_t>> out;
+    forEachListingLine(s, text, [&](std::string_view l, std::size_t p) { out.emplace_back(l, p); });
     return out;
 }
 
@@ -80,7 +81,7 @@ struct LineCase
     bool listNo;
     int lMargin;
     std::string text;
-    std::vector<std::pair<std::string, int>> expected;
+    std::vector<std::pair<std::string, std::size_t>> expected;
 };
 std::ostream &operator<<(std::ostream &out, const LineCase &c) { return out << c.name; }
 
@@ -138,7 +139,7 @@ TEST(ListingLines, PiecesRebuildTheLine)
                                    (numbered ? NumberField(1) : "");
         const std::string indent(static_cast<std::size_t>(MarginChars(s) + IndentExtra), ' ');
         std::string rebuilt;
-        int pieces = 0;
+        std::size_t pieces = 0;
         std::size_t pos = 0;
         for (;;) {
             const std::size_t end = got[0].first.find("\r\n", pos);

@@ -45,21 +45,15 @@ public:
         questions.push_back(n);
         return yes;
     }
+    void refuseName(const std::string &n) override { refused.push_back(n); }
     std::string name;
     bool yes = true;
     int asked = 0;
     std::vector<std::string> questions;
+    std::vector<std::string> refused;
 };
 
-/// Files of the folder, hidden ones included: a leftover temporary file shows here.
-std::vector<std::string> entries(const std::string &folder)
-{
-    std::vector<std::string> out;
-    for (const auto &e : std::filesystem::directory_iterator(folder))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using tovrik::test::entries;
 
 int save(ScriptedPrompt &prompt, std::string &savedName)
 {

@@ -16,7 +16,7 @@ struct WrapCase
     int extra;
     std::string text;
     std::string expected;
-    int pieces;
+    std::size_t pieces;
 };
 std::ostream &operator<<(std::ostream &out, const WrapCase &c) { return out << c.name; }
 
@@ -29,7 +29,7 @@ TEST_P(WrapLineTest, CutsByColumns)
     state.printer.CharWidth = 120;
     state.printer.PageWidth = c.pageColumns * 120 + 50; // the fraction is dropped
     state.options.ListNo = c.listNo;
-    std::int16_t pieces = -1;
+    std::size_t pieces = 0;
     EXPECT_EQ(WrapLine(state, c.text, static_cast<std::int16_t>(c.indent),
                        static_cast<std::int16_t>(c.extra), pieces),
               c.expected);
@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrapLineTest, testing::Values(
 TEST(WrapLine, UnknownMetricsLeaveTheLineWhole)
 {
     ProgramState state; // CharWidth 0: no printer measured
-    std::int16_t pieces = 0;
+    std::size_t pieces = 0;
     EXPECT_EQ(WrapLine(state, std::string(500, 'x'), 0, 0, pieces), std::string(500, 'x'));
-    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(pieces, 1u);
 }
 
 } // namespace

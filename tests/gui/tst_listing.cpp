@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -263,6 +264,62 @@ private slots:
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"two.bas"}));
         QVERIFY(f.reporter.messages.empty());
+    }
+
+    void sourceRemovedDuringTheRunSavesNothing()
+    {
+        Fixture f;
+        QObject guard; // its timers, which see f, go before f does
+        f.state.options.OutputDev = true;
+        const std::string file =
+            f.write("three.bas", "Sub A()\r\nEnd Sub\r\nSub B()\r\nEnd Sub\r\nSub C()\r\nEnd Sub\r\n");
+        f.open(file);
+        const std::string saved = f.write("old.txt", "old");
+        // The run lets events through as it starts: the file goes before its first section.
+        QTimer::singleShot(0, &guard, [file] { std::remove(file.c_str()); });
+        bool asked = false;
+        answerLater(&guard, [&] {
+            if (auto *box = qobject_cast<FileNameInputBox *>(QApplication::activeModalWidget())) {
+                asked = true;
+                box->reject();
+                return true;
+            }
+            return !f.state.ListingBusy;
+        });
+        const auto out = printListing(*f.form, {"A", "B", "C"}, ModeProcedures, file);
+        QCOMPARE(out.status, ListingStatus::Failed);
+        QVERIFY(!asked);
+        QCOMPARE(f.reporter.messages.size(), std::size_t{1});
+        QCOMPARE(f.reporter.messages[0].text,
+                 "エラー 53: ファイルが見つかりません.\r\n" + file + "\r\nA");
+        QCOMPARE(slurp(QString::fromStdString(saved)), std::string("old"));
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"old.txt"}));
+    }
+
+    void outputThatIsTheSourceIsRefusedBeforeTheOverwriteQuestion()
+    {
+        Fixture f;
+        QObject guard;
+        f.state.options.OutputDev = true;
+        const std::string file = f.write("two.bas", kTwoEntries);
+        f.open(file);
+        typeNameLater(this, QString::fromStdString(file));
+        bool questioned = false;
+        answerLater(&guard, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                questioned = true;
+                box->button(QMessageBox::Yes)->click();
+                return true;
+            }
+            return !f.state.ListingBusy && !QApplication::activeModalWidget();
+        });
+        printListing(*f.form, {"Alpha"}, ModeProcedures, file);
+        QVERIFY(!questioned);
+        QCOMPARE(f.reporter.messages.size(), std::size_t{1});
+        QCOMPARE(f.reporter.messages[0].text, "出力先が読み込むファイルと同じです.\r\n" + file);
+        QCOMPARE(f.reporter.messages[0].title, std::string("エラーメッセージ"));
+        QCOMPARE(slurp(QString::fromStdString(file)), kTwoEntries);
     }
 
     void cancelBoxStopsTheRun()

@@ -22,10 +22,10 @@ struct ChildRun
     long peakKb = 0;      ///< the child's largest resident set, in KiB
 };
 
-/// Runs argv[0] with argv and the current environment, stdout and stderr going to the named
-/// files (created or emptied; "/dev/null" to drop them), and waits for it.
-inline ChildRun runChild(const std::vector<std::string> &argv, const std::string &outPath,
-                         const std::string &errPath)
+/// Starts argv[0] with argv and the current environment, stdout and stderr going to the
+/// named files (created or emptied; "/dev/null" to drop them). The process id, or -1.
+inline pid_t startChild(const std::vector<std::string> &argv, const std::string &outPath,
+                        const std::string &errPath)
 {
     std::vector<std::string> owned = argv;
     std::vector<char *> cargv;
@@ -39,12 +39,20 @@ inline ChildRun runChild(const std::vector<std::string> &argv, const std::string
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    ChildRun run;
     pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
     const int rc = posix_spawn(&pid, owned[0].c_str(), &actions, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    return rc == 0 ? pid : -1;
+}
+
+/// Runs argv as startChild does and waits for it.
+inline ChildRun runChild(const std::vector<std::string> &argv, const std::string &outPath,
+                         const std::string &errPath)
+{
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = startChild(argv, outPath, errPath);
+    if (pid < 0)
         return run;
     int wstatus = 0;
     rusage usage{};

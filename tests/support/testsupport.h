@@ -125,6 +125,16 @@ inline std::string readBytes(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+/// The names in folder, hidden ones included, sorted: a leftover temporary file shows here.
+inline std::vector<std::string> entries(const std::string &folder)
+{
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 /// Joins lines with CR LF after each.
 inline std::string crlf(std::initializer_list<std::string_view> lines)
 {

@@ -1,0 +1,193 @@
+// A listing that cannot read what it lists stops and keeps the old output; a listing never
+// writes over a file it reads.
+
+#include "core/files/safefile.h"
+#include "core/listing/listing.h"
+#include "core/listing/projectlisting.h"
+#include "core/listing/sourcecache.h"
+#include "core/listing/textdevice.h"
+#include "core/listing/wrapline.h"
+#include "core/programstate.h"
+#include "core/project/projectfile.h"
+#include "core/source/proctable.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace tovrik;
+using tovrik::test::RecordingReporter;
+using tovrik::test::ScratchDir;
+
+namespace {
+
+class NamePrompt : public SavePrompt
+{
+public:
+    explicit NamePrompt(std::string name) : m_name(std::move(name)) {}
+    std::string askFileName() override
+    {
+        ++asked;
+        return m_name;
+    }
+    bool confirmOverwrite(const std::string &) override
+    {
+        ++questions;
+        return true;
+    }
+    void refuseName(const std::string &name) override { refused.push_back(name); }
+
+    int asked = 0;
+    int questions = 0;
+    std::vector<std::string> refused;
+
+private:
+    std::string m_name;
+};
+
+const std::string kThree = test::crlf({"Sub A()", "End Sub", "Sub B()", "End Sub", "Sub C()",
+                                       "End Sub"});
+
+TEST(ListingReadFailure, SourceGoneMidRunEndsTheRunWithOneMessageAndKeepsTheTarget)
+{
+    ScratchDir dir;
+    const std::string source = dir.write("m.bas", kThree);
+    const std::string target = dir.write("keep.txt", "old");
+    ProgramState state;
+    RecordingReporter reporter;
+    SourceCache cache(source);
+    const SourceFetcher inner = listingFetcher(cache, reporter);
+    const SourceFetcher fetch = [&](std::size_t index, std::string_view name) {
+        if (index == 1)
+            std::remove(source.c_str());
+        return inner(index, name);
+    };
+    NamePrompt prompt(target);
+    TextFileDevice device(prompt);
+    ListingHost host;
+    const ListingOutcome out =
+        PrintListing(state, {"A", "B", "C"}, ModeProcedures, fetch, device, host, reporter);
+
+    EXPECT_EQ(out.status, ListingStatus::Failed);
+    EXPECT_EQ(out.error, 53);
+    EXPECT_EQ(out.itemsDone, 1u);
+    EXPECT_EQ(prompt.asked, 0) << "nothing to save, so no name is asked";
+    EXPECT_EQ(test::readBytes(target), "old");
+    EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"keep.txt"});
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].text,
+              "エラー 53: ファイルが見つかりません.\r\n" + source + "\r\nB");
+    EXPECT_FALSE(state.ListingBusy);
+}
+
+TEST(ListingReadFailure, ProjectMemberGoneIsNotedOnceAndTheRestIsListed)
+{
+    ScratchDir dir;
+    ProjectRecord record;
+    RecordingReporter reporter;
+    const std::string project =
+        dir.write("p.vbp", test::crlf({"Module=A; a.bas", "Module=B; b.bas"}));
+    const std::string a = dir.write("a.bas", kThree);
+    dir.write("b.bas", test::crlf({"Sub X()", "End Sub"}));
+    ASSERT_TRUE(LoadProject(project, record, reporter).ok());
+    OptionSettings options;
+    options.ProcSort = false;
+    ProjectListing listing(record, options);
+    ASSERT_EQ(listing.items().size(), 6u); // two declarations, A, B, C, X
+
+    EXPECT_EQ(listing.fetch(1).status, SourceStatus::Ok);
+    std::remove(a.c_str());
+    for (std::size_t i = 2; i < 4; ++i)
+        EXPECT_EQ(listing.fetch(i).status, SourceStatus::NotFound) << i;
+    EXPECT_EQ(listing.fetch(5).text, test::crlf({"Sub X()", "End Sub"}));
+
+    ASSERT_EQ(listing.notes().size(), 1u) << "one note for the member, not one per section";
+    EXPECT_EQ(listing.notes()[0].path, a);
+    EXPECT_EQ(listing.notes()[0].section, "");
+    ASSERT_EQ(listing.notes()[0].messages.size(), 1u);
+    EXPECT_EQ(listing.notes()[0].messages[0].text, "エラー 53: ファイルが見つかりません.");
+    EXPECT_TRUE(listing.incomplete());
+}
+
+struct SameFileCase
+{
+    const char *name;
+    std::string output; ///< in the folder; "link:" a link to the source, "hard:" a hard link
+    bool same;
+};
+std::ostream &operator<<(std::ostream &out, const SameFileCase &c)
+{
+    return out << c.name;
+}
+
+class SameFile : public testing::TestWithParam<SameFileCase>
+{
+};
+
+TEST_P(SameFile, ByDeviceAndInodeLinksFollowed)
+{
+    const auto &c = GetParam();
+    ScratchDir dir;
+    const std::string source = dir.write("m.bas", kThree);
+    const std::string project = dir.write("p.vbp", "Module=M; m.bas\r\n");
+    dir.write("other.txt", "x");
+    std::filesystem::create_directory(dir.path("sub"));
+    std::string output = dir.path(c.output);
+    if (c.output.starts_with("link:")) {
+        output = dir.path("link");
+        std::filesystem::create_symlink(c.output.substr(5), output);
+    } else if (c.output.starts_with("hard:")) {
+        output = dir.path("hard");
+        std::filesystem::create_hard_link(dir.path(c.output.substr(5)), output);
+    }
+    EXPECT_EQ(isFileAmong(output, {project, source}), c.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameFile,
+    testing::Values(SameFileCase{"the_source", "m.bas", true},
+                    SameFileCase{"the_project", "p.vbp", true},
+                    SameFileCase{"another_path", "sub/../m.bas", true},
+                    SameFileCase{"a_link_to_it", "link:m.bas", true},
+                    SameFileCase{"a_hard_link", "hard:p.vbp", true},
+                    SameFileCase{"another_file", "other.txt", false},
+                    SameFileCase{"a_new_name", "new.txt", false},
+                    SameFileCase{"a_dangling_link", "link:gone.txt", false}));
+
+TEST(SameFile, SavedListingRefusesAFileItReadsBeforeTheOverwriteQuestion)
+{
+    ScratchDir dir;
+    const std::string source = dir.write("m.bas", kThree);
+    ProgramState state;
+    RecordingReporter reporter;
+    SourceCache cache(source);
+    NamePrompt prompt(source);
+    TextFileDevice device(prompt);
+    device.setReadFiles({source});
+    ListingHost host;
+    const ListingOutcome out = PrintListing(state, {"A"}, ModeProcedures,
+                                            listingFetcher(cache, reporter), device, host,
+                                            reporter);
+    EXPECT_EQ(out.status, ListingStatus::Done);
+    EXPECT_EQ(prompt.questions, 0);
+    EXPECT_EQ(prompt.refused, std::vector<std::string>{source});
+    EXPECT_EQ(device.savedName(), "");
+    EXPECT_EQ(test::readBytes(source), kThree);
+    EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"m.bas"});
+}
+
+TEST(WrapLine, CountsEveryPiecePast32767)
+{
+    ProgramState state;
+    state.printer.CharWidth = 266;
+    state.printer.PageWidth = 28521;
+    std::size_t pieces = 0;
+    const std::string wrapped = WrapLine(state, std::string(32859, 'x'), 107, 0, pieces);
+    EXPECT_EQ(pieces, 32859u);
+    EXPECT_EQ(wrapped.size(), 32859u + 32858u * (2 + 107));
+}
+
+} // namespace
