@@ -108,14 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"json_scan", {"scan", "@many.bas", "--json"}, 64, true},
                     LimitCase{"json_project", {"project", "@many.vbp", "--json"}, 64, true}));
 
-/// A file whose list scan reads it a little at a time, while its listing holds it whole:
-/// 24 MB of short lines after one procedure.
-std::string shortLines(const tovrik::test::ScratchDir &dir, const std::string &name)
+/// A module with a 24 MB line after its one procedure: more than the limit below lets any
+/// reader hold, so reading it fails for memory however the listing reads it.
+std::string oneLongLine(const tovrik::test::ScratchDir &dir, const std::string &name)
 {
-    std::string text = "Sub A()\r\nEnd Sub\r\n";
-    text.reserve(24u << 20);
-    while (text.size() < (24u << 20))
-        text += "'\r\n";
+    std::string text = "Sub A()\r\nEnd Sub\r\n' ";
+    text.append(24u << 20, 'x');
+    text += "\r\n";
     return dir.write(name, text);
 }
 
@@ -135,13 +134,13 @@ TEST(ListingOutOfMemory, ReadFailureKeepsTheTargetAndIsStatusOne)
     if (tovrik::test::kAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer needs more address space than any limit";
     tovrik::test::ScratchDir dir;
-    const std::string source = shortLines(dir, "lines.bas");
+    const std::string source = oneLongLine(dir, "lines.bas");
     const std::string keep = dir.write("keep.txt", "old listing\n");
     tovrik::test::ScratchDir out;
-    const auto run = runLimited(12, {"listing", source, "A", "-o", keep}, out.path("err"));
+    const auto run = runLimited(12, {"listing", source, "--all", "-o", keep}, out.path("err"));
     EXPECT_EQ(run.status, tovrik::exitcode::Failed);
     EXPECT_EQ(tovrik::test::readBytes(out.path("err")),
-              "エラー 7 が発生しました.\n" + source + "\nA\n");
+              "エラー 7 が発生しました.\n" + source + "\n");
     EXPECT_EQ(tovrik::test::readBytes(keep), "old listing\n");
     EXPECT_EQ(tovrik::test::entries(dir.path()), (std::vector<std::string>{"keep.txt", "lines.bas"}));
 }
@@ -151,7 +150,7 @@ TEST(ListingOutOfMemory, ProjectMemberThatCannotBeReadIsNamedOnceAndSkipped)
     if (tovrik::test::kAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer needs more address space than any limit";
     tovrik::test::ScratchDir dir;
-    const std::string big = shortLines(dir, "big.bas");
+    const std::string big = oneLongLine(dir, "big.bas");
     dir.write("small.bas", "Sub S()\r\nEnd Sub\r\n");
     const std::string project =
         dir.write("p.vbp", "Module=Big; big.bas\r\nModule=Small; small.bas\r\n");

@@ -10,6 +10,7 @@
 #include "core/programstate.h"
 #include "core/project/projectfile.h"
 #include "core/source/proctable.h"
+#include "core/text/errors.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST(ListingReadFailure, ProjectMemberGoneIsNotedOnceAndTheRestIsListed)
     EXPECT_EQ(listing.notes()[0].path, a);
     EXPECT_EQ(listing.notes()[0].section, "");
     ASSERT_EQ(listing.notes()[0].messages.size(), 1u);
-    EXPECT_EQ(listing.notes()[0].messages[0].text, "エラー 53: ファイルが見つかりません.");
+    EXPECT_EQ(listing.notes()[0].messages[0].text, readerErrorText(err::FileNotFound, a));
     EXPECT_TRUE(listing.incomplete());
 }
 
