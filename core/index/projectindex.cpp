@@ -573,13 +573,13 @@ std::vector<UnusedDefinition> ProjectIndex::unused() const
     return out;
 }
 
-std::vector<TextHit> ProjectIndex::search(const SearchQuery &query) const
+std::vector<TextHit> ProjectIndex::search(const SearchQuery &query, unsigned threads) const
 {
     std::vector<std::vector<TextHit>> perMember(m_members.size());
     if (query.text.empty())
         return {};
     const std::string needle = query.matchCase ? query.text : foldName(query.text, m_step);
-    parallelFor(m_members.size(), 0, [&](std::size_t i) {
+    parallelFor(m_members.size(), threads, [&](std::size_t i) {
         const MemberIndex &m = m_members[i];
         const FileBytes bytes = readWholeFile(m.path);
         if (!bytes.ok())

@@ -225,7 +225,7 @@ public:
     /// Procedures and module-level declarations nothing refers to, in member order.
     std::vector<UnusedDefinition> unused() const;
     /// Lines whose text holds query.text where query.where says, in member order.
-    std::vector<TextHit> search(const SearchQuery &query) const;
+    std::vector<TextHit> search(const SearchQuery &query, unsigned threads = 0) const;
 
     /// Bytes the index holds, roughly: what the memory check compares with the sources.
     std::size_t memoryBytes() const;

@@ -25,7 +25,9 @@ const ProjectIndex &sample()
         ProjectIndex built;
         RecordingReporter reporter;
         EXPECT_TRUE(built.addTarget(fixture("projects/index/Index.vbp"), reporter));
-        built.build(2);
+        // One thread: threads leave malloc arenas behind that would count against the
+        // address-space limits of the memory tests in this process. Many: see below.
+        built.build(1);
         return built;
     }();
     return index;
@@ -242,7 +244,7 @@ TEST(ProjectIndex, SearchKeepsToWhereItIsAsked)
         q.text = "helper";
         q.wholeWord = word;
         q.where = where;
-        return index.search(q).size();
+        return index.search(q, 1).size();
     };
     // Code: Main, the header, the assignment, the handler; a comment; a string; all of them
     // and the caption of the object definition.
@@ -253,12 +255,12 @@ TEST(ProjectIndex, SearchKeepsToWhereItIsAsked)
     SearchQuery exact;
     exact.text = "helper";
     exact.matchCase = true;
-    EXPECT_TRUE(index.search(exact).empty());
+    EXPECT_TRUE(index.search(exact, 1).empty());
     // A trail byte is never the start of a hit.
     SearchQuery trail;
     trail.text = "_";
     trail.where = SearchWhere::Code;
-    for (const TextHit &h : index.search(trail))
+    for (const TextHit &h : index.search(trail, 1))
         EXPECT_NE(h.text.substr(h.column - 1, 2), "\x83\x5F") << h.text;
 }
 
@@ -272,19 +274,56 @@ TEST(ProjectIndex, RebuildsOnlyWhatChanged)
     ProjectIndex index;
     RecordingReporter reporter;
     ASSERT_TRUE(index.addTarget(dir.path(), reporter));
-    index.build();
+    index.build(1);
     ASSERT_EQ(index.members().size(), 2u);
     EXPECT_EQ(index.members()[1].references.at(0).resolution, Resolution::Resolved);
 
     // Go leaves A: the reference in the unchanged B is resolved again.
     dir.write("A.bas", crlf({"Attribute VB_Name = \"A\"", "Public Sub Went()", "End Sub", ""}));
-    index.build();
+    index.build(1);
     EXPECT_EQ(index.members()[1].references.at(0).resolution, Resolution::Unresolved);
     std::filesystem::remove(b);
-    index.build();
+    index.build(1);
     EXPECT_NE(index.members()[1].error, 0);
     EXPECT_TRUE(index.members()[1].references.empty());
     (void)a;
+}
+
+/// Everything an index answers about its references, as text.
+std::string allAnswers(const ProjectIndex &index)
+{
+    std::string out;
+    for (const MemberIndex &m : index.members()) {
+        for (const Reference &r : m.references)
+            out += std::to_string(r.line) + ":" + std::to_string(r.column) + "="
+                   + std::to_string(static_cast<int>(r.resolution)) + "/"
+                   + (r.resolution == Resolution::Resolved ? index.qualifiedName(r.target) : "")
+                   + "\n";
+    }
+    return out;
+}
+
+TEST(ProjectIndexDeathTest, ManyThreadsGiveWhatOneGives)
+{
+    // In a child process, so the threads' memory stays out of this one.
+    EXPECT_EXIT(
+        {
+            ProjectIndex index;
+            RecordingReporter reporter;
+            index.addTarget(fixture("projects"), reporter);
+            index.build(4);
+            const std::string many = allAnswers(index);
+            SearchQuery q;
+            q.text = "Sub";
+            const std::size_t hits = index.search(q, 4).size();
+            ProjectIndex one;
+            one.addTarget(fixture("projects"), reporter);
+            one.build(1);
+            std::_Exit(many == allAnswers(one) && !many.empty() && hits == one.search(q, 1).size()
+                           ? 0
+                           : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
