@@ -1,0 +1,670 @@
+#include "core/index/projectindex.h"
+
+#include "core/index/memberparse.h"
+#include "core/project/memberpath.h"
+#include "core/project/projectfile.h"
+#include "core/text/errors.h"
+#include "core/text/textfile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <new>
+#include <thread>
+#include <unordered_set>
+
+namespace tovrik {
+namespace {
+
+/// Runs work(i) for every i below count on up to threads threads.
+template<typename Fn>
+void parallelFor(std::size_t count, unsigned threads, Fn &&work)
+{
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            work(i);
+    };
+    if (threads <= 1) {
+        run();
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread &t : pool)
+        t.join();
+}
+
+bool isModuleLevel(const Definition &d)
+{
+    return d.procedure == kNoIndex && d.kind != DefKind::Member && d.kind != DefKind::TypeMember
+           && d.kind != DefKind::Parameter && d.kind != DefKind::Local;
+}
+
+/// The value of a project file's KEY=value line (the first one), without quotes.
+std::string projectSetting(std::string_view bytes, std::string_view key)
+{
+    LineReader reader(bytes);
+    for (Line line; reader.next(line);) {
+        const std::string_view t = line.text;
+        if (t.size() > key.size() && t[key.size()] == '=' && equalsNoCase(t.substr(0, key.size()), key)) {
+            std::string_view v = Trim(t.substr(key.size() + 1), kBlanks);
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+                v = v.substr(1, v.size() - 2);
+            return std::string(v);
+        }
+    }
+    return {};
+}
+
+bool fileStamp(const std::string &path, std::uint64_t &size, std::int64_t &mtime)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+bool isWordChar(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
+           || c >= 0x80;
+}
+
+} // namespace
+
+bool isProcedureKind(DefKind kind)
+{
+    switch (kind) {
+    case DefKind::Sub:
+    case DefKind::Function:
+    case DefKind::PropertyGet:
+    case DefKind::PropertyLet:
+    case DefKind::PropertySet:
+    case DefKind::Declare:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string foldName(std::string_view name, CharStep step)
+{
+    std::string out(name);
+    for (std::size_t i = 0; i < out.size();) {
+        if (static_cast<unsigned char>(out[i]) < 0x80) {
+            out[i] = asciiUpper(out[i]);
+            ++i;
+        } else {
+            i += std::max<std::size_t>(1, step(name, i));
+        }
+    }
+    return out;
+}
+
+// Adding what to index.
+
+void ProjectIndex::addMember(const std::string &path, std::uint32_t project)
+{
+    MemberIndex m;
+    m.path = path;
+    m.kind = fileKindOfPath(path);
+    m.formLike = m.kind == FileKind::Form;
+    m.project = project;
+    m_members.push_back(std::move(m));
+}
+
+bool ProjectIndex::addTarget(const std::string &path, Reporter &reporter)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        addFolder(path);
+        return true;
+    }
+    const std::string ext = FileExtensionOf(path);
+    if (ext == ".VBG")
+        return addGroup(path, reporter);
+    if (fileKindOfPath(path) == FileKind::Project)
+        return addProject(path, reporter);
+    addFiles({path});
+    return true;
+}
+
+bool ProjectIndex::addProject(const std::string &path, Reporter &reporter)
+{
+    ProjectRecord record;
+    if (!LoadProject(path, record, reporter).ok())
+        return false;
+    IndexedProject project;
+    project.path = path;
+    const FileBytes bytes = readWholeFile(path);
+    const std::string type = bytes.ok() ? projectSetting(bytes.bytes, "Type") : std::string();
+    project.activeX = equalsNoCase(type, "OleDll") || equalsNoCase(type, "OleExe")
+                      || equalsNoCase(type, "Control");
+    const auto id = static_cast<std::uint32_t>(m_projects.size());
+    m_projects.push_back(std::move(project));
+    for (const ResolvedMember &member : sourceMembers(record))
+        addMember(member.path, id);
+    return true;
+}
+
+bool ProjectIndex::addGroup(const std::string &path, Reporter &reporter)
+{
+    const FileBytes bytes = readWholeFile(path);
+    if (!bytes.ok()) {
+        reportReaderError(reporter, bytes.error);
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    bool ok = true;
+    LineReader reader(bytes.bytes);
+    for (Line line; reader.next(line);) {
+        const std::string_view t = Trim(line.text, kBlanks);
+        const std::size_t eq = t.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string_view key = Trim(t.substr(0, eq), kBlanks);
+        if (equalsNoCase(key, "Project") || equalsNoCase(key, "StartupProject"))
+            ok = addProject(resolveMemberPath(dir, Trim(t.substr(eq + 1), kBlanks)), reporter) && ok;
+    }
+    return ok;
+}
+
+void ProjectIndex::addFolder(const std::string &path)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    const auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (std::filesystem::recursive_directory_iterator it(path, options, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->is_regular_file(ec) && isSourceKind(fileKindOfPath(it->path().string())))
+            files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    addFiles(files);
+}
+
+void ProjectIndex::addFiles(const std::vector<std::string> &paths)
+{
+    const auto id = static_cast<std::uint32_t>(m_projects.size());
+    m_projects.push_back({});
+    for (const std::string &p : paths)
+        addMember(p, id);
+}
+
+// Building.
+
+void ProjectIndex::build(unsigned threads)
+{
+    parallelFor(m_members.size(), threads, [&](std::size_t i) {
+        MemberIndex &m = m_members[i];
+        std::uint64_t size = 0;
+        std::int64_t mtime = 0;
+        const bool there = fileStamp(m.path, size, mtime);
+        if (m.built && there && m.error == 0 && size == m.size && mtime == m.mtime)
+            return;
+        m.built = true;
+        m.size = size;
+        m.mtime = mtime;
+        m.error = 0;
+        try {
+            const FileBytes bytes = readWholeFile(m.path);
+            m.error = bytes.error;
+            parseMember(m, bytes.ok() ? bytes.bytes : std::string_view(), m_step);
+        } catch (const std::bad_alloc &) {
+            m.error = err::OutOfMemory;
+            m.definitions.clear();
+            m.references.clear();
+            parseMember(m, {}, m_step);
+        }
+    });
+
+    m_definitionCount = 0;
+    for (MemberIndex &m : m_members) {
+        m.firstDefinition = static_cast<std::uint32_t>(m_definitionCount);
+        m_definitionCount += m.definitions.size();
+    }
+    m_moduleNames.assign(m_members.size(), {});
+    m_public.assign(m_projects.size(), {});
+    m_byName.clear();
+    for (std::uint32_t mi = 0; mi < m_members.size(); ++mi) {
+        const MemberIndex &m = m_members[mi];
+        auto &publics = m_public[m.project];
+        for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
+            const Definition &def = m.definitions[d];
+            const DefId id = m.firstDefinition + d;
+            if (def.kind != DefKind::Parameter && def.kind != DefKind::Local)
+                m_byName[def.folded].push_back(id);
+            if (isModuleLevel(def))
+                m_moduleNames[mi][def.folded].push_back(d);
+            // What the project's code reaches by the name alone.
+            const bool reachable =
+                def.kind == DefKind::Member
+                || (def.scope == DefScope::Public
+                    && ((m.kind == FileKind::Module && isModuleLevel(def)
+                         && def.kind != DefKind::Event && def.kind != DefKind::Control)
+                        || def.kind == DefKind::Enum || def.kind == DefKind::Type
+                        || (def.kind == DefKind::EnumMember && m.kind != FileKind::Module)));
+            if (reachable)
+                publics[def.folded].push_back(id);
+        }
+    }
+    parallelFor(m_members.size(), threads, [&](std::size_t i) { resolveMember(static_cast<std::uint32_t>(i)); });
+}
+
+const Definition &ProjectIndex::definition(DefId id) const
+{
+    const std::uint32_t m = memberOf(id);
+    return m_members[m].definitions[id - m_members[m].firstDefinition];
+}
+
+std::uint32_t ProjectIndex::memberOf(DefId id) const
+{
+    const auto it = std::upper_bound(m_members.begin(), m_members.end(), id,
+                                     [](DefId v, const MemberIndex &m) { return v < m.firstDefinition; });
+    // Members without definitions share their firstDefinition: take the one that has it.
+    auto m = static_cast<std::uint32_t>(it - m_members.begin() - 1);
+    while (m > 0 && m_members[m].definitions.empty())
+        --m;
+    return m;
+}
+
+DefId ProjectIndex::procedureAt(std::uint32_t member, std::uint32_t line) const
+{
+    const auto &procs = m_members[member].procedures;
+    auto it = std::upper_bound(procs.begin(), procs.end(), line,
+                               [](std::uint32_t l, const ProcedureSpan &p) { return l < p.firstLine; });
+    if (it == procs.begin())
+        return kNoIndex;
+    --it;
+    return line <= it->lastLine ? globalId(member, it->definition) : kNoIndex;
+}
+
+std::string ProjectIndex::qualifiedName(DefId id) const
+{
+    const Definition &d = definition(id);
+    if (d.kind == DefKind::Member)
+        return d.name;
+    return m_members[memberOf(id)].name + "." + d.name;
+}
+
+DefId ProjectIndex::twinLeader(DefId id) const
+{
+    const Definition &d = definition(id);
+    return d.twin == kNoIndex ? id : globalId(memberOf(id), d.twin);
+}
+
+Resolution ProjectIndex::settle(std::vector<DefId> &found) const
+{
+    for (DefId &id : found)
+        id = twinLeader(id);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found.empty()       ? Resolution::Unresolved
+           : found.size() == 1 ? Resolution::Resolved
+                               : Resolution::Ambiguous;
+}
+
+// Resolving.
+
+void ProjectIndex::lookInMember(std::uint32_t member, const std::string &folded, bool publicOnly,
+                                std::vector<DefId> &out) const
+{
+    const auto &names = m_moduleNames[member];
+    const auto it = names.find(folded);
+    if (it == names.end())
+        return;
+    const MemberIndex &m = m_members[member];
+    for (const std::uint32_t d : it->second) {
+        if (!publicOnly || m.definitions[d].scope == DefScope::Public)
+            out.push_back(m.firstDefinition + d);
+    }
+}
+
+void ProjectIndex::typeMembers(DefId type, const std::string &folded, std::vector<DefId> &out) const
+{
+    const std::uint32_t mi = memberOf(type);
+    const MemberIndex &m = m_members[mi];
+    const std::uint32_t local = type - m.firstDefinition;
+    for (std::uint32_t d = local + 1; d < m.definitions.size(); ++d) {
+        const Definition &def = m.definitions[d];
+        if (def.container != local)
+            break;
+        if (def.folded == folded)
+            out.push_back(m.firstDefinition + d);
+    }
+}
+
+void ProjectIndex::resolveMember(std::uint32_t m)
+{
+    m_members[m].candidates.clear();
+    for (std::uint32_t r = 0; r < m_members[m].references.size(); ++r)
+        resolveReference(m, r);
+}
+
+void ProjectIndex::resolveReference(std::uint32_t mi, std::uint32_t r)
+{
+    MemberIndex &m = m_members[mi];
+    Reference &ref = m.references[r];
+    const std::string &name = m.names[ref.name];
+    thread_local std::vector<DefId> found;
+    found.clear();
+    // The definition a name in this member's scope stands for, if exactly one.
+    const auto unqualified = [&](const std::string &n, std::uint32_t line, std::vector<DefId> &out) {
+        const DefId proc = line == 0 ? kNoIndex : procedureAt(mi, line);
+        if (proc != kNoIndex) {
+            const std::uint32_t p = proc - m.firstDefinition;
+            for (std::uint32_t d = p + 1; d < m.definitions[p].localsEnd; ++d) {
+                if (m.definitions[d].folded == n)
+                    out.push_back(m.firstDefinition + d);
+            }
+        }
+        if (out.empty())
+            lookInMember(mi, n, false, out);
+        if (out.empty()) {
+            const auto &publics = m_public[m.project];
+            if (const auto it = publics.find(n); it != publics.end())
+                out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+    };
+
+    if (ref.flags & kRefOpaque) {
+        // What a call or an index returns is not known here.
+    } else if (ref.flags & kRefMe) {
+        lookInMember(mi, name, false, found);
+    } else if (ref.qualifier != kNoIndex) {
+        const Reference &q = m.references[ref.qualifier];
+        if (q.resolution == Resolution::Resolved) {
+            const Definition &d = definition(q.target);
+            if (d.kind == DefKind::Member) {
+                lookInMember(memberOf(q.target), name, true, found);
+            } else if (d.kind == DefKind::Enum) {
+                typeMembers(q.target, name, found);
+            } else if (!d.typeName.empty() && d.kind != DefKind::Control
+                       && d.kind != DefKind::Enum && d.kind != DefKind::Type) {
+                // obj.X: obj's type must be one class, form or user type of the project.
+                std::vector<DefId> types;
+                const std::uint32_t dm = memberOf(q.target);
+                const std::string typeName = foldName(d.typeName, m_step);
+                if (dm == mi) {
+                    unqualified(typeName, d.line, types);
+                } else {
+                    lookInMember(dm, typeName, false, types);
+                    if (types.empty()) {
+                        const auto &publics = m_public[m_members[dm].project];
+                        if (const auto it = publics.find(typeName); it != publics.end())
+                            types = it->second;
+                    }
+                }
+                if (settle(types) == Resolution::Resolved) {
+                    const Definition &t = definition(types[0]);
+                    const std::uint32_t tm = memberOf(types[0]);
+                    if (t.kind == DefKind::Member && m_members[tm].kind != FileKind::Module)
+                        lookInMember(tm, name, true, found);
+                    else if (t.kind == DefKind::Type)
+                        typeMembers(types[0], name, found);
+                }
+            }
+        }
+    } else if (!(ref.flags & kRefLeadingDot)) {
+        unqualified(name, ref.line, found);
+    }
+
+    ref.resolution = settle(found);
+    ref.target = kNoIndex;
+    if (ref.resolution == Resolution::Resolved) {
+        ref.target = found[0];
+    } else if (ref.resolution == Resolution::Ambiguous) {
+        ref.target = static_cast<std::uint32_t>(m.candidates.size());
+        m.candidates.push_back(static_cast<std::uint32_t>(found.size()));
+        m.candidates.insert(m.candidates.end(), found.begin(), found.end());
+    }
+}
+
+// Queries.
+
+DefinitionsAnswer ProjectIndex::definitions(std::string_view name) const
+{
+    DefinitionsAnswer answer;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        if (const auto it = m_byName.find(foldName(name, m_step)); it != m_byName.end())
+            answer.definitions = it->second;
+    } else {
+        const std::string outer = foldName(name.substr(0, dot), m_step);
+        const std::string inner = foldName(name.substr(dot + 1), m_step);
+        if (const auto it = m_byName.find(outer); it != m_byName.end()) {
+            for (const DefId id : it->second) {
+                const Definition &d = definition(id);
+                if (d.kind == DefKind::Member)
+                    lookInMember(memberOf(id), inner, false, answer.definitions);
+                else if (d.kind == DefKind::Enum || d.kind == DefKind::Type)
+                    typeMembers(id, inner, answer.definitions);
+            }
+        }
+    }
+    std::vector<DefId> groups = answer.definitions;
+    answer.resolution = settle(groups);
+    return answer;
+}
+
+std::vector<ReferenceHit> ProjectIndex::references(DefId id) const
+{
+    const DefId leader = twinLeader(id);
+    std::vector<ReferenceHit> hits;
+    for (std::uint32_t mi = 0; mi < m_members.size(); ++mi) {
+        const MemberIndex &m = m_members[mi];
+        for (const Reference &r : m.references) {
+            bool means = false;
+            if (r.resolution == Resolution::Resolved) {
+                means = r.target == leader;
+            } else if (r.resolution == Resolution::Ambiguous) {
+                const auto *c = &m.candidates[r.target];
+                means = std::find(c + 1, c + 1 + *c, leader) != c + 1 + *c;
+            }
+            if (means)
+                hits.push_back({mi, r.line, r.column, procedureAt(mi, r.line), r.resolution});
+        }
+    }
+    return hits;
+}
+
+std::vector<ReferenceHit> ProjectIndex::callers(DefId id) const
+{
+    std::vector<ReferenceHit> out;
+    std::unordered_set<std::uint64_t> seen;
+    for (const ReferenceHit &h : references(id)) {
+        const std::uint64_t key = h.procedure == kNoIndex
+                                      ? (std::uint64_t{1} << 63) | h.member
+                                      : h.procedure;
+        if (seen.insert(key).second)
+            out.push_back(h);
+    }
+    return out;
+}
+
+std::vector<Callee> ProjectIndex::callees(DefId id) const
+{
+    std::vector<Callee> out;
+    const std::uint32_t mi = memberOf(id);
+    const MemberIndex &m = m_members[mi];
+    const Definition &p = definition(id);
+    if (!isProcedureKind(p.kind))
+        return out;
+    std::unordered_map<std::string, std::size_t> at;
+    for (const Reference &r : m.references) {
+        if (r.line < p.line || r.line > p.endLine || procedureAt(mi, r.line) != id)
+            continue;
+        Callee c;
+        c.resolution = r.resolution;
+        std::string key;
+        if (r.resolution == Resolution::Resolved) {
+            const Definition &t = definition(r.target);
+            if (!isProcedureKind(t.kind) && t.kind != DefKind::Event)
+                continue;
+            c.definition = r.target;
+            key = std::to_string(r.target);
+        } else if (r.resolution == Resolution::Ambiguous) {
+            const auto *cand = &m.candidates[r.target];
+            bool procedure = false;
+            for (std::uint32_t k = 1; k <= *cand; ++k)
+                procedure = procedure || isProcedureKind(definition(cand[k]).kind);
+            if (!procedure)
+                continue;
+            key = "?" + m.names[r.name];
+        } else {
+            key = "?" + m.names[r.name];
+        }
+        c.name = m.names[r.name];
+        const auto [it, added] = at.try_emplace(key, out.size());
+        if (added)
+            out.push_back(c);
+        ++out[it->second].count;
+    }
+    return out;
+}
+
+std::vector<UnusedDefinition> ProjectIndex::unused() const
+{
+    std::vector<std::uint8_t> used(m_definitionCount, 0);
+    std::unordered_set<std::string> byString;
+    for (const MemberIndex &m : m_members) {
+        for (const Reference &r : m.references) {
+            if (r.resolution == Resolution::Resolved) {
+                used[r.target] = 1;
+            } else if (r.resolution == Resolution::Ambiguous) {
+                const auto *c = &m.candidates[r.target];
+                for (std::uint32_t k = 1; k <= *c; ++k)
+                    used[c[k]] = 1;
+            }
+        }
+        byString.insert(m.callByName.begin(), m.callByName.end());
+    }
+    std::vector<UnusedDefinition> out;
+    for (std::uint32_t mi = 0; mi < m_members.size(); ++mi) {
+        const MemberIndex &m = m_members[mi];
+        const bool activeX = m_projects[m.project].activeX && m.kind != FileKind::Module;
+        for (std::uint32_t d = 1; d < m.definitions.size(); ++d) {
+            const Definition &def = m.definitions[d];
+            const DefId id = m.firstDefinition + d;
+            if (!isModuleLevel(def) || def.kind == DefKind::Control || used[twinLeader(id)])
+                continue;
+            UnusedDefinition u;
+            u.definition = id;
+            u.exposed = def.ownEvent || def.container != kNoIndex
+                        || (def.kind == DefKind::Sub && def.folded == "MAIN"
+                            && m.kind == FileKind::Module)
+                        || (activeX && def.scope == DefScope::Public)
+                        || byString.count(def.folded) > 0;
+            out.push_back(u);
+        }
+    }
+    return out;
+}
+
+std::vector<TextHit> ProjectIndex::search(const SearchQuery &query, unsigned threads) const
+{
+    std::vector<std::vector<TextHit>> perMember(m_members.size());
+    if (query.text.empty())
+        return {};
+    const std::string needle = query.matchCase ? query.text : foldName(query.text, m_step);
+    parallelFor(m_members.size(), threads, [&](std::size_t i) {
+        const MemberIndex &m = m_members[i];
+        const FileBytes bytes = readWholeFile(m.path);
+        if (!bytes.ok())
+            return;
+        TokenReader reader(bytes.bytes, hasObjectDefinition(m.kind), m_step);
+        std::string folded;
+        while (reader.next()) {
+            const std::string_view text = reader.line().text;
+            std::string_view hay = text;
+            if (!query.matchCase) {
+                folded = foldName(text, m_step);
+                hay = folded;
+            }
+            std::size_t charStart = 0; // a known character start at or before the search
+            for (std::size_t p = hay.find(needle); p != std::string_view::npos;
+                 p = hay.find(needle, p + 1)) {
+                while (charStart < p)
+                    charStart += static_cast<unsigned char>(text[charStart]) < 0x80
+                                     ? 1
+                                     : std::max<std::size_t>(1, m_step(text, charStart));
+                if (charStart != p)
+                    continue; // inside a character
+                const std::size_t end = p + needle.size();
+                if (query.wholeWord
+                    && ((p > 0 && isWordChar(static_cast<unsigned char>(text[p - 1])))
+                        || (end < text.size() && isWordChar(static_cast<unsigned char>(text[end])))))
+                    continue;
+                if (query.where != SearchWhere::All) {
+                    TokenKind kind = TokenKind::Whitespace;
+                    for (const Token &t : reader.tokens()) {
+                        if (p >= t.begin && p < t.begin + t.length) {
+                            kind = t.kind;
+                            break;
+                        }
+                    }
+                    const SearchWhere where = kind == TokenKind::Comment  ? SearchWhere::Comments
+                                              : kind == TokenKind::String ? SearchWhere::Strings
+                                                                          : SearchWhere::Code;
+                    if (where != query.where)
+                        continue;
+                }
+                const auto line = static_cast<std::uint32_t>(reader.lineNumber());
+                perMember[i].push_back({static_cast<std::uint32_t>(i), line,
+                                        static_cast<std::uint32_t>(p),
+                                        static_cast<std::uint32_t>(needle.size()),
+                                        procedureAt(static_cast<std::uint32_t>(i), line),
+                                        std::string(text)});
+            }
+        }
+    });
+    std::vector<TextHit> out;
+    for (auto &hits : perMember)
+        std::move(hits.begin(), hits.end(), std::back_inserter(out));
+    return out;
+}
+
+std::size_t ProjectIndex::memoryBytes() const
+{
+    std::size_t bytes = m_members.capacity() * sizeof(MemberIndex);
+    const auto mapBytes = [](const auto &map) {
+        return map.bucket_count() * sizeof(void *) + map.size() * 64;
+    };
+    for (const MemberIndex &m : m_members) {
+        bytes += m.path.capacity() + m.name.capacity();
+        bytes += m.definitions.capacity() * sizeof(Definition);
+        for (const Definition &d : m.definitions) {
+            for (const std::string *s : {&d.name, &d.folded, &d.typeName}) {
+                if (s->capacity() > 15)
+                    bytes += s->capacity() + 1;
+            }
+        }
+        bytes += m.procedures.capacity() * sizeof(ProcedureSpan);
+        bytes += m.references.capacity() * sizeof(Reference);
+        bytes += m.names.capacity() * sizeof(std::string);
+        for (const std::string &n : m.names)
+            bytes += n.capacity() > 15 ? n.capacity() + 1 : 0;
+        bytes += m.candidates.capacity() * sizeof(std::uint32_t);
+        bytes += m.callByName.capacity() * sizeof(std::string);
+    }
+    for (const auto &map : m_moduleNames)
+        bytes += mapBytes(map);
+    for (const auto &map : m_public)
+        bytes += mapBytes(map);
+    bytes += mapBytes(m_byName);
+    return bytes;
+}
+
+} // namespace tovrik

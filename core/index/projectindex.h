@@ -1,0 +1,261 @@
+#pragma once
+// The project index: every member's definitions and the references in its code, resolved by
+// VB's scope rules where that is certain. Built in parallel over members from the one section
+// index and the one tokenizer; a member is read again only when its size or time changes.
+
+#include "core/project/filekinds.h"
+#include "core/vb/tokenizer.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tovrik {
+
+class Reporter;
+
+inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
+
+enum class DefKind : std::uint8_t {
+    Member, ///< the module, form or class itself, by its VB_Name
+    Sub,
+    Function,
+    PropertyGet,
+    PropertyLet,
+    PropertySet,
+    Variable,
+    Constant,
+    Type,
+    TypeMember,
+    Enum,
+    EnumMember,
+    Declare,
+    Event,
+    Control, ///< of the object definition; a control array is one definition
+    Parameter,
+    Local,
+};
+
+/// Sub, Function, Property, Declare: what a call can reach.
+bool isProcedureKind(DefKind kind);
+
+enum class DefScope : std::uint8_t { Local, Module, Public };
+
+/// How sure an answer is: one definition, several that could be meant, or none known.
+enum class Resolution : std::uint8_t { Resolved, Ambiguous, Unresolved };
+
+/// One definition. Links to other definitions (procedure, container, twin) are indexes into
+/// the same member's definitions.
+struct Definition
+{
+    std::string name;     ///< as written (CP932)
+    std::string folded;   ///< letter case folded: what names are compared by
+    std::string typeName; ///< the "As" type as written, without New; empty when none
+    std::uint32_t line = 0;   ///< 1-based line of the file
+    std::uint32_t column = 0; ///< 0-based byte column of the name
+    std::uint32_t endLine = 0; ///< a procedure's last line; line for the others
+    std::uint32_t procedure = kNoIndex; ///< the procedure a parameter or local belongs to
+    /// The enum or type of a member; for an event procedure, the control or WithEvents
+    /// variable it handles.
+    std::uint32_t container = kNoIndex;
+    std::uint32_t twin = kNoIndex;  ///< the first definition of its #If twins, or kNoIndex
+    std::uint32_t localsEnd = 0;    ///< a procedure's parameters and locals end here
+    DefKind kind = DefKind::Variable;
+    DefScope scope = DefScope::Module;
+    bool withEvents = false;
+    bool controlArray = false;
+    bool ownEvent = false; ///< Form_*, Class_*, UserControl_* and the like
+};
+
+enum RefFlag : std::uint8_t {
+    kRefMe = 1,        ///< "Me.Name"
+    kRefLeadingDot = 2, ///< ".Name" inside With
+    kRefOpaque = 4,    ///< after "." on what is no name: "f(1).Name"
+};
+
+/// One identifier in code, as written at line:column of its member.
+struct Reference
+{
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    std::uint32_t name = 0;               ///< index into the member's names
+    std::uint32_t qualifier = kNoIndex;   ///< the reference before "." (or With's), if any
+    std::uint32_t target = kNoIndex;      ///< a global definition id, or candidates' offset
+    Resolution resolution = Resolution::Unresolved;
+    std::uint8_t flags = 0;
+};
+
+/// One procedure's lines, for finding the procedure of a line.
+struct ProcedureSpan
+{
+    std::uint32_t firstLine = 0; ///< the header line
+    std::uint32_t lastLine = 0;
+    std::uint32_t definition = 0; ///< local definition index
+};
+
+struct MemberIndex
+{
+    std::string path;  ///< native path
+    std::string name;  ///< VB_Name (CP932), else the form's name, else the file's stem
+    FileKind kind = FileKind::None;
+    bool formLike = false; ///< has an object definition of controls
+    std::uint32_t project = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0; ///< nanoseconds
+    bool built = false;
+    int error = 0; ///< the error number when the file could not be read
+    std::uint32_t lineCount = 0;
+
+    std::vector<Definition> definitions; ///< definitions[0] is the member itself
+    std::vector<ProcedureSpan> procedures;
+    std::vector<Reference> references;
+    std::vector<std::string> names;       ///< folded reference names
+    std::vector<std::uint32_t> candidates; ///< ambiguous answers: count, then that many ids
+    std::vector<std::string> callByName;  ///< folded texts of strings in CallByName calls
+    std::uint32_t firstDefinition = 0;    ///< global id of definitions[0]
+};
+
+struct IndexedProject
+{
+    std::string path; ///< empty for a folder or a list of files
+    bool activeX = false; ///< Type=OleDll, OleExe or Control: public members are used from outside
+};
+
+/// A definition's global id: the member's firstDefinition plus its index there.
+using DefId = std::uint32_t;
+
+struct DefinitionsAnswer
+{
+    Resolution resolution = Resolution::Unresolved;
+    std::vector<DefId> definitions;
+};
+
+struct ReferenceHit
+{
+    std::uint32_t member = 0;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    DefId procedure = kNoIndex; ///< the enclosing procedure, kNoIndex at module level
+    Resolution resolution = Resolution::Resolved; ///< Ambiguous: it may mean another one
+};
+
+struct Callee
+{
+    DefId definition = kNoIndex; ///< kNoIndex when unresolved
+    std::string name;            ///< as the first call writes it
+    Resolution resolution = Resolution::Unresolved;
+    std::uint32_t count = 0;
+};
+
+struct UnusedDefinition
+{
+    DefId definition = 0;
+    bool exposed = false; ///< may be used from outside: events, Sub Main, ActiveX, CallByName
+};
+
+enum class SearchWhere : std::uint8_t { Code, Comments, Strings, All };
+
+struct SearchQuery
+{
+    std::string text; ///< CP932
+    bool wholeWord = false;
+    bool matchCase = false;
+    SearchWhere where = SearchWhere::All;
+};
+
+struct TextHit
+{
+    std::uint32_t member = 0;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0; ///< bytes
+    std::uint32_t length = 0;
+    DefId procedure = kNoIndex;
+    std::string text; ///< the line (CP932)
+};
+
+class ProjectIndex
+{
+public:
+    explicit ProjectIndex(CharStep step = cp932CharBytes) : m_step(step) {}
+    // Its tables point into the definitions: a copy would point into the original.
+    ProjectIndex(const ProjectIndex &) = delete;
+    ProjectIndex &operator=(const ProjectIndex &) = delete;
+    ProjectIndex(ProjectIndex &&) = default;
+    ProjectIndex &operator=(ProjectIndex &&) = default;
+
+    /// Adds what path names: a project (.vbp, .mak), a group (.vbg), a folder (every source
+    /// below it) or one source file. False, reported, when it cannot be read.
+    bool addTarget(const std::string &path, Reporter &reporter);
+    bool addProject(const std::string &path, Reporter &reporter);
+    bool addGroup(const std::string &path, Reporter &reporter);
+    void addFolder(const std::string &path);
+    /// Files of one project of their own (an empty path).
+    void addFiles(const std::vector<std::string> &paths);
+
+    /// Reads the members that are new or changed (size, modification time), then resolves
+    /// every reference. threads 0: one per processor.
+    void build(unsigned threads = 0);
+
+    const std::vector<MemberIndex> &members() const { return m_members; }
+    const std::vector<IndexedProject> &projects() const { return m_projects; }
+    std::size_t definitionCount() const { return m_definitionCount; }
+    const Definition &definition(DefId id) const;
+    std::uint32_t memberOf(DefId id) const;
+    DefId globalId(std::uint32_t member, std::uint32_t local) const
+    {
+        return m_members[member].firstDefinition + local;
+    }
+    /// The procedure whose lines hold line, kNoIndex at module level.
+    DefId procedureAt(std::uint32_t member, std::uint32_t line) const;
+    /// "Module.Proc" or "Proc": how answers name a definition.
+    std::string qualifiedName(DefId id) const;
+
+    /// The definitions name (CP932) names: "Name" anywhere but locals, or "Module.Name".
+    DefinitionsAnswer definitions(std::string_view name) const;
+    /// Every reference that means id (or one of its #If twins), and those that may.
+    std::vector<ReferenceHit> references(DefId id) const;
+    /// The procedures whose code refers to id, one hit each (its first); kNoIndex for
+    /// references at module level.
+    std::vector<ReferenceHit> callers(DefId id) const;
+    /// What the procedure id calls, in order of first call.
+    std::vector<Callee> callees(DefId id) const;
+    /// Procedures and module-level declarations nothing refers to, in member order.
+    std::vector<UnusedDefinition> unused() const;
+    /// Lines whose text holds query.text where query.where says, in member order.
+    std::vector<TextHit> search(const SearchQuery &query, unsigned threads = 0) const;
+
+    /// Bytes the index holds, roughly: what the memory check compares with the sources.
+    std::size_t memoryBytes() const;
+
+private:
+    void addMember(const std::string &path, std::uint32_t project);
+    void resolveMember(std::uint32_t m);
+    void resolveReference(std::uint32_t m, std::uint32_t r);
+    void lookInMember(std::uint32_t member, const std::string &folded, bool publicOnly,
+                      std::vector<DefId> &out) const;
+    void typeMembers(DefId type, const std::string &folded, std::vector<DefId> &out) const;
+    std::uint32_t memberDefining(const Definition &typeUser, std::uint32_t m) const;
+    Resolution settle(std::vector<DefId> &found) const;
+    DefId twinLeader(DefId id) const;
+
+    CharStep m_step;
+    std::vector<IndexedProject> m_projects;
+    std::vector<MemberIndex> m_members;
+    std::size_t m_definitionCount = 0;
+    // The keys below point into the definitions' folded names.
+    /// Per member: folded name to its module-level definitions (local indexes).
+    std::vector<std::unordered_map<std::string_view, std::vector<std::uint32_t>>> m_moduleNames;
+    /// Per project: folded name to what its code reaches without qualification.
+    std::vector<std::unordered_map<std::string_view, std::vector<DefId>>> m_public;
+    /// Folded name to every definition but parameters and locals.
+    std::unordered_map<std::string_view, std::vector<DefId>> m_byName;
+};
+
+/// The letter-case folding of VB names: ASCII letters, character by character, so a trail
+/// byte never folds.
+std::string foldName(std::string_view name, CharStep step = cp932CharBytes);
+
+} // namespace tovrik
