@@ -1,10 +1,56 @@
+#include "gui/dialogs/abort.h"
 #include "tests/gui/viewfixture.h"
+
+#include <QProgressBar>
+#include <QTimer>
+
+#include <unistd.h>
 
 using namespace tovrik;
 using test::counts;
 using test::fixture;
 using test::text1;
 using Fixture = test::ViewFixture;
+
+namespace {
+
+/// Presses 中　断 on a read's cancel box as soon as it shows, noting how far the read was
+/// (in the box's own units).
+struct CancelPresser
+{
+    CancelPresser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<Abort *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                const auto *bar = box->findChild<QProgressBar *>("Progress");
+                done = bar->value();
+                total = bar->maximum();
+                ++presses;
+                QTest::mouseClick(box->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+                return;
+            }
+        });
+        timer.start(10);
+    }
+    QTimer timer;
+    int presses = 0;
+    int done = -1;
+    int total = -1;
+};
+
+bool anyCancelBox()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Abort *>(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 class TestCodeSrcF : public QObject
 {
@@ -144,6 +190,49 @@ private slots:
             QCOMPARE(views[1]->path(), fixture("module1.bas"));
             QVERIFY(!f.list());
         }
+    }
+
+    void longReadRunsWithACancelBox()
+    {
+        Fixture f;
+        // A small procedure, then most of a gigabyte in one line of nothing (a hole in the
+        // file: no disk), then the last procedure.
+        const std::string path = f.write("huge.bas", "Sub First()\r\n  a\r\nEnd Sub\r\n");
+        QCOMPARE(::truncate(path.c_str(), off_t{768} << 20), 0);
+        std::ofstream(path, std::ios::binary | std::ios::app) << "\r\nSub Last()\r\nEnd Sub\r\n";
+        const std::vector<std::string> names = {"First", "Last"};
+
+        CodeSrcF *view = openCodeWindow(*f.form, path, names, 0);
+        QVERIFY(view);
+        QCOMPARE(text1(view), QString("Sub First()\n  a\nEnd Sub\n"));
+        auto *combo = view->findChild<QComboBox *>("CboProc");
+        {
+            CancelPresser press;
+            QCOMPARE(view->selectEntry(1), SourceStatus::Cancelled);
+            QCOMPARE(press.presses, 1);
+            QVERIFY2(press.done < press.total, "stopped before the end");
+        }
+        // The window as it was, and not a word.
+        QCOMPARE(text1(view), QString("Sub First()\n  a\nEnd Sub\n"));
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(counts(view), QString(" 3( 0)"));
+        QVERIFY(f.reporter.messages.empty());
+        QVERIFY(!anyCancelBox());
+        {
+            CancelPresser press;
+            QVERIFY(!openCodeWindow(*f.form, path, names, 1));
+            QCOMPARE(press.presses, 1);
+            QVERIFY(press.done < press.total);
+        }
+        QCOMPARE(f.codeViews().size(), std::size_t{1});
+        QVERIFY(!f.form->codeWindows().isUsed(2));
+        QVERIFY(f.reporter.messages.empty());
+        QCOMPARE(f.reporter.depth, 0);
+        // Still usable.
+        QCOMPARE(view->selectEntry(0), SourceStatus::Ok);
+        CodeSrcF *again = openCodeWindow(*f.form, path, names, 0);
+        QVERIFY(again);
+        QCOMPARE(again->slot(), 2);
     }
 };
 
