@@ -118,6 +118,7 @@ const char *resultName(SourceStatus status)
     case SourceStatus::TooLarge:
         return "too-large";
     case SourceStatus::ReadFailed:
+    case SourceStatus::Cancelled:
         break;
     }
     return "failed";

@@ -173,8 +173,12 @@ SourceText sectionOf(std::string_view name, std::string_view bytes, const std::s
 
 SourceText readFailure(int error, const std::string &path, Reporter &reporter)
 {
-    reportReaderError(reporter, error, path);
     SourceText failed;
+    if (error == err::UserInterrupt) {
+        failed.status = SourceStatus::Cancelled; // asked for: nothing to tell
+        return failed;
+    }
+    reportReaderError(reporter, error, path);
     failed.status = SourceStatus::ReadFailed;
     failed.error = error;
     return failed;
@@ -212,13 +216,19 @@ private:
 };
 
 /// The declarations or a procedure, read a piece at a time: no further than the section's
-/// end, and no further than the bound past its start when it is too large.
-SourceText extractStreamed(std::string_view wanted, const std::string &path, Reporter &reporter)
+/// end, and no further than the bound past its start when it is too large. A line longer
+/// than the bound arrives cut, so it is never held whole either.
+SourceText extractStreamed(std::string_view wanted, const std::string &path, Reporter &reporter,
+                           ReadProgress *progress)
 {
     const bool objectDefinition = hasObjectDefinition(fileKindOf(FileExtensionOf(path)));
     SectionFinder finder(objectDefinition, wanted, kTextLimit);
     HeldBytes held;
+    // Offsets count the bytes handed over, the long lines' cut ones included.
     std::size_t offset = 0;
+    ChunkedRead how;
+    how.progress = progress;
+    how.longestLine = kTextLimit;
     const int error = readInChunksWhile(path, [&](std::string_view piece) {
         LineReader reader(piece);
         bool more = true;
@@ -229,7 +239,7 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
         }
         offset += piece.size();
         return more;
-    });
+    }, how);
     if (error != err::None)
         return readFailure(error, path, reporter);
     const auto section = finder.finish(offset);
@@ -241,13 +251,14 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
     return reportedIfTooLarge(std::move(result), path, reporter);
 }
 
-SourceText extract(std::string_view name, const std::string &path, Reporter &reporter)
+SourceText extract(std::string_view name, const std::string &path, Reporter &reporter,
+                   ReadProgress *progress)
 {
     const std::string_view wanted = Trim(name);
     if (wanted != kObjectDefinitionName)
-        return extractStreamed(wanted, path, reporter);
+        return extractStreamed(wanted, path, reporter, progress);
     // A summary, not the lines: bound by what it shows, so the whole file is read.
-    const FileBytes file = readWholeFile(path);
+    const FileBytes file = readWholeFile(path, progress);
     if (!file.ok())
         return readFailure(file.error, path, reporter);
     return sectionOf(name, file.bytes, path, reporter);
@@ -273,9 +284,10 @@ SourceText guarded(const std::string &path, Reporter &reporter, const Extraction
 
 } // namespace
 
-SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter)
+SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter,
+                         ReadProgress *progress)
 {
-    return guarded(path, reporter, [&] { return extract(name, path, reporter); });
+    return guarded(path, reporter, [&] { return extract(name, path, reporter, progress); });
 }
 
 SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,

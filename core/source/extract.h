@@ -8,6 +8,7 @@
 
 namespace tovrik {
 
+class ReadProgress;
 class Reporter;
 class SectionIndex;
 
@@ -16,6 +17,7 @@ enum class SourceStatus {
     NotFound,   ///< no procedure of that name; text empty, counts not set
     TooLarge,   ///< over 32K (reported); text empty, counts not set
     ReadFailed, ///< the file could not be read (reported); text empty, counts not set
+    Cancelled,  ///< the progress hook stopped the read (nothing reported); text empty
 };
 
 struct SourceText
@@ -29,8 +31,10 @@ struct SourceText
 
 /// Reads path again and returns the section of the entry named name (trimmed first):
 /// kObjectDefinitionName gives the object-definition summary, kDeclareSectionName the
-/// declarations, any other name the procedure of that name.
-SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter);
+/// declarations, any other name the procedure of that name. progress, when given, is asked
+/// as the file is read and may stop it.
+SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter,
+                         ReadProgress *progress = nullptr);
 
 /// GetProcSource on bytes of path already read. For a procedure, bytes may start at any
 /// line above its comment lines.

@@ -12,6 +12,7 @@ constexpr int InvalidCall = 5;
 constexpr int Overflow = 6;
 constexpr int OutOfMemory = 7;
 constexpr int StringTooLong = 14; // a section text over 32K
+constexpr int UserInterrupt = 18;  // a read stopped by its progress hook; never shown
 constexpr int FileNotFound = 53;
 constexpr int FileAlreadyOpen = 55;
 constexpr int DeviceIO = 57;

@@ -280,7 +280,11 @@ ssize_t readFully(int fd, char *data, std::size_t count)
     return static_cast<ssize_t>(got);
 }
 
-FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger)
+/// Bytes between two questions to a progress hook: a few milliseconds of reading.
+constexpr std::size_t kProgressStep = std::size_t{4} << 20;
+
+FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger,
+                   ReadProgress *progress = nullptr)
 {
     FileBytes result;
     Fd fd(-1);
@@ -301,20 +305,42 @@ FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger
         result.error = err::OutOfMemory;
         return result;
     }
-    const ssize_t got = readFully(fd.get(), result.buffer.data(), want);
-    if (got < 0) {
-        result.error = errorFromErrno(errno);
-        return result;
+    const std::size_t step = progress ? kProgressStep : want;
+    std::size_t got = 0;
+    while (got < want) {
+        const std::size_t ask = std::min(step, want - got);
+        const ssize_t r = readFully(fd.get(), result.buffer.data() + got, ask);
+        if (r < 0) {
+            result.error = errorFromErrno(errno);
+            return result;
+        }
+        got += static_cast<std::size_t>(r);
+        if (progress && !progress->keepGoing(got, size)) {
+            result.error = err::UserInterrupt;
+            return result;
+        }
+        if (static_cast<std::size_t>(r) < ask)
+            break; // the file shrank while we read it
     }
-    result.bytes = std::string_view(result.buffer.data(), static_cast<std::size_t>(got));
+    result.bytes = std::string_view(result.buffer.data(), got);
     return result;
+}
+
+/// The first CR or LF in bytes[from, to), or to.
+std::size_t firstLineEnd(const std::vector<char> &bytes, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r')
+            return i;
+    }
+    return to;
 }
 
 } // namespace
 
-FileBytes readWholeFile(const std::string &path)
+FileBytes readWholeFile(const std::string &path, ReadProgress *progress)
 {
-    return readUpTo(path, kMaxFileBytes, true);
+    return readUpTo(path, kMaxFileBytes, true, progress);
 }
 
 FileBytes readFileHead(const std::string &path, std::size_t n)
@@ -338,6 +364,15 @@ int readInChunksWhile(const std::string &path,
                       const std::function<bool(std::string_view)> &take, std::size_t chunk,
                       std::size_t *sizeOut)
 {
+    ChunkedRead how;
+    how.chunk = chunk;
+    how.size = sizeOut;
+    return readInChunksWhile(path, take, how);
+}
+
+int readInChunksWhile(const std::string &path,
+                      const std::function<bool(std::string_view)> &take, const ChunkedRead &how)
+{
     Fd fd(-1);
     Opened opened;
     if (const int e = openRegular(path, fd, opened); e != err::None)
@@ -345,12 +380,16 @@ int readInChunksWhile(const std::string &path,
     const std::size_t size = opened.size;
     if (size > kMaxFileBytes)
         return err::OutOfMemory;
-    if (sizeOut)
-        *sizeOut = size;
+    if (how.size)
+        *how.size = size;
+    // Of a line too long to hold, this much is kept and handed over.
+    const std::size_t kept = std::min(how.longestLine, kMaxFileBytes) + 1;
     // No bigger than the file needs (one byte more shows its end in one read): a small
     // file must not pay for zeroing a whole chunk.
-    std::vector<char> buffer(std::max<std::size_t>(std::min(chunk, size + 1), 16));
+    std::vector<char> buffer(std::max<std::size_t>(std::min(how.chunk, size + 1), 16));
     std::size_t have = 0;
+    std::size_t done = 0;
+    bool skipping = false; // within a line too long, past the bytes kept of it
     for (;;) {
         if (have == buffer.size()) {
             // A line longer than the buffer: make room for the rest of it.
@@ -358,25 +397,62 @@ int readInChunksWhile(const std::string &path,
                 return err::OutOfMemory;
             buffer.resize(buffer.size() * 2);
         }
+        const std::size_t from = have;
         const ssize_t r = readFully(fd.get(), buffer.data() + have, buffer.size() - have);
         if (r < 0)
             return errorFromErrno(errno);
         const bool end = static_cast<std::size_t>(r) < buffer.size() - have;
         have += static_cast<std::size_t>(r);
+        done += static_cast<std::size_t>(r);
+        if (how.progress && !how.progress->keepGoing(done, size))
+            return err::UserInterrupt;
+        if (skipping) {
+            const std::size_t mark = firstLineEnd(buffer, from, have);
+            if (mark < have) {
+                // The long line ends here: its end mark and what follows join the bytes kept.
+                std::memmove(buffer.data() + kept, buffer.data() + mark, have - mark);
+                have = kept + (have - mark);
+                skipping = false;
+            } else {
+                have = kept;
+            }
+        }
+        // Whole lines only. A CR in the last byte may yet be followed by its LF.
+        std::size_t cut = 0;
+        if (!skipping) {
+            for (std::size_t i = have; i > 0;) {
+                --i;
+                const char c = buffer[i];
+                if (c == '\n' || (c == '\r' && i + 1 < have)) {
+                    cut = i + 1;
+                    break;
+                }
+            }
+        }
         if (end) {
-            if (have > 0)
-                take(std::string_view(buffer.data(), have));
+            // The last line, cut when too long.
+            const std::size_t last = skipping ? kept : std::min(have, cut + kept);
+            if (last > 0)
+                take(std::string_view(buffer.data(), last));
             return err::None;
         }
-        // Hand over whole lines only. A CR in the last byte may yet be followed by its LF.
-        std::size_t cut = 0;
-        for (std::size_t i = have; i > 0;) {
-            --i;
-            const char c = buffer[i];
-            if (c == '\n' || (c == '\r' && i + 1 < have)) {
-                cut = i + 1;
-                break;
+        if (!skipping && have - cut > kept) {
+            // Bytes past cut are one line without an end so far (a CR may close them): too
+            // long to hold. What stands before it goes first, then its start is kept.
+            if (cut > 0 && !take(std::string_view(buffer.data(), cut)))
+                return err::None;
+            std::memmove(buffer.data(), buffer.data() + cut, have - cut);
+            have -= cut;
+            if (buffer[have - 1] == '\r') {
+                buffer[kept] = '\r';
+                have = kept + 1;
+            } else {
+                have = kept;
+                skipping = true;
             }
+            if (buffer.size() < kept + how.chunk)
+                buffer.resize(kept + how.chunk);
+            continue;
         }
         if (cut == 0)
             continue;

@@ -189,10 +189,21 @@ int errorOfPathKind(PathKind kind);
 /// Files larger than this are refused with error 7 rather than read.
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
+/// Asked now and then while a file is read, so that a long read can show how far it is and
+/// be stopped. A read told to stop ends with err::UserInterrupt and says nothing.
+class ReadProgress
+{
+public:
+    virtual ~ReadProgress() = default;
+    /// done of the file's total bytes are read; false stops the read.
+    virtual bool keepGoing(std::size_t done, std::size_t total) = 0;
+};
+
 /// Reads a regular file whole. Folders, devices, pipes, link loops and names too long are
 /// refused (error 75; classifyPath tells which) without blocking; a missing file is 53, a
 /// missing folder on the way is 76, and so is a file that stands where a folder should.
-FileBytes readWholeFile(const std::string &path);
+/// progress, when given, is asked every few megabytes.
+FileBytes readWholeFile(const std::string &path, ReadProgress *progress = nullptr);
 
 /// Up to n bytes from the start of a regular file (same errors as readWholeFile).
 FileBytes readFileHead(const std::string &path, std::size_t n);
@@ -209,5 +220,22 @@ int readInChunks(const std::string &path, const std::function<void(std::string_v
 int readInChunksWhile(const std::string &path,
                       const std::function<bool(std::string_view)> &take,
                       std::size_t chunk = 64 * 1024, std::size_t *size = nullptr);
+
+/// How readInChunksWhile reads, beyond the piece size.
+struct ChunkedRead
+{
+    std::size_t chunk = 64 * 1024;
+    std::size_t *size = nullptr;      ///< receives the file's length before the first piece
+    ReadProgress *progress = nullptr; ///< asked after every read of the file
+    /// A longer line that does not fit in a piece is handed over cut to longestLine + 1
+    /// bytes (its end mark kept), and the rest of it is read past without being held: a
+    /// reader bound to longestLine still sees that it is too long, the lines after it stay
+    /// whole, and no more than about longestLine + chunk bytes are ever held.
+    std::size_t longestLine = kMaxFileBytes;
+};
+
+int readInChunksWhile(const std::string &path,
+                      const std::function<bool(std::string_view)> &take,
+                      const ChunkedRead &how);
 
 } // namespace tovrik

@@ -14,9 +14,14 @@
 namespace tovrik {
 
 Abort::Abort(ProgramState &state, std::size_t items, QWidget *parent)
+    : Abort(state.ListingCancel, items, parent)
+{
+}
+
+Abort::Abort(bool &cancel, std::size_t items, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
-      m_state(state), m_ui(std::make_unique<Ui::Abort>())
+      m_cancel(cancel), m_ui(std::make_unique<Ui::Abort>())
 {
     m_ui->setupUi(this);
     setFont(displayFont("ＭＳ ゴシック", 9));
@@ -35,9 +40,15 @@ void Abort::showProgress(const QString *text, std::size_t done)
     m_ui->Progress->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
 }
 
+void Abort::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+    m_ui->Label1->setText(caption);
+}
+
 void Abort::reject()
 {
-    m_state.ListingCancel = true;
+    m_cancel = true;
     QDialog::reject();
 }
 

@@ -126,7 +126,8 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                          });
         QObject::connect(view, &CodeSrcF::findRequested, view, [&main] { showFindDialog(main); });
         windows.put(slot, view);
-        if (view->selectEntry(index) == SourceStatus::TooLarge) {
+        const SourceStatus loaded = view->selectEntry(index);
+        if (loaded == SourceStatus::TooLarge || loaded == SourceStatus::Cancelled) {
             delete view; // frees the slot again
             return nullptr;
         }

@@ -30,7 +30,7 @@ ListF *showListWindow(BaseForm &main, const std::string &path, const ProcTable &
                       std::int32_t lines, std::int32_t comments);
 
 /// Takes a slot and opens a code view of path showing entry index of names. Returns nullptr
-/// (and the slot stays free) when the entry's text is over 32K.
+/// (and the slot stays free) when the entry's text is over 32K or its read is cancelled.
 CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                          const std::vector<std::string> &names, int index);
 

@@ -2,6 +2,7 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/text/textfile.h"
 #include "core/windowutil.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
@@ -9,14 +10,18 @@
 #include "gui/app/memoryguard.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
+#include "gui/dialogs/abort.h"
 #include "ui_codesrcf.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cmath>
@@ -31,6 +36,60 @@ void paintBackground(QWidget *w, const QColor &color)
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
+
+/// The cancel box of a read that takes more than a moment. Until it shows, the read runs
+/// undisturbed; once shown, it is modal, so only its button answers while events are run.
+class ReadBox : public ReadProgress
+{
+public:
+    ReadBox(QWidget *parent, QString entry) : m_parent(parent), m_entry(std::move(entry))
+    {
+        m_clock.start();
+    }
+    ~ReadBox() override
+    {
+        if (!m_box)
+            return;
+        QApplication::restoreOverrideCursor();
+        delete m_box.data();
+    }
+    ReadBox(const ReadBox &) = delete;
+    ReadBox &operator=(const ReadBox &) = delete;
+
+    bool keepGoing(std::size_t done, std::size_t total) override
+    {
+        if (!m_box) {
+            if (m_clock.elapsed() < kQuietMs && done < kQuietBytes)
+                return true;
+            m_box = new Abort(m_cancel, total / 1024, m_parent);
+            m_box->setCaption(QStringLiteral("読込中"));
+            m_box->showProgress(&m_entry, done / 1024);
+            m_box->setWindowModality(Qt::ApplicationModal);
+            m_box->show();
+            // Busy, yet the cancel button can still be clicked.
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            QApplication::processEvents();
+            m_clock.restart();
+        } else if (m_clock.elapsed() >= 15) {
+            // Often enough for the button to react at once, seldom enough to cost nothing.
+            m_box->showProgress(nullptr, done / 1024);
+            QApplication::processEvents();
+            m_clock.restart();
+        }
+        return !m_cancel && m_box;
+    }
+
+private:
+    static constexpr qint64 kQuietMs = 300;
+    static constexpr std::size_t kQuietBytes = std::size_t{64} << 20;
+
+    QWidget *m_parent;
+    QString m_entry;
+    QElapsedTimer m_clock;
+    QPointer<Abort> m_box;
+    bool m_cancel = false;
+};
+
 } // namespace
 
 QString countDisplay(std::int32_t lines, std::int32_t comments)
@@ -111,8 +170,21 @@ SourceStatus CodeSrcF::LoadEntry()
         m_ui->CboProc->currentText() != m_ui->CboProc->itemText(i))
         return m_lastStatus;
 
-    const SourceText s = GetProcSource(m_names[static_cast<std::size_t>(i)], m_path,
-                                       m_workspace.reporter());
+    const std::string &name = m_names[static_cast<std::size_t>(i)];
+    const QPointer<CodeSrcF> alive(this);
+    SourceText s;
+    {
+        ReadBox box(m_workspace.frameWindow(), fromCp932(name));
+        s = GetProcSource(name, m_path, m_workspace.reporter(), &box);
+    }
+    if (!alive)
+        return SourceStatus::Cancelled;
+    if (s.status == SourceStatus::Cancelled) {
+        // The window as it was: the entry shown stays chosen.
+        QSignalBlocker block(m_ui->CboProc);
+        m_ui->CboProc->setCurrentIndex(m_shown);
+        return s.status;
+    }
     m_lastStatus = s.status;
     if (s.status == SourceStatus::TooLarge)
         return m_lastStatus; // the previous text stays
@@ -124,6 +196,7 @@ SourceStatus CodeSrcF::LoadEntry()
         m_ui->Text1->clear();
         m_lastStatus = SourceStatus::ReadFailed;
     }
+    m_shown = shown ? i : -1;
     const bool counted = s.status == SourceStatus::Ok;
     m_ui->Label3->setText(countDisplay(counted ? s.lineCount : 0, counted ? s.commentCount : 0));
     return m_lastStatus;

@@ -32,7 +32,8 @@ public:
     const std::string &path() const { return m_path; }
     /// Selects entry i, which loads its text.
     SourceStatus selectEntry(int i);
-    /// Loads the selected entry's text from the window's own file.
+    /// Loads the selected entry's text from the window's own file. A long read shows a
+    /// cancel box; cancelled, it leaves the window as it was and gives Cancelled.
     SourceStatus LoadEntry();
     /// Places the window by its slot, cascading in steps of 300 twips.
     void placeBySlot();
@@ -56,6 +57,7 @@ private:
     std::string m_path;
     std::vector<std::string> m_names;
     SourceStatus m_lastStatus = SourceStatus::NotFound;
+    int m_shown = -1; ///< the entry whose text is shown
 };
 
 /// " N(" + " M" + ")", as the counts label shows them.

@@ -1,4 +1,6 @@
 #include "core/text/codec.h"
+#include "core/text/errors.h"
+#include "core/text/textfile.h"
 #include "core/source/extract.h"
 #include "tests/support/testsupport.h"
 
@@ -299,4 +301,88 @@ TEST(GetProcSource, ReadFailureReportsOnceAndGivesNothing)
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].text, "エラー 76: パスが見つかりません.\r\n/nonexistent-folder/x.bas");
     EXPECT_EQ(reporter.depth, 0);
+}
+
+namespace {
+
+/// Stops the read at its first question; remembers how far it went.
+struct StopAtOnce : ReadProgress
+{
+    bool keepGoing(std::size_t d, std::size_t t) override
+    {
+        ++calls;
+        done = d;
+        total = t;
+        return false;
+    }
+    int calls = 0;
+    std::size_t done = 0;
+    std::size_t total = 0;
+};
+
+struct StopCase
+{
+    const char *name;
+    std::string entry;
+};
+std::ostream &operator<<(std::ostream &out, const StopCase &c)
+{
+    return out << c.name;
+}
+
+class StoppedRead : public testing::TestWithParam<StopCase> {};
+
+} // namespace
+
+// Every kind of section goes through the hook; a read it stops says nothing and gives
+// nothing.
+TEST_P(StoppedRead, EndsEarlyWithoutAWord)
+{
+    test::ScratchDir dir;
+    std::string text = "VERSION 5.00\r\nBegin VB.Form Form1\r\nEnd\r\nOption Explicit\r\n";
+    while (text.size() < (std::size_t{12} << 20))
+        text += "Dim a As Long\r\n";
+    text += "Sub Last()\r\nEnd Sub\r\n";
+    const auto path = dir.write("a.frm", text);
+    test::RecordingReporter reporter;
+    StopAtOnce stop;
+    const SourceText s = GetProcSource(GetParam().entry, path, reporter, &stop);
+    EXPECT_EQ(s.status, SourceStatus::Cancelled);
+    EXPECT_EQ(s.text, "");
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(reporter.depth, 0);
+    EXPECT_EQ(stop.calls, 1);
+    EXPECT_EQ(stop.total, text.size());
+    EXPECT_LT(stop.done, text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, StoppedRead,
+                         testing::Values(StopCase{"Procedure", "Last"},
+                                         StopCase{"Declarations", std::string(kDeclareSectionName)},
+                                         StopCase{"ObjectSummary",
+                                                  std::string(kObjectDefinitionName)}));
+
+TEST(GetProcSource, ProgressThatGoesOnChangesNothing)
+{
+    struct Always : ReadProgress
+    {
+        bool keepGoing(std::size_t d, std::size_t) override
+        {
+            done = d;
+            return true;
+        }
+        std::size_t done = 0;
+    };
+    test::ScratchDir dir;
+    std::string text = crlf({"Sub First()", "  a", "End Sub"});
+    while (text.size() < (std::size_t{1} << 20))
+        text += crlf({"Sub Other()", "End Sub"});
+    const auto path = dir.write("a.bas", text);
+    test::RecordingReporter reporter;
+    Always always;
+    const SourceText s = GetProcSource("First", path, reporter, &always);
+    EXPECT_EQ(s.status, SourceStatus::Ok);
+    EXPECT_EQ(s.text, crlf({"Sub First()", "  a", "End Sub"}));
+    EXPECT_GT(always.done, 0u);
+    EXPECT_LT(always.done, text.size()) << "the read stops at the procedure's end";
 }

@@ -66,7 +66,8 @@ TEST(OutOfMemory, ExtractionReportsError7)
         {
             limitMemory(std::size_t{16} << 20);
             test::RecordingReporter reporter;
-            const SourceText text = GetProcSource("<<  Declare Section  >>", path, reporter);
+            // The summary reads the whole file; the other sections are bound while read.
+            const SourceText text = GetProcSource(kObjectDefinitionName, path, reporter);
             const bool good = text.status == SourceStatus::ReadFailed && text.error == 7 &&
                               toldOutOfMemory(reporter);
             std::_Exit(good ? 0 : 1);
@@ -95,6 +96,9 @@ std::ostream &operator<<(std::ostream &out, const BoundCase &c)
 }
 
 class SectionBound : public testing::TestWithParam<BoundCase> {};
+
+constexpr std::string_view kSixtyFour =
+    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
 
 } // namespace
 
@@ -137,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::TooLarge, ""},
         BoundCase{"DeclarationsToTheEnd", "", "Dim a As Long\r\n", "", kDeclareSectionName,
                   SourceStatus::TooLarge, ""},
+        // One line longer than the bound is not held whole, wherever it stands.
+        BoundCase{"OneLongLine", "", kSixtyFour, "", kDeclareSectionName, SourceStatus::TooLarge,
+                  ""},
+        BoundCase{"LongLineInTheProcedure", "Sub Big()\r\n", kSixtyFour, "\r\nEnd Sub\r\n",
+                  "Big", SourceStatus::TooLarge, ""},
+        BoundCase{"ProcedureAfterALongLine", "", kSixtyFour, "\r\nSub A()\r\nEnd Sub\r\n", "A",
+                  SourceStatus::Ok, "Sub A()\r\nEnd Sub\r\n"},
         BoundCase{"Procedure", "Sub Big()\r\n", "    x = x + 1\r\n", "End Sub\r\n", "Big",
                   SourceStatus::TooLarge, ""},
         BoundCase{"CommentsAboveTheProcedure", "Dim a\r\n", "' note\r\n", "Sub A()\r\nEnd Sub\r\n",

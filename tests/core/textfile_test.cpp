@@ -3,6 +3,7 @@
 #include "tests/support/testsupport.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -148,6 +149,136 @@ TEST(ReadInChunks, PiecesCutIntoTheSameLinesAsTheWholeFile)
             EXPECT_EQ(calls == 0, text.empty());
         }
     }
+}
+
+namespace {
+
+/// Whether got are the lines of text, those over longest bytes perhaps cut, yet to no
+/// fewer than longest + 1 bytes.
+bool sameLinesOrCut(const std::vector<std::string> &got, std::string_view text,
+                    std::size_t longest)
+{
+    const std::vector<Line> lines = splitLines(text);
+    if (got.size() != lines.size())
+        return false;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const std::string_view whole = lines[i].text;
+        const bool cut = whole.size() > longest + 1 && got[i].size() >= longest + 1 &&
+                         whole.starts_with(got[i]);
+        if (got[i] != whole && !cut)
+            return false;
+    }
+    return true;
+}
+
+/// Says how far a read went; stops it after stopAfter questions.
+struct CountingProgress : ReadProgress
+{
+    explicit CountingProgress(std::size_t stopAfter = SIZE_MAX) : stopAfter(stopAfter) {}
+    bool keepGoing(std::size_t d, std::size_t t) override
+    {
+        EXPECT_GE(d, done) << "never backwards";
+        done = d;
+        total = t;
+        return ++calls < stopAfter;
+    }
+    std::size_t stopAfter;
+    std::size_t calls = 0;
+    std::size_t done = 0;
+    std::size_t total = 0;
+};
+
+} // namespace
+
+// A line longer than the bound may arrive cut, never below one byte over it; the lines
+// around it are whole, wherever the pieces and the long line's end mark fall.
+TEST(ReadInChunks, LongLinesArriveCutAndTheOthersWhole)
+{
+    test::ScratchDir dir;
+    const std::vector<std::string> texts = {
+        std::string(100, 'x'),
+        std::string(100, 'x') + "\r\n",
+        "a\r\n" + std::string(40, 'x') + "\r\nb\r\n",
+        "a\n" + std::string(40, 'x') + "\nb",
+        "a\r" + std::string(40, 'x') + "\rb\r",
+        std::string(31, 'x') + "\r" + std::string(33, 'y') + "\r\n" + std::string(47, 'z'),
+        std::string(63, 'x') + "\r\r\n\n" + std::string(64, 'y') + "\r",
+        "ab\r\ncd\r\n",
+    };
+    for (const std::string &text : texts) {
+        const auto path = dir.write("a.bas", text);
+        for (std::size_t longest : {0u, 1u, 7u, 15u, 30u, 200u}) {
+            for (std::size_t chunk : {16u, 17u, 23u, 64u}) {
+                std::vector<std::string> pieced;
+                ChunkedRead how;
+                how.chunk = chunk;
+                how.longestLine = longest;
+                const int error = readInChunksWhile(
+                    path,
+                    [&](std::string_view piece) {
+                        for (const Line &l : splitLines(piece))
+                            pieced.emplace_back(l.text);
+                        return true;
+                    },
+                    how);
+                EXPECT_EQ(error, 0);
+                EXPECT_TRUE(sameLinesOrCut(pieced, text, longest))
+                    << testing::PrintToString(pieced) << "\n"
+                    << "longest " << longest << ", chunk " << chunk << " of "
+                    << testing::PrintToString(text);
+            }
+        }
+    }
+}
+
+TEST(ReadInChunks, ProgressSeesEveryByteAndCanStopTheRead)
+{
+    test::ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    const auto path = dir.write("a.bas", text);
+
+    CountingProgress all;
+    ChunkedRead how;
+    how.chunk = 256;
+    how.progress = &all;
+    std::size_t handed = 0;
+    EXPECT_EQ(readInChunksWhile(path, [&](std::string_view p) { handed += p.size(); return true; },
+                                how),
+              err::None);
+    EXPECT_EQ(handed, text.size());
+    EXPECT_EQ(all.done, text.size());
+    EXPECT_EQ(all.total, text.size());
+    EXPECT_GT(all.calls, 1u);
+
+    CountingProgress first(1);
+    how.progress = &first;
+    handed = 0;
+    EXPECT_EQ(readInChunksWhile(path, [&](std::string_view p) { handed += p.size(); return true; },
+                                how),
+              err::UserInterrupt);
+    EXPECT_EQ(first.calls, 1u);
+    EXPECT_EQ(handed, 0u) << "nothing handed over once stopped";
+    EXPECT_LT(first.done, text.size());
+}
+
+TEST(ReadWholeFile, ProgressCanStopTheRead)
+{
+    test::ScratchDir dir;
+    const std::string text(std::size_t{9} << 20, 'x'); // more than one step of the hook
+    const auto path = dir.write("a.bas", text);
+    CountingProgress all;
+    const FileBytes whole = readWholeFile(path, &all);
+    EXPECT_EQ(whole.error, err::None);
+    EXPECT_EQ(whole.bytes, text);
+    EXPECT_EQ(all.done, text.size());
+    EXPECT_EQ(all.total, text.size());
+
+    CountingProgress first(1);
+    const FileBytes stopped = readWholeFile(path, &first);
+    EXPECT_EQ(stopped.error, err::UserInterrupt);
+    EXPECT_LT(first.done, text.size());
 }
 
 TEST(ReadInChunks, RefusesLikeReadingWhole)

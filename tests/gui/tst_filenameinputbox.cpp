@@ -1,24 +1,20 @@
 #include "core/programstate.h"
 #include "gui/app/fonts.h"
-#include "gui/app/geometry.h"
 #include "gui/dialogs/filenameinputbox.h"
-#include "gui/dialogs/version.h"
+#include "tests/gui/centred.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
-#include <cstdlib>
 #include <functional>
 
 using tovrik::FileNameInputBox;
 using tovrik::ProgramState;
+using tovrik::test::isCentred;
 
 namespace {
 
@@ -64,25 +60,11 @@ void typeText(QLineEdit *edit, const QString &text)
     QApplication::sendEvent(edit, &commit);
 }
 
-/// The centre of a rectangle, kept in halves so odd sizes compare exactly.
-QPoint doubledCentre(const QRect &r)
-{
-    return {2 * r.x() + r.width(), 2 * r.y() + r.height()};
-}
-
-bool isCentred(const QRect &window)
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint d = doubledCentre(window) - doubledCentre(screen);
-    // Halving the free space may lose one pixel on either axis.
-    return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Close)
 
-class TestSmallDialogs : public QObject
+class TestFileNameInputBox : public QObject
 {
     Q_OBJECT
 
@@ -119,59 +101,6 @@ private:
 
 private slots:
     void initTestCase() { tovrik::registerFontSubstitutions(); }
-
-    void aboutBoxShowsEveryCaption_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("text");
-        // clang-format off
-        QTest::newRow("title")    << "Label2"  << QString::fromUtf8("とぶりくＶ２");
-        QTest::newRow("version")  << "Label_1" << QString("Ver. 2.50");
-        QTest::newRow("date")     << "Label_2" << QString("Jun.07.1997");
-        QTest::newRow("author")   << "Label_3" << QString("Didaro Devav Adur Adurov");
-        QTest::newRow("platform") << "Label_4" << QString("for Windows");
-        // clang-format on
-    }
-    void aboutBoxShowsEveryCaption()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, text);
-        tovrik::Version about;
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        auto *label = about.findChild<QLabel *>(name);
-        QVERIFY(label);
-        QCOMPARE(label->text(), text);
-        // Not clipped: the label has the room its text needs, inside the window.
-        QVERIFY(label->width() >= label->sizeHint().width());
-        QVERIFY(label->height() >= label->minimumSizeHint().height());
-        QVERIFY(about.rect().contains(label->geometry()));
-    }
-
-    void aboutBoxFrameIconAndOk()
-    {
-        tovrik::Version about;
-        QCOMPARE(about.objectName(), QString("Version"));
-        QCOMPARE(about.windowTitle(), QString::fromUtf8("おいでませ"));
-        auto *ok = about.findChild<QPushButton *>("Command1");
-        QVERIFY(ok);
-        QCOMPARE(ok->text(), QString::fromUtf8("Ｏ\u3000Ｋ"));
-        auto *image = about.findChild<QLabel *>("Image1");
-        QVERIFY(image);
-        QVERIFY(!image->pixmap().isNull());
-        QVERIFY(!tovrik::programIcon().isNull());
-
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QVERIFY(about.width() >= 306 && about.height() >= 117);
-        QVERIFY(about.width() >= about.minimumSizeHint().width());
-        QVERIFY(about.height() >= about.minimumSizeHint().height());
-        QVERIFY(isCentred(about.frameGeometry()));
-
-        QTest::mouseClick(ok, Qt::LeftButton);
-        QVERIFY(!about.isVisible());
-        QCOMPARE(about.result(), int(QDialog::Accepted));
-    }
 
     void inputBoxCaptions()
     {
@@ -268,81 +197,7 @@ private slots:
         QCOMPARE(prompt(state, [](FileNameInputBox &box) { box.reject(); }), QString());
         QVERIFY(m_found);
     }
-
-    void centerOnScreen_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("hidden even") << QSize(200, 100) << false;
-        QTest::newRow("hidden odd") << QSize(201, 99) << false;
-        QTest::newRow("shown") << QSize(250, 120) << true;
-    }
-    void centerOnScreen()
-    {
-        QFETCH(QSize, size);
-        QFETCH(bool, shown);
-        QWidget w;
-        w.resize(size);
-        w.move(0, 0);
-        if (shown) {
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-        }
-        tovrik::CenterOnScreen(&w);
-        QVERIFY2(isCentred(w.frameGeometry()),
-                 qPrintable(QString("at %1,%2").arg(w.x()).arg(w.y())));
-    }
-
-    void displayFontSizeAndFamilies_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<double>("size");
-        QTest::addColumn<double>("points");
-        QTest::addColumn<bool>("fixed");
-        QTest::newRow("gothic, no size")
-            << QString::fromUtf8("ＭＳ ゴシック") << 0.0 << 9.0 << true;
-        QTest::newRow("gothic, negative")
-            << QString::fromUtf8("ＭＳ ゴシック") << -4.0 << 9.0 << true;
-        QTest::newRow("mincho 12") << QString::fromUtf8("ＭＳ 明朝") << 12.0 << 12.0 << false;
-        QTest::newRow("other 10.5") << "DejaVu Sans" << 10.5 << 10.5 << false;
-    }
-    void displayFontSizeAndFamilies()
-    {
-        QFETCH(QString, name);
-        QFETCH(double, size);
-        QFETCH(double, points);
-        QFETCH(bool, fixed);
-        const QFont font = tovrik::displayFont(name.toStdString(), size);
-        QCOMPARE(font.pointSizeF(), points);
-        QCOMPARE(font.fixedPitch(), fixed);
-        const QStringList families = font.families();
-        QVERIFY(!families.isEmpty());
-        QCOMPARE(families.first(), name);
-        QVERIFY(families.contains("IPAGothic"));
-        // The family's own substitutes come before the general Japanese fallbacks.
-        const QStringList substitutes = QFont::substitutes(name);
-        if (!substitutes.isEmpty())
-            QCOMPARE(families.mid(1, substitutes.size()), substitutes);
-    }
-
-    void msFontsResolveToInstalledJapaneseFonts_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("installed");
-        QTest::newRow("gothic") << QString::fromUtf8("ＭＳ ゴシック") << "IPAGothic";
-        QTest::newRow("mincho") << QString::fromUtf8("ＭＳ 明朝") << "IPAMincho";
-    }
-    void msFontsResolveToInstalledJapaneseFonts()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, installed);
-        QVERIFY2(QFontDatabase::hasFamily(installed),
-                 "the IPA fonts are not installed: run scripts/install-deps.sh");
-        // Both a plain QFont (substitution table) and displayFont must find the IPA font.
-        QCOMPARE(QFontInfo(QFont(name)).family(), installed);
-        QCOMPARE(QFontInfo(tovrik::displayFont(name.toStdString(), 9)).family(), installed);
-    }
 };
 
-QTEST_MAIN(TestSmallDialogs)
-#include "tst_smalldialogs.moc"
+QTEST_MAIN(TestFileNameInputBox)
+#include "tst_filenameinputbox.moc"
