@@ -57,12 +57,18 @@ struct JapaneseReading
 
 JapaneseReading readAsJapanese(std::string_view bytes)
 {
+    // So many characters above ASCII tell as well as the whole prefix would, and keep
+    // detection cheap next to the scan of a large file.
+    constexpr int kEnough = 400;
     JapaneseReading r;
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (std::size_t i = 0; i < bytes.size();) {
+    int seen = 0;
+    std::size_t i = 0;
+    while (i < bytes.size() && seen < kEnough) {
         const unsigned char c = b[i];
         const std::size_t n = charBytesAt(bytes, i);
         const bool afterLetter = i > 0 && isAsciiLetter(b[i - 1]);
+        seen += c < 0x80 ? 0 : 1;
         if (c < 0x80) {
         } else if (n == 2 && c <= 0x83) {
             ++r.kana;
@@ -79,7 +85,7 @@ JapaneseReading readAsJapanese(std::string_view bytes)
         i += n;
     }
     // Undefined bytes and pairs, each once.
-    const std::string decoded = cp932ToUtf8(bytes);
+    const std::string decoded = cp932ToUtf8(bytes.substr(0, i));
     for (std::size_t p = decoded.find("\xEF\xBF\xBD"); p != std::string::npos;
          p = decoded.find("\xEF\xBF\xBD", p + 3))
         ++r.against;
@@ -133,13 +139,17 @@ Encoding detectEncoding(std::string_view bytes)
     bytes = bytes.substr(0, kDetectionPrefix);
     if (withoutByteOrderMark(bytes).size() != bytes.size())
         return Encoding::Utf8;
-    if (std::none_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    const auto high = std::find_if(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (high == bytes.end())
         return Encoding::Ascii;
-    if (looksLikeUtf8(bytes, cut))
+    const std::size_t first = static_cast<std::size_t>(high - bytes.begin());
+    if (looksLikeUtf8(bytes.substr(first), cut))
         return Encoding::Utf8;
 
-    const JapaneseReading japanese = readAsJapanese(bytes);
+    // From the line before the first byte above ASCII: what stands next to it counts.
+    const std::size_t from = std::min(first, bytes.substr(0, first).find_last_of("\r\n") + 1);
+    const JapaneseReading japanese = readAsJapanese(bytes.substr(from));
     if (japanese.clearlyJapanese())
         return Encoding::Cp932;
     const std::optional<Encoding> named = askUchardet(bytes);

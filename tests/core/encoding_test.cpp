@@ -13,25 +13,7 @@ using namespace tovrik;
 
 namespace {
 
-/// glibc's name for each encoding.
-const char *iconvName(Encoding e)
-{
-    switch (e) {
-    case Encoding::Cp932: return "CP932";
-    case Encoding::Utf8: return "UTF-8";
-    case Encoding::Cp1252: return "CP1252";
-    case Encoding::Cp1250: return "CP1250";
-    case Encoding::Cp1251: return "CP1251";
-    case Encoding::Cp1253: return "CP1253";
-    case Encoding::Cp1254: return "CP1254";
-    case Encoding::Cp1257: return "CP1257";
-    case Encoding::Cp936: return "CP936";
-    case Encoding::Cp949: return "CP949";
-    case Encoding::Cp950: return "CP950";
-    case Encoding::Ascii: break;
-    }
-    return "CP932";
-}
+using test::iconvName;
 
 constexpr std::string_view kFffd = "\xEF\xBF\xBD";
 

@@ -3,6 +3,8 @@
 // program's rules for what iconv refuses: decoding replaces one byte with U+FFFD and reads
 // on; encoding writes "?" and passes over the broken sequence.
 
+#include "core/text/encoding.h"
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -12,6 +14,26 @@
 #include <string_view>
 
 namespace tovrik::test {
+
+/// glibc's name for each encoding; Ascii reads as CP932.
+inline const char *iconvName(Encoding e)
+{
+    switch (e) {
+    case Encoding::Utf8: return "UTF-8";
+    case Encoding::Cp1252: return "CP1252";
+    case Encoding::Cp1250: return "CP1250";
+    case Encoding::Cp1251: return "CP1251";
+    case Encoding::Cp1253: return "CP1253";
+    case Encoding::Cp1254: return "CP1254";
+    case Encoding::Cp1257: return "CP1257";
+    case Encoding::Cp936: return "CP936";
+    case Encoding::Cp949: return "CP949";
+    case Encoding::Cp950: return "CP950";
+    case Encoding::Cp932:
+    case Encoding::Ascii: break;
+    }
+    return "CP932";
+}
 
 /// iconv from one encoding to the other; wherever it refuses, replacement is written and
 /// skip(rest) bytes are passed over.
