@@ -32,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at += n;
     }
 
+    // U+FFFD is a character of UTF-8 like any other; the code pages have none.
     const std::string again = encodeFromUtf8(encoding, text);
-    TOVRIK_FUZZ_CHECK(decodeToUtf8(encoding, again) == fuzz::replacementsAsQuestionMarks(text));
+    TOVRIK_FUZZ_CHECK(decodeToUtf8(encoding, again) ==
+                      (encoding == Encoding::Utf8 ? text : fuzz::replacementsAsQuestionMarks(text)));
 
     const Encoding detected = detectEncoding(bytes);
     TOVRIK_FUZZ_CHECK(detected == Encoding::Ascii ||

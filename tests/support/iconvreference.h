@@ -97,31 +97,40 @@ inline std::string utf8OfUtf32(std::string_view utf32le)
 }
 
 /// bytes in the iconv page decoded to UTF-8, one byte replaced wherever iconv refuses.
-/// One character a call, through UTF-32: glibc's UHC passes over some pairs it refuses (so
-/// the refusal is taken from where the call began), and its UTF-8 to UTF-8 lets values past
-/// U+10FFFF through.
+/// Each character is offered alone, one byte and then more while iconv says it is cut
+/// off: glibc's UHC passes over some pairs it refuses, even after a character it converted
+/// in the same call. Through UTF-32, since glibc's UTF-8 to UTF-8 lets values past U+10FFFF
+/// through.
 inline std::string iconvDecode(const char *page, std::string_view bytes)
 {
     iconv_t cd = iconv_open("UTF-32LE", page);
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error(std::string("iconv has no ") + page);
     std::string utf32;
-    auto *src = const_cast<char *>(bytes.data());
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        char buffer[4];
-        char *dst = buffer;
-        std::size_t room = sizeof buffer;
-        char *const start = src;
-        const std::size_t startLeft = left;
-        const std::size_t rc = iconv(cd, &src, &left, &dst, &room);
-        if (dst != buffer) {
-            utf32.append(buffer, 4);
-        } else if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            utf32.append("\xFD\xFF\0\0", 4);
-            src = start + 1;
-            left = startLeft - 1;
+    for (std::size_t at = 0; at < bytes.size();) {
+        bool converted = false;
+        std::size_t length = 1;
+        for (; length <= 4 && at + length <= bytes.size(); ++length) {
+            char buffer[8];
+            char *dst = buffer;
+            std::size_t room = sizeof buffer;
+            auto *src = const_cast<char *>(bytes.data() + at);
+            std::size_t left = length;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const std::size_t rc = iconv(cd, &src, &left, &dst, &room);
+            if (rc != static_cast<std::size_t>(-1) && left == 0 && dst == buffer + 4) {
+                utf32.append(buffer, 4);
+                converted = true;
+                break;
+            }
+            if (rc != static_cast<std::size_t>(-1) || errno != EINVAL)
+                break; // refused, or more than one character: not one character
+        }
+        if (converted) {
+            at += length;
+        } else {
+            utf32.append("\xFD\xFF\0\0", 4);
+            ++at;
         }
     }
     iconv_close(cd);
