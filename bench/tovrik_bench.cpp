@@ -8,6 +8,7 @@
 // --lister times another build of tovrik-list in the comparison, to try a change out.
 
 #include "core/text/codec.h"
+#include "core/text/encoding.h"
 #include "core/source/extract.h"
 #include "core/programstate.h"
 #include "core/source/reader.h"
@@ -27,6 +28,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iconv.h>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -383,6 +385,97 @@ void BM_ListerScanInProcess(benchmark::State &st)
 }
 BENCHMARK(BM_ListerScanInProcess)->Unit(benchmark::kMillisecond);
 
+// Decoding a page other than CP932: the tables against iconv, on the module as GBK.
+const std::string &moduleAsGbk()
+{
+    static const std::string gbk = [] {
+        std::ifstream in(g_path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return encodeFromUtf8(Encoding::Cp936, cp932ToUtf8(bytes.str()));
+    }();
+    return gbk;
+}
+
+void BM_DecodeGbkTables(benchmark::State &st)
+{
+    const std::string &gbk = moduleAsGbk();
+    for (auto _ : st)
+        benchmark::DoNotOptimize(decodeToUtf8(Encoding::Cp936, gbk));
+    st.SetBytesProcessed(static_cast<std::int64_t>(gbk.size()) * st.iterations());
+}
+BENCHMARK(BM_DecodeGbkTables)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeGbkIconv(benchmark::State &st)
+{
+    const std::string &gbk = moduleAsGbk();
+    for (auto _ : st) {
+        // As a decoder on iconv would: a converter per file, one call for the whole buffer.
+        iconv_t cd = iconv_open("UTF-8", "CP936");
+        std::string out(gbk.size() * 2, '\0');
+        char *src = const_cast<char *>(gbk.data());
+        char *dst = out.data();
+        std::size_t left = gbk.size();
+        std::size_t room = out.size();
+        iconv(cd, &src, &left, &dst, &room);
+        out.resize(out.size() - room);
+        iconv_close(cd);
+        benchmark::DoNotOptimize(out);
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(gbk.size()) * st.iterations());
+}
+BENCHMARK(BM_DecodeGbkIconv)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------
+// The scan with detection against the scan alone, in-process and interleaved
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+/// What "--encoding auto" adds to a scan: reading the prefix and detecting.
+void compareDetection(int rounds)
+{
+    ProgramState state;
+    state.CurrentFilePath = g_path;
+    state.CurrentFileExt = FileExtensionOf(g_path);
+    state.options.ProcSort = false;
+    QuietReporter reporter;
+    std::vector<double> plain, detecting;
+    Encoding found = Encoding::Ascii;
+    for (int r = 0; r < rounds; ++r) {
+        for (int k = 0; k < 2; ++k) {
+            const bool detect = (k + r) % 2 == 0;
+            const auto start = std::chrono::steady_clock::now();
+            if (detect) {
+                std::ifstream in(g_path, std::ios::binary);
+                std::string prefix(kDetectionPrefix, '\0');
+                in.read(prefix.data(), static_cast<std::streamsize>(prefix.size()));
+                prefix.resize(static_cast<std::size_t>(in.gcount()));
+                found = detectEncoding(prefix);
+            }
+            benchmark::DoNotOptimize(ReadProcList(state, g_path, reporter));
+            (detect ? detecting : plain).push_back(msSince(start));
+        }
+    }
+    const double ratio = median(detecting) / median(plain);
+    std::printf("\nScan with detection (%s found), %d interleaved rounds:\n",
+                std::string(encodingName(found)).c_str(), rounds);
+    std::printf("  scan %.2f ms, detection and scan %.2f ms (medians)\n", median(plain),
+                median(detecting));
+    std::printf("  %-14s  %6.3f   target <= %.2f   %s\n", "auto/scan", ratio, 1.1,
+                ratio <= 1.1 ? "PASS" : "MISS");
+}
+
 // ---------------------------------------------------------------------------------------
 // Whole-process comparison
 
@@ -413,13 +506,6 @@ struct Command
     std::string why; ///< why it was skipped
     std::vector<double> ms;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void printRatio(const char *what, const Command &a, const Command &b, double target)
 {
@@ -643,6 +729,7 @@ int main(int argc, char **argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    compareDetection(rounds);
     if (compare)
         compareProcesses(lister, g_path, rounds);
 

@@ -50,14 +50,6 @@ bool wellFormed(std::string_view s)
     return true;
 }
 
-std::string replacementsAsQuestionMarks(std::string s)
-{
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    for (std::size_t p = s.find(kReplacement); p != std::string::npos; p = s.find(kReplacement, p))
-        s.replace(p, kReplacement.size(), "?");
-    return s;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -71,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TOVRIK_FUZZ_CHECK(std::string_view(appended).substr(1) == text);
 
     const std::string again = utf8ToCp932(text);
-    TOVRIK_FUZZ_CHECK(cp932ToUtf8(again) == replacementsAsQuestionMarks(text));
+    TOVRIK_FUZZ_CHECK(cp932ToUtf8(again) == fuzz::replacementsAsQuestionMarks(text));
 
     // The same bytes read as UTF-8: what the encoder makes of them is CP932 it defines.
     const std::string encoded = utf8ToCp932(bytes);

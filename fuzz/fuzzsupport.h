@@ -49,6 +49,16 @@ inline std::string textWithRun(FuzzedDataProvider &input, std::size_t longest)
     return text;
 }
 
+/// s with each U+FFFD as "?": what encoding a decoded text again makes of the bytes that
+/// meant nothing.
+inline std::string replacementsAsQuestionMarks(std::string s)
+{
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    for (std::size_t p = s.find(kReplacement); p != std::string::npos; p = s.find(kReplacement, p))
+        s.replace(p, kReplacement.size(), "?");
+    return s;
+}
+
 /// A broken promise: libFuzzer records the input that led here as a crash.
 [[noreturn]] inline void fail(const char *what)
 {

@@ -4,9 +4,7 @@
 #include <cstdint>
 
 namespace tovrik {
-namespace {
-
-std::size_t utf8SequenceLength(std::string_view s)
+std::size_t brokenUtf8Length(std::string_view s)
 {
     const auto c = static_cast<unsigned char>(s[0]);
     std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -19,15 +17,11 @@ std::size_t utf8SequenceLength(std::string_view s)
     return n;
 }
 
-} // namespace
-
 // The table is made from iconv's CP932 when the program is built (tools/gen_cp932_table),
 // so decoding gives iconv's answers without loading a converter at run time.
 #include "cp932_table.inc"
 
-namespace {
-
-void appendUtf8(std::string &out, unsigned cp)
+void appendUtf8(std::string &out, char32_t cp)
 {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -45,6 +39,8 @@ void appendUtf8(std::string &out, unsigned cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 int leadIndex(unsigned char lead)
 {
@@ -105,7 +101,8 @@ bool decodeCp932(std::string &out, std::string_view bytes)
     return clean;
 }
 
-/// Bytes of the well-formed UTF-8 character at the start of s, 0 when there is none.
+} // namespace
+
 std::size_t validUtf8At(std::string_view s)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(s.data());
@@ -138,8 +135,6 @@ std::size_t validUtf8At(std::string_view s)
         return 0;
     return n;
 }
-
-} // namespace
 
 void appendCp932AsUtf8(std::string &out, std::string_view bytes)
 {
@@ -231,11 +226,30 @@ struct EncodeTable
 
 } // namespace
 
+char32_t utf8CodePoint(std::string_view s, std::size_t n)
+{
+    const auto c = static_cast<unsigned char>(s[0]);
+    if (n == 1)
+        return c;
+    char32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+    return cp;
+}
+
 std::string utf8ToCp932(std::string_view text)
 {
     // Built once, in static storage: encoding never allocates a table or opens a converter,
     // so it cannot fail half-way through an event.
     static const EncodeTable table;
+    return encodeEachCharacter(text, [](char32_t cp) -> unsigned {
+        return cp < 0x10000 ? table.bytes[cp] : 0;
+    });
+}
+
+std::string encodeEachCharacter(std::string_view text,
+                                const std::function<unsigned(char32_t)> &code)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -249,20 +263,17 @@ std::string utf8ToCp932(std::string_view text)
         const std::size_t n = validUtf8At(rest);
         if (n == 0) {
             out += '?';
-            i += utf8SequenceLength(rest);
+            i += brokenUtf8Length(rest);
             continue;
         }
-        unsigned cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-        for (std::size_t k = 1; k < n; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(rest[k]) & 0x3F);
-        const unsigned code = cp < 0x10000 ? table.bytes[cp] : 0;
-        if (code == 0) {
+        const unsigned bytes = code(utf8CodePoint(rest, n));
+        if (bytes == 0) {
             out += '?';
-        } else if (code < 0x100) {
-            out += static_cast<char>(code);
+        } else if (bytes < 0x100) {
+            out += static_cast<char>(bytes);
         } else {
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xFF);
+            out += static_cast<char>(bytes >> 8);
+            out += static_cast<char>(bytes & 0xFF);
         }
         i += n;
     }

@@ -1,8 +1,7 @@
 #include "core/text/codec.h"
+#include "tests/support/iconvreference.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,38 +43,11 @@ TEST(CodecErrors, UndefinedBytesBecomeReplacementCharacters)
 }
 
 namespace {
-/// iconv from one encoding to the other; wherever it refuses, replacement is written and
-/// skip(rest) bytes are passed over.
-template<typename Skip>
-std::string iconvRun(const char *to, const char *from, std::string_view bytes,
-                     std::string_view replacement, Skip skip)
-{
-    iconv_t cd = iconv_open(to, from);
-    std::string out;
-    char buffer[64];
-    auto *src = const_cast<char *>(bytes.data());
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        char *dst = buffer;
-        std::size_t room = sizeof buffer;
-        const std::size_t rc = iconv(cd, &src, &left, &dst, &room);
-        out.append(buffer, static_cast<std::size_t>(dst - buffer));
-        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            out += replacement;
-            const std::size_t n = skip(std::string_view(src, left));
-            src += n;
-            left -= n;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
-
 /// What iconv says, one byte skipped and replaced wherever it refuses: the codec's rule.
 std::string iconvReference(std::string_view bytes)
 {
-    return iconvRun("UTF-8", "CP932", bytes, "\xEF\xBF\xBD", [](std::string_view) { return 1; });
+    return test::iconvRun("UTF-8", "CP932", bytes, "\xEF\xBF\xBD",
+                          [](std::string_view) { return std::size_t{1}; });
 }
 } // namespace
 
@@ -96,37 +68,7 @@ namespace {
 /// byte that cannot continue it.
 std::string iconvEncoding(std::string_view text)
 {
-    return iconvRun("CP932", "UTF-8", text, "?", [](std::string_view rest) {
-        const auto c = static_cast<unsigned char>(rest[0]);
-        std::size_t n = std::min<std::size_t>(c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4,
-                                              rest.size());
-        for (std::size_t k = 1; k < n; ++k) {
-            if ((static_cast<unsigned char>(rest[k]) & 0xC0) != 0x80)
-                return k;
-        }
-        return n;
-    });
-}
-
-std::string utf8Of(unsigned cp)
-{
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | cp >> 6);
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | cp >> 12);
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | cp >> 18);
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
+    return test::iconvEncode("CP932", text);
 }
 } // namespace
 
@@ -137,11 +79,11 @@ TEST(CodecTable, EncodesEveryCharacterAsIconvDoes)
     for (unsigned cp = 1; cp < 0x10000; ++cp) {
         if (cp >= 0xD800 && cp < 0xE000)
             continue;
-        const std::string s = utf8Of(cp);
+        const std::string s = test::utf8Of(cp);
         ASSERT_EQ(utf8ToCp932(s), iconvEncoding(s)) << "U+" << std::hex << cp;
     }
     for (unsigned cp : {0x10000u, 0x1F600u, 0x10FFFFu})
-        EXPECT_EQ(utf8ToCp932(utf8Of(cp)), "?");
+        EXPECT_EQ(utf8ToCp932(test::utf8Of(cp)), "?");
 }
 
 TEST(CodecTable, EncodesBrokenUtf8AsIconvDoes)
