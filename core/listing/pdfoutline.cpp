@@ -707,6 +707,8 @@ PdfOutlineResult mapFile(int fd, Mapping &map)
     map.data = ::mmap(nullptr, map.size, PROT_READ, MAP_SHARED, fd, 0);
     if (map.data == MAP_FAILED)
         return {errno == ENOMEM ? err::OutOfMemory : errorFromErrno(errno), "mmap failed"};
+    // Only the tail and the page objects are read: no read-ahead around each of them.
+    ::madvise(map.data, map.size, MADV_RANDOM);
     return {};
 }
 
