@@ -45,17 +45,26 @@ struct Value
     std::string_view name; ///< for Name: as written, without the slash
     Ref ref;
     std::vector<Value> items;
-    std::vector<std::pair<std::string_view, Value>> entries;
+    struct Entry;
+    std::vector<Entry> entries;
 
-    const Value *get(std::string_view key) const
-    {
-        for (const auto &e : entries) {
-            if (e.first == key)
-                return &e.second;
-        }
-        return nullptr;
-    }
+    const Value *get(std::string_view key) const;
 };
+
+struct Value::Entry
+{
+    std::string_view key;
+    Value value;
+};
+
+const Value *Value::get(std::string_view key) const
+{
+    for (const Entry &e : entries) {
+        if (e.key == key)
+            return &e.value;
+    }
+    return nullptr;
+}
 
 struct Failure
 {
@@ -225,7 +234,7 @@ private:
             Value v;
             if (!value(v, depth + 1, failure))
                 return false;
-            out.entries.emplace_back(key.name, std::move(v));
+            out.entries.push_back({key.name, std::move(v)});
         }
     }
 

@@ -84,20 +84,6 @@ std::string readAll(const std::string &path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct Output
-{
-    int status = -1;
-    std::string out;
-};
-
-Output run(const std::vector<std::string> &argv)
-{
-    static const test::ScratchDir dir;
-    const std::string out = dir.path("out.txt");
-    const test::ChildRun child = test::runChild(argv, out, "/dev/null");
-    return {child.status, readAll(out)};
-}
-
 /// The program's path, as posix_spawn wants it.
 std::string program(const std::string &name)
 {
@@ -108,11 +94,27 @@ std::string program(const std::string &name)
     return name;
 }
 
+struct Output
+{
+    int status = -1;
+    std::string out;
+};
+
+/// Runs a program found on the usual folders.
+Output run(std::vector<std::string> argv)
+{
+    static const test::ScratchDir dir;
+    const std::string out = dir.path("out.txt");
+    argv[0] = program(argv[0]);
+    const test::ChildRun child = test::runChild(argv, out, "/dev/null");
+    return {child.status, readAll(out)};
+}
+
 /// The outline as pdftohtml -xml lists it: one line per item, "page:title", indented
 /// two spaces per level.
 std::string outlineOf(const std::string &pdf)
 {
-    const Output r = run({program("pdftohtml"), "-xml", "-stdout", "-i", "-q", pdf});
+    const Output r = run({"pdftohtml", "-xml", "-stdout", "-i", "-q", pdf});
     std::string out;
     int depth = -1;
     const std::regex token(R"re(<outline>|</outline>|<item page="(\d+)">([^<]*)</item>)re");
@@ -131,7 +133,7 @@ std::string outlineOf(const std::string &pdf)
 
 std::string titleOf(const std::string &pdf)
 {
-    const Output r = run({program("pdfinfo"), pdf});
+    const Output r = run({"pdfinfo", pdf});
     std::smatch m;
     if (!std::regex_search(r.out, m, std::regex("Title:[ \t]*([^\n]*)")))
         return "(none)";
@@ -197,7 +199,7 @@ TEST_P(OutlineRead, RealReadersSeeTitleAndBookmarks)
     ASSERT_TRUE(written.starts_with(original)) << "the old bytes stay as they were";
     EXPECT_EQ(titleOf(path), c.title);
     EXPECT_EQ(outlineOf(path), c.listing);
-    const Output check = run({program("qpdf"), "--check", path});
+    const Output check = run({"qpdf", "--check", path});
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos)
         << check.out;
@@ -213,7 +215,7 @@ TEST(PdfOutline, SecondUpdateReplacesTheFirst)
     ASSERT_TRUE(addPdfOutline(path, {"Second", {mark("c", 2)}}));
     EXPECT_EQ(titleOf(path), "Second");
     EXPECT_EQ(outlineOf(path), "3:c\n");
-    EXPECT_EQ(run({program("qpdf"), "--check", path}).status, 0);
+    EXPECT_EQ(run({"qpdf", "--check", path}).status, 0);
 }
 
 TEST(PdfOutline, OpenBookmarkCountsItsChildren)
