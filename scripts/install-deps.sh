@@ -48,6 +48,8 @@ test_programs=(
     "strace          strace"
     "pdfinfo         poppler-utils"
     "pdftotext       poppler-utils"
+    "pdftohtml       poppler-utils"
+    "qpdf            qpdf"
     "dpkg-query      dpkg"
     "grep            grep"
     "sed             sed"

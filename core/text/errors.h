@@ -22,6 +22,7 @@ constexpr int DeviceUnavailable = 68;
 constexpr int PermissionDenied = 70;
 constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
+constexpr int BadFileFormat = 321; // a file not made as its kind must be (a broken PDF)
 } // namespace err
 
 class Reporter;
