@@ -54,7 +54,7 @@ void SortStrings(std::vector<std::string> &list, std::size_t first, Comparison h
 }
 
 namespace {
-const char kMsGothic[] = "ＭＳ ゴシック";
+const char *const kMsGothic = kDefaultFontName;
 const char kMsMincho[] = "ＭＳ 明朝";
 } // namespace
 

@@ -53,6 +53,11 @@ private:
     std::vector<Window> m_windows = std::vector<Window>(2);
 };
 
+/// The font the windows and listings use until the options choose another: fixed pitch, so
+/// that columns line up.
+inline constexpr const char *kDefaultFontName = "ＭＳ ゴシック";
+inline constexpr double kDefaultFontPoints = 9;
+
 enum class Comparison { Text, Binary };
 
 /// Sorts list[first..] ascending and stably; the elements below first stay where they are.

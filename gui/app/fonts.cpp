@@ -9,7 +9,7 @@
 namespace tovrik {
 
 namespace {
-const QString kMsGothic = QStringLiteral("ＭＳ ゴシック");
+const QString kMsGothic = QString::fromUtf8(kDefaultFontName);
 const QString kMsMincho = QStringLiteral("ＭＳ 明朝");
 constexpr double kDefaultPointSize = 9.0;
 } // namespace
@@ -32,6 +32,11 @@ QFont optionFont(const ProgramState &state)
     const auto index =
         static_cast<std::size_t>(fontIndexWithin(state.options.UseFontName, fonts.size()));
     return displayFont(fonts.empty() ? std::string() : fonts[index], state.options.UseFontSize);
+}
+
+QFont defaultDisplayFont()
+{
+    return displayFont(kDefaultFontName, kDefaultFontPoints);
 }
 
 QFont displayFont(const std::string &name, double pointSize)

@@ -19,6 +19,9 @@ void registerFontSubstitutions();
 /// follow the family, so kana and kanji always find glyphs.
 QFont displayFont(const std::string &name, double pointSize);
 
+/// The windows' font before the options apply theirs: kDefaultFontName at its size.
+QFont defaultDisplayFont();
+
 /// The installed font families (UTF-8), in the order the font database lists them.
 std::vector<std::string> displayFontFamilies();
 

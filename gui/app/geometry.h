@@ -8,6 +8,8 @@ namespace tovrik {
 
 /// Form sizes and positions are kept in twips, as the forms were designed.
 inline constexpr int kTwipsPerPixel = 15;
+/// A twip is 1/1440 inch, on screen and on paper.
+inline constexpr double kTwipsPerInch = 1440.0;
 
 constexpr int twipsToPixels(int twips)
 {

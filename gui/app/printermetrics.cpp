@@ -1,6 +1,8 @@
 #include "gui/app/printermetrics.h"
 
 #include "core/listing/pagelayout.h"
+#include "core/windowutil.h"
+#include "gui/app/geometry.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -13,8 +15,6 @@
 
 namespace tovrik {
 namespace {
-
-constexpr double kTwipsPerInch = 1440.0;
 
 PrinterMetrics measure(QPrinter &printer)
 {
@@ -38,7 +38,7 @@ bool complete(const PrinterMetrics &m)
 
 QFont printerFont()
 {
-    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    QFont font(QString::fromUtf8(kDefaultFontName));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSize(9);

@@ -24,7 +24,7 @@ Abort::Abort(bool &cancel, std::size_t items, QWidget *parent)
       m_cancel(cancel), m_ui(std::make_unique<Ui::Abort>())
 {
     m_ui->setupUi(this);
-    setFont(displayFont("ＭＳ ゴシック", 9));
+    setFont(defaultDisplayFont());
     m_ui->Progress->setRange(0, static_cast<int>(std::min<std::size_t>(items, INT_MAX)));
     connect(m_ui->Command1, &QPushButton::clicked, this, &Abort::reject);
     // Designed at 2325 x 1065 twips; the progress bar adds a row.

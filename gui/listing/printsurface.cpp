@@ -2,6 +2,7 @@
 
 #include "core/files/safefile.h"
 #include "core/text/errors.h"
+#include "gui/app/geometry.h"
 #include "gui/app/printermetrics.h"
 #include "gui/app/text.h"
 
@@ -26,7 +27,7 @@ int PrintSurface::begin()
     m_font = printerFont();
     m_painter.setFont(m_font);
     m_painter.setPen(Qt::black);
-    m_unitsPerTwip = m_printer.resolution() / 1440.0;
+    m_unitsPerTwip = m_printer.resolution() / kTwipsPerInch;
     m_ascent = QFontMetricsF(m_font, &m_printer).ascent();
     // Japanese Gothic fonts draw ' and " as curly typographic quotes, which reads wrongly
     // in code; a Latin fixed-pitch font has the straight ones.

@@ -32,7 +32,7 @@ ProjectData::ProjectData(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ProjectData>())
 {
     m_ui->setupUi(this);
-    setFont(displayFont("ＭＳ ゴシック", 9));
+    setFont(defaultDisplayFont());
     connect(m_ui->CmdClose, &QPushButton::clicked, this, [this] { closeOwnWindow(*this); });
 }
 

@@ -16,7 +16,7 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ProjectList>()), m_workspace(workspace)
 {
     m_ui->setupUi(this);
-    setFont(displayFont("ＭＳ ゴシック", 9));
+    setFont(defaultDisplayFont());
 
     connect(m_ui->CmdListShow, &QPushButton::clicked, this, &ProjectList::openSelectedMember);
     connect(m_ui->VBFileList, &QListWidget::itemDoubleClicked, this,

@@ -105,7 +105,7 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(displayFont("ＭＳ ゴシック", 9));
+    setFont(defaultDisplayFont());
     paintBackground(m_ui->Picture2, QColor(192, 192, 192));
     paintBackground(m_ui->LineRase, Qt::white);
     paintBackground(m_ui->LineDrop, QColor(128, 128, 128));

@@ -23,7 +23,7 @@ ListF::ListF(Workspace &workspace, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ListF>()), m_workspace(workspace)
 {
     m_ui->setupUi(this);
-    setFont(displayFont("ＭＳ ゴシック", 9));
+    setFont(defaultDisplayFont());
     m_ui->List1->setFont(optionFont(m_workspace.state()));
     giveGlyphsRoom(m_ui->List1);
 
