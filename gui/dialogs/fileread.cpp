@@ -7,6 +7,7 @@
 #include "core/text/errors.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 
@@ -34,6 +35,10 @@ FileRead::FileRead(Workspace &workspace, std::vector<std::string> roots, QWidget
 {
     m_ui->setupUi(this);
     resize(designedSize(*this, 5925, 3135));
+    giveGlyphsRoom(m_ui->Dir1);
+    giveGlyphsRoom(m_ui->File1);
+    giveGlyphsRoom(m_ui->Drive1);
+    giveGlyphsRoom(m_ui->Cbo_FileType);
 
     for (const std::string &root : m_roots)
         m_ui->Drive1->addItem(fromNativePath(root), nameData(root));

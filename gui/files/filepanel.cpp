@@ -7,6 +7,7 @@
 #include "core/text/errors.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 
@@ -72,6 +73,7 @@ FilePanel::FilePanel(Workspace &workspace, QWidget *parent)
     for (QComboBox *list : {m_fileList, m_dirList, m_drive}) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         list->view()->setTextElideMode(Qt::ElideNone);
+        giveGlyphsRoom(list);
     }
     // The boxes lie over their lists' text, so each list shows only its arrow.
     m_fileName->raise();

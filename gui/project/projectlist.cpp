@@ -2,6 +2,7 @@
 
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 #include "ui_projectlist.h"
@@ -16,6 +17,7 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(displayFont("ＭＳ ゴシック", 9));
+    giveGlyphsRoom(m_ui->VBFileList);
 
     connect(m_ui->CmdListShow, &QPushButton::clicked, this, &ProjectList::openSelectedMember);
     connect(m_ui->VBFileList, &QListWidget::itemDoubleClicked, this,

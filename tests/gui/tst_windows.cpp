@@ -1,0 +1,121 @@
+// Windows as a person meets them on a large screen: legible lines, sizes that fit the
+// document area and are remembered, keys where they are expected.
+
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "core/source/proctable.h"
+#include "gui/app/text.h"
+#include "gui/frame/baseform.h"
+#include "gui/frame/children.h"
+#include "gui/frame/opener.h"
+#include "gui/project/projectlist.h"
+#include "gui/views/codesrcf.h"
+#include "gui/views/listf.h"
+#include "tests/support/guisupport.h"
+#include "tests/support/testsupport.h"
+
+#include <QImage>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QtTest>
+
+#include <string>
+
+using namespace tovrik;
+
+namespace {
+
+struct Fixture : test::MainWindowFixture
+{
+    explicit Fixture(const std::string &ini = "[Option]\nProcSort=0\n")
+        : MainWindowFixture({1200, 900}, ini)
+    {
+    }
+    std::string write(const char *name, const std::string &bytes)
+    {
+        return test::writeFile(dir.path().toStdString(), name, bytes);
+    }
+};
+
+/// Ink (pixels that are not near white) in the lower half of rect of image: where an
+/// underscore lies and capitals do not reach.
+int lowerInk(const QImage &image, const QRect &rect)
+{
+    int n = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top() + r.height() / 2; y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 220)
+                ++n;
+        }
+    }
+    return n;
+}
+
+/// Whether an underscore in row's text leaves ink inside the row's own box of list, as the
+/// list paints it: the same row with a space in its place must show less.
+bool underscoreShows(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    const QString text = item->text();
+    const QRect box = list->visualItemRect(item);
+    const int with = lowerInk(list->viewport()->grab().toImage(), box);
+    item->setText(QString(text).replace('_', ' '));
+    const int without = lowerInk(list->viewport()->grab().toImage(), box);
+    item->setText(text);
+    return with > without;
+}
+
+} // namespace
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void underscoresShowInEveryListAndTextView()
+    {
+        Fixture f;
+        const std::string path = f.write("m.bas", "Global Const CF_LINK = 1\r\n"
+                                                  "Sub A_B()\r\nEnd Sub\r\n");
+        OpenByExtension(*f.form, path, 0);
+        QVERIFY(listWindow(*f.form));
+        QListWidget *list1 = listWindow(*f.form)->findChild<QListWidget *>("List1");
+        list1->item(1)->setText("Sub CF_LINK_A");
+        QVERIFY(underscoreShows(list1, 1));
+
+        CodeSrcF *view = openCodeWindow(*f.form, path, {std::string(kDeclareSectionName)}, 0);
+        QVERIFY(view);
+        auto *text = view->findChild<QPlainTextEdit *>("Text1");
+        QVERIFY(text->toPlainText().startsWith("Global Const CF_LINK"));
+        // The first line's box, and the line under it repainted alone, as when the caret
+        // moves there: the underscore must be inside its own line to survive.
+        const QRect caret = text->cursorRect(QTextCursor(text->document()->firstBlock()));
+        const QRect line(0, caret.top(), text->viewport()->width(), caret.height());
+        const auto inkOfFirstLine = [&] {
+            QImage image = text->viewport()->grab().toImage();
+            QPainter painter(&image);
+            const QRect below = line.translated(0, line.height());
+            text->viewport()->render(&painter, below.topLeft(), QRegion(below));
+            painter.end();
+            return lowerInk(image, line);
+        };
+        const int with = inkOfFirstLine();
+        text->setPlainText("Global Const CF LINK = 1");
+        QVERIFY(with > inkOfFirstLine());
+
+        OpenByExtension(*f.form, test::fixture("projects/vb3/SAMPLE3.MAK"), 0);
+        auto *members = projectListWindow(*f.form)->findChild<QListWidget *>("VBFileList");
+        QVERIFY(members->count() > 0);
+        members->item(0)->setText("A_PILOT.BAS");
+        QVERIFY(underscoreShows(members, 0));
+    }
+};
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"
