@@ -70,6 +70,8 @@ FileRead::FileRead(Workspace &workspace, std::vector<std::string> roots, QWidget
     connect(m_ui->File1, &QListWidget::itemDoubleClicked, this, [this] { openChosen(); });
     connect(m_ui->FileName, &QLineEdit::textEdited, this, [this] { m_fileNameBytes.clear(); });
     connect(m_ui->Cmd_Read, &QPushButton::clicked, this, &FileRead::openChosen);
+    // A child window has no default button of its own: Enter in the name box stands for it.
+    connect(m_ui->FileName, &QLineEdit::returnPressed, this, &FileRead::openChosen);
     connect(m_ui->Cmd_Cancel, &QPushButton::clicked, this, &FileRead::closeWindow);
 }
 

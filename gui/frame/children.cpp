@@ -28,6 +28,8 @@ constexpr int kProjectHeight = 4560;
 void activate(QWidget &window)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window.parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal(); // an icon is not what was asked for
         sub->show();
         sub->raise();
         if (QMdiArea *area = sub->mdiArea())

@@ -9,6 +9,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace tovrik {
 
@@ -22,6 +23,11 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
     connect(m_ui->CmdListShow, &QPushButton::clicked, this, &ProjectList::openSelectedMember);
     connect(m_ui->VBFileList, &QListWidget::itemDoubleClicked, this,
             &ProjectList::openSelectedMember);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), m_ui->VBFileList);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, &ProjectList::openSelectedMember);
+    }
     connect(m_ui->CmdProjectData, &QPushButton::clicked, this,
             [this] { emit dataRequested(m_record.ProjectDataText); });
 }
@@ -38,6 +44,10 @@ void ProjectList::load(const std::string &path)
     for (const MemberEntry &e : m_record.MemberEntries)
         items << fromCp932(e.text);
     m_ui->VBFileList->addItems(items);
+    // A new project starts at its top, whatever the last one scrolled to.
+    m_ui->VBFileList->scrollToTop();
+    if (!items.isEmpty())
+        m_ui->VBFileList->setCurrentRow(0);
 }
 
 void ProjectList::openSelectedMember()

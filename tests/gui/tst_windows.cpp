@@ -5,6 +5,7 @@
 #include "core/reporter.h"
 #include "core/source/proctable.h"
 #include "gui/app/text.h"
+#include "gui/dialogs/fileread.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
 #include "gui/frame/opener.h"
@@ -15,6 +16,8 @@
 #include "tests/support/testsupport.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -40,6 +43,18 @@ struct Fixture : test::MainWindowFixture
     {
         return test::writeFile(dir.path().toStdString(), name, bytes);
     }
+    /// A VB3 project of count modules, each file written too.
+    std::string writeProject(const char *name, int count)
+    {
+        std::string mak;
+        for (int i = 0; i < count; ++i) {
+            const std::string module = "MOD" + std::to_string(i) + ".BAS";
+            write(module.c_str(), "Sub P" + std::to_string(i) + "()\r\nEnd Sub\r\n");
+            mak += module + "\r\n";
+        }
+        return write(name, mak);
+    }
+    QMdiSubWindow *subOf(QWidget *w) const { return qobject_cast<QMdiSubWindow *>(w->parentWidget()); }
 };
 
 /// Ink (pixels that are not near white) in the lower half of rect of image: where an
@@ -61,6 +76,7 @@ int lowerInk(const QImage &image, const QRect &rect)
 /// list paints it: the same row with a space in its place must show less.
 bool underscoreShows(QListWidget *list, int row)
 {
+    list->setCurrentRow(-1); // no highlight to count as ink
     QListWidgetItem *item = list->item(row);
     const QString text = item->text();
     const QRect box = list->visualItemRect(item);
@@ -114,6 +130,52 @@ private slots:
         QVERIFY(members->count() > 0);
         members->item(0)->setText("A_PILOT.BAS");
         QVERIFY(underscoreShows(members, 0));
+    }
+
+    void aMinimisedListWindowIsRestoredForTheNextFile()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, f.write("a.bas", "Sub A()\r\nEnd Sub\r\n"), 0);
+        QMdiSubWindow *sub = f.subOf(listWindow(*f.form));
+        sub->showMinimized();
+        QVERIFY(sub->isMinimized());
+        OpenByExtension(*f.form, f.write("b.bas", "Sub B()\r\nEnd Sub\r\n"), 0);
+        QCOMPARE(f.subOf(listWindow(*f.form)), sub);
+        QVERIFY(!sub->isMinimized());
+        QCOMPARE(f.form->mdiArea()->activeSubWindow(), sub);
+    }
+
+    void enterOpensFromTheNameBoxAndTheMemberList()
+    {
+        Fixture f;
+        const std::string path = f.write("a.bas", "Sub A()\r\nEnd Sub\r\n");
+        FileRead *dialog = showOpenDialog(*f.form);
+        auto *name = dialog->findChild<QLineEdit *>("FileName");
+        name->setText(QString::fromStdString(path));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(listWindow(*f.form));
+        QCOMPARE(listWindow(*f.form)->path(), path);
+
+        OpenByExtension(*f.form, f.writeProject("p.mak", 3), 0);
+        auto *members = projectListWindow(*f.form)->findChild<QListWidget *>("VBFileList");
+        members->setCurrentRow(2);
+        QTest::keyClick(members, Qt::Key_Enter);
+        QCOMPARE(listWindow(*f.form)->path(), f.dir.path().toStdString() + "/MOD2.BAS");
+    }
+
+    void aNewProjectStartsAtItsTop()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, f.writeProject("big.mak", 80), 0);
+        auto *members = projectListWindow(*f.form)->findChild<QListWidget *>("VBFileList");
+        QCOMPARE(members->currentRow(), 0);
+        members->setCurrentRow(79);
+        members->scrollToBottom();
+        QVERIFY(members->verticalScrollBar()->value() > 0);
+        OpenByExtension(*f.form, f.writeProject("other.mak", 70), 0);
+        QCOMPARE(members->verticalScrollBar()->value(), 0);
+        QCOMPARE(members->currentRow(), 0);
     }
 };
 
