@@ -5,6 +5,7 @@
 #include "core/reporter.h"
 #include "core/source/proctable.h"
 #include "gui/app/text.h"
+#include "gui/dialogs/abort.h"
 #include "gui/dialogs/fileread.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
@@ -16,6 +17,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QListWidget>
@@ -176,6 +178,24 @@ private slots:
         OpenByExtension(*f.form, f.writeProject("other.mak", 70), 0);
         QCOMPARE(members->verticalScrollBar()->value(), 0);
         QCOMPARE(members->currentRow(), 0);
+    }
+
+    void theCancelBoxKeepsBothEndsOfALongName()
+    {
+        ProgramState state;
+        Abort box(state, 3);
+        const QString name = "enepma12RunFinalOutputOfTheMonthlyReportForEveryBranch";
+        box.showProgress(&name, 1);
+        auto *label = box.findChild<QLabel *>("Process");
+        const QString shown = label->text();
+        QVERIFY(shown.size() < name.size());
+        QVERIFY2(shown.startsWith(name.left(4)), qPrintable(shown));
+        QVERIFY2(shown.endsWith(name.right(4)), qPrintable(shown));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        QCOMPARE(label->toolTip(), name);
+        const QString shortName = "Main";
+        box.showProgress(&shortName, 2);
+        QCOMPARE(label->text(), shortName);
     }
 };
 
