@@ -43,6 +43,8 @@ namespace tovrik {
 namespace {
 /// The frame size a child window was given when it was added.
 constexpr const char *kDesignSizeProperty = "designSize";
+/// Whether the file panel was showing when the program last ran.
+constexpr const char *kFileListShowKey = "FileListShow";
 } // namespace
 
 BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
@@ -103,6 +105,8 @@ void BaseForm::startUp()
     LoadFontNames(m_state, displayFontFamilies());
     // Until the user chooses, a fixed-pitch font keeps the list's columns in line.
     LoadSettings(m_state, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
+    if (readOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey) == "1")
+        m_fileListShow->setChecked(true);
 
     m_trigger->start();
 }
@@ -168,6 +172,8 @@ void BaseForm::createActions()
     connect(m_fileListShow, &QAction::toggled, this, [this](bool on) {
         m_panelDock->setVisible(on);
         emit fileListShown(on);
+        // Remembered for the next start; a file that cannot be written only forgets it.
+        writeOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey, on ? "1" : "0");
     });
 
     m_windowMenu = addMenu("M_Window", QStringLiteral("ウィンドウ(&W)"));

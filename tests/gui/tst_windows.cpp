@@ -3,6 +3,7 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/settings/settingsfile.h"
 #include "core/source/proctable.h"
 #include "gui/app/text.h"
 #include "gui/dialogs/abort.h"
@@ -16,6 +17,8 @@
 #include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
+#include <QAction>
+#include <QDockWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +199,27 @@ private slots:
         const QString shortName = "Main";
         box.showProgress(&shortName, 2);
         QCOMPARE(label->text(), shortName);
+    }
+
+    void theFilePanelIsShownAgainAtTheNextStart()
+    {
+        std::string settings;
+        {
+            Fixture f;
+            settings = f.state.SettingsPath;
+            auto *show = f.form->findChild<QAction *>("M_FListShow");
+            QVERIFY(!show->isChecked());
+            show->trigger();
+            QCOMPARE(readOwnSetting(settings, kWindowsSection, "FileListShow"), "1");
+            // Started again with the same file: the panel is there.
+            BaseForm again(f.state, f.reporter);
+            QVERIFY(again.findChild<QAction *>("M_FListShow")->isChecked());
+            QVERIFY(!again.findChild<QDockWidget *>("Picture1Dock")->isHidden());
+            again.findChild<QAction *>("M_FListShow")->trigger();
+            QCOMPARE(readOwnSetting(settings, kWindowsSection, "FileListShow"), "0");
+            // The options keep their keys and values.
+            QCOMPARE(readOwnSetting(settings, kOptionSection, "ProcSort"), "0");
+        }
     }
 };
 
