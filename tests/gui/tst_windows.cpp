@@ -2,7 +2,9 @@
 // document area and are remembered, keys where they are expected.
 
 #include "core/programstate.h"
+#include "core/project/filekinds.h"
 #include "core/reporter.h"
+#include "core/text/errors.h"
 #include "core/settings/settingsfile.h"
 #include "core/source/proctable.h"
 #include "gui/app/text.h"
@@ -220,6 +222,18 @@ private slots:
             // The options keep their keys and values.
             QCOMPARE(readOwnSetting(settings, kOptionSection, "ProcSort"), "0");
         }
+    }
+
+    void aBinaryFileWithASourcesNameIsRefused()
+    {
+        Fixture f;
+        std::string bytes = "MZ\x90";
+        bytes += std::string(3, '\0') + "\x04" + std::string(200, '\xFF');
+        const std::string path = f.write("bin.frm", bytes);
+        OpenByExtension(*f.form, path, 0);
+        QVERIFY(!listWindow(*f.form));
+        QCOMPARE(f.reporter.messages.size(), std::size_t{1});
+        QCOMPARE(f.reporter.messages[0].text, withPathLine(kNotSourceText, path));
     }
 };
 
