@@ -7,9 +7,11 @@
 #include "core/text/errors.h"
 #include "core/settings/settingsfile.h"
 #include "core/source/proctable.h"
+#include "gui/app/savedialog.h"
 #include "gui/app/text.h"
 #include "gui/dialogs/abort.h"
 #include "gui/dialogs/fileread.h"
+#include "gui/dialogs/filenameinputbox.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
 #include "gui/frame/opener.h"
@@ -21,7 +23,12 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -32,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <string>
@@ -101,6 +109,19 @@ class TestWindows : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Qt's own settings would land here if anything wrote them.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toLocal8Bit());
+    }
+
+    void cleanupTestCase()
+    {
+        QVERIFY(QDir(m_home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden,
+                                              QDir::Name).isEmpty());
+    }
     void underscoresShowInEveryListAndTextView()
     {
         Fixture f;
@@ -235,6 +256,50 @@ private slots:
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
         QCOMPARE(f.reporter.messages[0].text, withPathLine(kNotSourceText, path));
     }
+
+    void theSaveNameBoxSaysWhereANameLandsAndBrowses()
+    {
+        QTemporaryDir work;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        ProgramState state;
+        state.SettingsPath = (work.path() + "/TOVRIK.INI").toStdString();
+        FileNameInputBox box(state);
+        auto *text = box.findChild<QLineEdit *>("Text1");
+        auto *folder = box.findChild<QLabel *>("LabelFolder");
+        text->setText("out.txt");
+        QCOMPARE(folder->text(), "保存先: " + QDir(work.path()).canonicalPath());
+        text->setText("sub/out.txt");
+        QCOMPARE(folder->text(), "保存先: " + QDir(work.path()).canonicalPath() + "/sub");
+        text->setText("/srv/lists/out.txt");
+        QCOMPARE(folder->text(), QString("保存先: /srv/lists"));
+
+        // 参照...: Qt's own dialog, whose choice lands in the box.
+        const QString chosen = work.path() + "/chosen.txt";
+        bool sawDialog = false;
+        QTimer::singleShot(0, &box, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                    sawDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+                    dialog->selectFile(chosen);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            }
+        });
+        text->clear();
+        QTest::mouseClick(box.findChild<QPushButton *>("Cmd_Browse"), Qt::LeftButton);
+        QVERIFY(sawDialog);
+        QCOMPARE(text->text(), chosen);
+        box.done(QDialog::Accepted);
+        QCOMPARE(state.EnteredFileName, chosen.toStdString());
+        // The next listing's save dialog starts there.
+        QCOMPARE(lastListingFolder(state), work.path().toStdString());
+        QCOMPARE(listingStart(state, "listing.pdf"), work.path() + "/listing.pdf");
+        QDir::setCurrent(before);
+    }
+
+private:
+    QTemporaryDir m_home;
 };
 
 QTEST_MAIN(TestWindows)
