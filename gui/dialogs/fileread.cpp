@@ -9,6 +9,7 @@
 #include "gui/app/geometry.h"
 #include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
+#include "gui/app/typeahead.h"
 #include "gui/app/workspace.h"
 
 #include "ui_fileread.h"
@@ -39,6 +40,8 @@ FileRead::FileRead(Workspace &workspace, std::vector<std::string> roots, QWidget
     giveGlyphsRoom(m_ui->File1);
     giveGlyphsRoom(m_ui->Drive1);
     giveGlyphsRoom(m_ui->Cbo_FileType);
+    jumpByTypedNames(m_ui->Dir1);
+    jumpByTypedNames(m_ui->File1);
 
     for (const std::string &root : m_roots)
         m_ui->Drive1->addItem(fromNativePath(root), nameData(root));

@@ -298,6 +298,38 @@ private slots:
         QDir::setCurrent(before);
     }
 
+    void typedLettersJumpToTheNextEntryStartingWithThem()
+    {
+        Fixture f;
+        for (const char *folder : {"alpha", "beta", "bravo", "charlie"})
+            QVERIFY(QDir(f.dir.path()).mkdir(folder));
+        for (const char *file : {"a.bas", "b1.bas", "b2.bas", "c.frm"})
+            f.write(file, "Sub A()\r\nEnd Sub\r\n");
+        FileRead *dialog = showOpenDialog(*f.form);
+        QVERIFY(dialog->changeFolder(f.dir.path().toStdString()));
+        auto *dirs = dialog->findChild<QListWidget *>("Dir1");
+        auto *files = dialog->findChild<QListWidget *>("File1");
+        const auto current = [](QListWidget *list) {
+            return list->currentItem() ? list->currentItem()->text().trimmed() : QString();
+        };
+        dirs->setFocus();
+        QTest::keyClicks(dirs, "b");
+        QCOMPARE(current(dirs), QString("beta"));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(dirs, "b");
+        QCOMPARE(current(dirs), QString("bravo"));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(dirs, "ch");
+        QCOMPARE(current(dirs), QString("charlie"));
+
+        files->setFocus();
+        QTest::keyClicks(files, "b");
+        QCOMPARE(current(files), QString("b1.bas"));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(files, "c");
+        QCOMPARE(current(files), QString("c.frm"));
+    }
+
 private:
     QTemporaryDir m_home;
 };
