@@ -7,6 +7,7 @@
 #include "gui/dialogs/fileread.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/opener.h"
+#include "gui/frame/places.h"
 #include "gui/frame/guilisting.h"
 #include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
@@ -95,7 +96,9 @@ ListF *showListWindow(BaseForm &main, const std::string &path, const ProcTable &
             if (list->parentWidget() && list->parentWidget()->isVisible())
                 list->sortEntries();
         });
-        main.addChildWindow(list, WindowKind::ListF)->move(0, 0);
+        QMdiSubWindow *sub = main.addChildWindow(list, WindowKind::ListF);
+        sub->move(0, 0);
+        main.places().place(sub, WindowKind::ListF);
         return list;
     };
     return showWindow([&main] { return listWindow(main); }, make,
@@ -120,8 +123,10 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
             delete view; // frees the slot again
             return nullptr;
         }
-        main.addChildWindow(view, WindowKind::CodeSrcF);
+        QMdiSubWindow *sub = main.addChildWindow(view, WindowKind::CodeSrcF);
         view->placeBySlot();
+        // The slot's cascade step stays, from where code views are put now.
+        main.places().place(sub, WindowKind::CodeSrcF, sub->x());
         return view;
     };
     // A code view of its own each time: nothing to find.
@@ -141,6 +146,7 @@ ProjectList *ShowProjectList(BaseForm &main)
         QMdiSubWindow *sub = main.addChildWindow(project, WindowKind::ProjectList);
         sub->resize(twipsToPixels(kProjectWidth), twipsToPixels(kProjectHeight));
         sub->move(0, 0);
+        main.places().place(sub, WindowKind::ProjectList);
         return project;
     };
     return showWindow([&main] { return projectListWindow(main); }, make,
@@ -161,6 +167,11 @@ ProjectData *ShowProjectData(BaseForm &main, std::string_view text)
         const DataPlacement at = dataWindowPlacement(areaWidth, projectWidth);
         sub->setGeometry(twipsToPixels(at.left), 0, twipsToPixels(at.width),
                          twipsToPixels(kDataHeight));
+        // Beside the project window as it stands now.
+        QRect share = sharePlace(WindowKind::ProjectData, main.mdiArea()->viewport()->size());
+        if (ProjectList *project = projectListWindow(main))
+            share.moveLeft(project->parentWidget()->geometry().right() + 1);
+        main.places().place(sub, WindowKind::ProjectData, 0, share);
         return data;
     };
     return showWindow([&main] { return projectDataWindow(main); }, make,

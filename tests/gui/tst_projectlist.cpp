@@ -38,7 +38,10 @@ std::string project(const char *name)
 struct Fixture : test::MainWindowFixture
 {
     // Sections in file order.
-    Fixture() : MainWindowFixture({1200, 900}, "[Option]\nProcSort=0\n") {}
+    // The design sizes and places, as the forms were drawn.
+    Fixture() : MainWindowFixture({1200, 900}, "[Option]\nProcSort=0\n[Windows]\nSizes=Design\n")
+    {
+    }
     std::string write(const char *name, const std::string &bytes)
     {
         return test::writeFile(dir.path().toStdString(), name, bytes);

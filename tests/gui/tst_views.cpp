@@ -39,7 +39,8 @@ using test::fixture;
 std::string options(bool header, bool params, bool sort)
 {
     return "[Option]\nHeader=" + std::to_string(header) + "\nParamator=" +
-           std::to_string(params) + "\nProcSort=" + std::to_string(sort) + "\n";
+           std::to_string(params) + "\nProcSort=" + std::to_string(sort) +
+           "\n[Windows]\nSizes=Design\n"; // the design sizes and places
 }
 
 struct Fixture : test::MainWindowFixture

@@ -15,6 +15,7 @@
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
 #include "gui/frame/opener.h"
+#include "gui/frame/places.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
@@ -328,6 +329,83 @@ private slots:
         QTest::qWait(QApplication::keyboardInputInterval() + 50);
         QTest::keyClicks(files, "c");
         QCOMPARE(current(files), QString("c.frm"));
+    }
+
+    void windowsOpenAtAShareOfTheAreaAndWhereTheyWereLeft()
+    {
+        Fixture f;
+        const QSize area = f.form->mdiArea()->viewport()->size();
+        const std::string path = f.write("a.bas", "Sub A()\r\nEnd Sub\r\nSub B()\r\nEnd Sub\r\n");
+        OpenByExtension(*f.form, path, 0);
+        QMdiSubWindow *list = f.subOf(listWindow(*f.form));
+        // The design size is the floor.
+        const QSize design = list->property("designSize").toSize();
+        QCOMPARE(list->geometry(),
+                 QRect(0, 0, std::max(area.width() / 3, design.width()), area.height()));
+        CodeSrcF *view = openCodeWindow(*f.form, path, {"A", "B"}, 0);
+        QCOMPARE(f.subOf(view)->geometry(),
+                 QRect(area.width() / 3, 0, area.width() - area.width() / 3, area.height()));
+
+        // Moved and sized by hand: the next list window opens there, also after a restart.
+        const QRect chosen(40, 30, 500, 600);
+        list->setGeometry(chosen);
+        f.form->places().save();
+        QCOMPARE(readOwnSetting(f.state.SettingsPath, kWindowsSection, "ListPlace"),
+                 "40,30,500,600");
+        list->close();
+        QVERIFY(!listWindow(*f.form));
+        OpenByExtension(*f.form, path, 0);
+        QCOMPARE(f.subOf(listWindow(*f.form))->geometry(), chosen);
+
+        // A place bigger than the area now is fitted into it; the design size is the floor.
+        QVERIFY(writeOwnSetting(f.state.SettingsPath, kWindowsSection, "ListPlace",
+                                "900,800,5000,50") == 0);
+        f.subOf(listWindow(*f.form))->close();
+        OpenByExtension(*f.form, path, 0);
+        const QRect fitted = f.subOf(listWindow(*f.form))->geometry();
+        QVERIFY(QRect(QPoint(0, 0), area).contains(fitted));
+        QCOMPARE(fitted.width(), area.width());
+        QVERIFY(fitted.height() >= 200);
+    }
+
+    void windowsFollowTheAreaWhenThePanelTakesItsTop()
+    {
+        Fixture f;
+        const std::string path = f.write("a.bas", "Sub A()\r\nEnd Sub\r\nSub B()\r\nEnd Sub\r\n");
+        OpenByExtension(*f.form, path, 0);
+        openCodeWindow(*f.form, path, {"A", "B"}, 0);
+        openCodeWindow(*f.form, path, {"A", "B"}, 1);
+        QWidget *viewport = f.form->mdiArea()->viewport();
+        const auto allInside = [&] {
+            for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList()) {
+                if (!viewport->rect().contains(sub->geometry()))
+                    return false;
+            }
+            return true;
+        };
+        const int fullHeight = viewport->height();
+        f.form->findChild<QAction *>("M_FListShow")->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(viewport->height() < fullHeight);
+        QVERIFY(allInside());
+
+        // Tiled, then the panel again: tiled anew in the smaller area.
+        f.form->findChild<QAction *>("M_FListShow")->trigger();
+        QCoreApplication::processEvents();
+        f.form->findChild<QAction *>("M_TileH")->trigger();
+        const auto bottom = [&] {
+            int most = 0;
+            for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
+                most = std::max(most, sub->geometry().bottom() + 1);
+            return most;
+        };
+        QCOMPARE(bottom(), viewport->height());
+        f.form->findChild<QAction *>("M_FListShow")->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(bottom(), viewport->height());
+        QVERIFY(allInside());
+        for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
+            QCOMPARE(sub->width(), viewport->width());
     }
 
 private:
