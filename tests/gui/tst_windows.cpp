@@ -16,6 +16,7 @@
 #include "gui/frame/children.h"
 #include "gui/frame/opener.h"
 #include "gui/frame/places.h"
+#include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
@@ -406,6 +407,20 @@ private slots:
         QVERIFY(allInside());
         for (QMdiSubWindow *sub : f.form->mdiArea()->subWindowList())
             QCOMPARE(sub->width(), viewport->width());
+    }
+
+    void aLongDataValueCanBeScrolledTo()
+    {
+        Fixture f;
+        // Rows as wide as each is: a short first row does not cut the long ones.
+        ProjectData *data = ShowProjectData(
+            *f.form, "Type=Exe\r\nTitle=\"" + std::string(120, 'W') + "\"\r\n");
+        auto *rows = data->findChild<QListWidget *>("PDataList");
+        QCOMPARE(rows->count(), 2);
+        QCoreApplication::processEvents();
+        QVERIFY(rows->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(rows->visualItemRect(rows->item(1)).width() >
+                rows->fontMetrics().horizontalAdvance(QString(120, 'W')));
     }
 
 private:
