@@ -125,12 +125,12 @@ void FileRead::fillFolderList(const std::vector<FolderEntry> &entries)
     // Like a folder list box: the path from the drive's root down, then the subfolders.
     QListWidget *list = m_ui->Dir1;
     list->clear();
-    const std::string &root = m_roots.empty() ? std::string("/")
-                                              : m_roots[currentDriveIndex(m_roots, m_folder)];
+    // Up to the drive's top: the home folder is a shortcut, above which "/" goes on.
+    const std::string home = homeFolder();
     std::vector<std::string> chain;
     for (std::string p = m_folder; ; p = parentFolder(p)) {
         chain.insert(chain.begin(), p);
-        if (p == root || p == "/")
+        if (p == "/" || isTopOfDrive(m_roots, p, home))
             break;
     }
     int depth = 0;

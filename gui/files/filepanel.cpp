@@ -173,7 +173,7 @@ void FilePanel::FillFolderLists(const std::vector<FolderEntry> &entries)
 {
     const std::string here = currentFolder();
     const FolderLists lists =
-        buildFolderLists(entries, isDriveRoot(m_roots, here) ? here : kParentEntry);
+        buildFolderLists(entries, isTopOfDrive(m_roots, here, homeFolder()) ? here : kParentEntry);
     m_dirList->clear();
     m_fileList->clear();
     for (const std::string &entry : lists.dirs)

@@ -12,6 +12,7 @@
 #include "gui/dialogs/abort.h"
 #include "gui/dialogs/fileread.h"
 #include "gui/dialogs/filenameinputbox.h"
+#include "gui/files/filepanel.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
 #include "gui/frame/opener.h"
@@ -27,7 +28,9 @@
 #include <QDockWidget>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
+#include <QComboBox>
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
@@ -421,6 +424,32 @@ private slots:
         QVERIFY(rows->horizontalScrollBar()->maximum() > 0);
         QVERIFY(rows->visualItemRect(rows->item(1)).width() >
                 rows->fontMetrics().horizontalAdvance(QString(120, 'W')));
+    }
+
+    void theHomeDriveLeadsUpLikeAnyFolder()
+    {
+        // HOME is m_home here: a drive of its own in the lists, and a folder in "/"'s tree.
+        const QString home = m_home.path();
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(home);
+        {
+            Fixture f;
+            FileRead *dialog = showOpenDialog(*f.form);
+            QVERIFY(dialog->changeFolder(home.toStdString()));
+            auto *dirs = dialog->findChild<QListWidget *>("Dir1");
+            QCOMPARE(dirs->item(0)->text(), QString("/"));
+            QCOMPARE(dirs->currentItem()->text().trimmed(), QFileInfo(home).fileName());
+
+            QDir::setCurrent(home);
+            f.form->findChild<QAction *>("M_FListShow")->trigger();
+            auto *panel = f.form->findChild<FilePanel *>();
+            QCOMPARE(panel->findChild<QComboBox *>("Drive1")->currentText(), home);
+            auto *folders = panel->findChild<QComboBox *>("cboDirList");
+            QCOMPARE(folders->itemText(0), QString("[..]"));
+            panel->chooseFolderEntry(0);
+            QCOMPARE(QDir::currentPath(), QFileInfo(home).absolutePath());
+        }
+        QDir::setCurrent(before);
     }
 
 private:
