@@ -452,6 +452,37 @@ private slots:
         QDir::setCurrent(before);
     }
 
+    void theFilePanelsBoxesShareItsWidth()
+    {
+        // Down a deep path from the home drive, one folder at a time.
+        QVERIFY(QDir(m_home.path()).mkpath("one/two/three/four/five/six"));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(m_home.path());
+        Fixture f;
+        f.form->findChild<QAction *>("M_FListShow")->trigger();
+        auto *panel = f.form->findChild<FilePanel *>();
+        for (int level = 0; level < 6; ++level)
+            panel->chooseFolderEntry(1);
+        QCOMPARE(QDir::currentPath(), m_home.path() + "/one/two/three/four/five/six");
+        QCoreApplication::processEvents();
+        auto *drive = panel->findChild<QComboBox *>("Drive1");
+        auto *files = panel->findChild<QComboBox *>("cboFileList");
+        auto *folders = panel->findChild<QComboBox *>("cboDirList");
+        auto *view = panel->findChild<QPushButton *>("cmdFileRead");
+        // Little of the strip is left empty, and the boxes keep their order.
+        QVERIFY(drive->geometry().right() > panel->width() - 20);
+        QVERIFY(files->geometry().right() < folders->x());
+        QVERIFY(folders->geometry().right() < drive->x());
+        QVERIFY(folders->width() > files->width() / 3);
+        QVERIFY(view->width() >= view->sizeHint().width());
+        // The folder box shows where one is: the end of the path, the whole as the tip.
+        auto *dirName = panel->findChild<QLineEdit *>("DirName");
+        QCOMPARE(dirName->toolTip(), QDir::currentPath());
+        QCOMPARE(dirName->cursorPosition(), static_cast<int>(dirName->text().size()));
+        QDir::setCurrent(before);
+        QVERIFY(QDir(m_home.path() + "/one").removeRecursively());
+    }
+
 private:
     QTemporaryDir m_home;
 };
