@@ -35,6 +35,9 @@ FileRead::FileRead(Workspace &workspace, std::vector<std::string> roots, QWidget
       m_roots(std::move(roots))
 {
     m_ui->setupUi(this);
+    // One fixed-pitch Japanese font for all of it: the type list's labels are padded by
+    // columns, and a pattern after katakana would otherwise mix two fonts' "(*.".
+    setFont(displayFont("ＭＳ ゴシック", 9));
     resize(designedSize(*this, 5925, 3135));
     giveGlyphsRoom(m_ui->Dir1);
     giveGlyphsRoom(m_ui->File1);

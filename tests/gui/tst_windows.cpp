@@ -483,6 +483,28 @@ private slots:
         QVERIFY(QDir(m_home.path() + "/one").removeRecursively());
     }
 
+    void theTypeListKeepsEachPatternWhole()
+    {
+        Fixture f;
+        FileRead *dialog = showOpenDialog(*f.form);
+        auto *types = dialog->findChild<QComboBox *>("Cbo_FileType");
+        const QFontMetrics fm(types->view()->font());
+        int patternColumn = -1;
+        for (int i = 0; i < types->count(); ++i) {
+            const QString entry = types->itemText(i);
+            const int open = static_cast<int>(entry.indexOf('('));
+            // The patterns are drawn as they would be alone: no glyph of the label's font
+            // in "(*." and a gap after it; and the padding brings them to one column.
+            QCOMPARE(fm.horizontalAdvance(entry) - fm.horizontalAdvance(entry.left(open)),
+                     fm.horizontalAdvance(entry.mid(open)));
+            if (entry.left(open).endsWith(' ')) {
+                if (patternColumn < 0)
+                    patternColumn = fm.horizontalAdvance(entry.left(open));
+                QCOMPARE(fm.horizontalAdvance(entry.left(open)), patternColumn);
+            }
+        }
+    }
+
 private:
     QTemporaryDir m_home;
 };
