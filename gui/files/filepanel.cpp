@@ -151,6 +151,11 @@ void FilePanel::showDrive()
     goTo(root);
 }
 
+void FilePanel::showCurrentFolder()
+{
+    goTo(currentFolder());
+}
+
 void FilePanel::chooseFolderEntry(int index)
 {
     if (index < 0)

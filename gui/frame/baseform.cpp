@@ -109,8 +109,14 @@ void BaseForm::startUp()
     LoadFontNames(m_state, displayFontFamilies());
     // Until the user chooses, a fixed-pitch font keeps the list's columns in line.
     LoadSettings(m_state, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
-    if (readOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey) == "1")
+    if (readOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey) == "1") {
+        // Shown where the program was started: files named relative to it must still be
+        // found, so the current folder stays.
+        const QSignalBlocker quiet(m_fileListShow);
         m_fileListShow->setChecked(true);
+        m_panelDock->setVisible(true);
+        m_picture1->showCurrentFolder();
+    }
 
     m_trigger->start();
 }

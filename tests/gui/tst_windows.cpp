@@ -239,8 +239,14 @@ private slots:
             QVERIFY(!show->isChecked());
             show->trigger();
             QCOMPARE(readOwnSetting(settings, kWindowsSection, "FileListShow"), "1");
-            // Started again with the same file: the panel is there.
+            // Started again with the same file: the panel is there, showing the folder the
+            // program started in, which stays current for files named relative to it.
+            const QString before = QDir::currentPath();
+            QDir::setCurrent(f.dir.path());
             BaseForm again(f.state, f.reporter);
+            QCOMPARE(QDir::currentPath(), f.dir.path());
+            QCOMPARE(again.findChild<QLineEdit *>("DirName")->text(), f.dir.path());
+            QDir::setCurrent(before);
             QVERIFY(again.findChild<QAction *>("M_FListShow")->isChecked());
             QVERIFY(!again.findChild<QDockWidget *>("Picture1Dock")->isHidden());
             again.findChild<QAction *>("M_FListShow")->trigger();
