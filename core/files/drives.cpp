@@ -83,6 +83,8 @@ bool isUserVolume(std::string_view point, std::string_view type)
     return isNetworkType(type) && !isSystemPlace(point);
 }
 
+} // namespace
+
 std::string homeFolder()
 {
     if (const char *home = std::getenv("HOME"); home && *home)
@@ -91,8 +93,6 @@ std::string homeFolder()
         return pw->pw_dir;
     return "/";
 }
-
-} // namespace
 
 std::vector<std::string> drivesFromMounts(std::string_view mounts, const std::string &home)
 {
@@ -148,6 +148,15 @@ bool isDriveRoot(const std::vector<std::string> &roots, std::string_view folder)
             return true;
     }
     return false;
+}
+
+bool isTopOfDrive(const std::vector<std::string> &roots, std::string_view folder,
+                  std::string_view home)
+{
+    std::string_view h = home;
+    while (h.size() > 1 && h.back() == '/')
+        h.remove_suffix(1);
+    return isDriveRoot(roots, folder) && (folder == "/" || folder != h);
 }
 
 int checkDrive(const std::string &root)

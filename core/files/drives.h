@@ -24,6 +24,14 @@ std::size_t currentDriveIndex(const std::vector<std::string> &roots, std::string
 /// Whether folder is one of the drives' roots.
 bool isDriveRoot(const std::vector<std::string> &roots, std::string_view folder);
 
+/// $HOME, else the user's home folder from the password database, else "/".
+std::string homeFolder();
+
+/// Whether folder is where a drive ends upwards: a drive's root other than home, which is
+/// a shortcut into the tree of "/" and goes up like any folder.
+bool isTopOfDrive(const std::vector<std::string> &roots, std::string_view folder,
+                  std::string_view home);
+
 /// 0 when the drive's root can be listed, else 68 (the drive is gone or unreadable).
 int checkDrive(const std::string &root);
 

@@ -58,18 +58,44 @@ bool hasObjectDefinition(FileKind kind)
     return kind == FileKind::Form || kind == FileKind::Class;
 }
 
+namespace {
+
+/// How much of a file the text check reads: enough to catch a binary file given a source's
+/// name, little enough to cost nothing.
+constexpr std::size_t kTextCheckBytes = 4096;
+
+/// Whether the start of a file reads as text: its first byte as the classic check has it
+/// (8, 10, 13 or 32..223), no NUL, and no more than a tenth of it other control characters
+/// (tab, form feed, backspace and the DOS end mark are text).
+bool looksLikeText(std::string_view head)
+{
+    const auto first = static_cast<unsigned char>(head.front());
+    if (!(first == 8 || first == 10 || first == 13 || (first >= 32 && first <= 223)))
+        return false;
+    std::size_t controls = 0;
+    for (const char ch : head) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0)
+            return false;
+        if (c < 32 && c != 8 && c != 9 && c != 10 && c != 12 && c != 13 && c != 26)
+            ++controls;
+    }
+    return controls * 10 <= head.size();
+}
+
+} // namespace
+
 int checkSourceFile(const std::string &path)
 {
     const FileKind kind = fileKindOfPath(path);
     if (!isSourceKind(kind) && kind != FileKind::Project)
         return kNotSource; // whether it exists or not: the name alone rules it out
-    const FileBytes head = readFileHead(path, 1);
+    const FileBytes head = readFileHead(path, kTextCheckBytes);
     if (!head.ok())
         return head.error;
     if (head.bytes.empty())
         return err::None; // an empty source opens with its single empty entry
-    const auto c = static_cast<unsigned char>(head.bytes[0]);
-    return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 223) ? err::None : kNotSource;
+    return looksLikeText(head.bytes) ? err::None : kNotSource;
 }
 
 bool IsTextSource(const std::string &path)

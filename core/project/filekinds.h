@@ -33,7 +33,8 @@ bool isSourceKind(FileKind kind);
 bool hasObjectDefinition(FileKind kind);
 
 /// True for a source or project extension whose file starts like text (its first byte is
-/// 8, 10, 13 or 32..223), and for an empty such file. Never reports anything.
+/// 8, 10, 13 or 32..223, and its first 4 KB hold no NUL and few other control characters),
+/// and for an empty such file. Never reports anything.
 bool IsTextSource(const std::string &path);
 
 /// checkSourceFile's answer for a file that is there but no text source.
@@ -42,8 +43,8 @@ inline constexpr int kNotSource = -1;
 /// Whether path may be opened as a source file: err::None; kNotSource for a name that is no
 /// source or project; for one that is, the reader's error when it cannot be read (53 a
 /// missing file, 76 a missing folder, 75 a folder, no regular file or a name too long, 70 no
-/// permission to read), which the text check must not hide; else kNotSource when its first
-/// byte is not text. Never reports anything.
+/// permission to read), which the text check must not hide; else kNotSource when its start
+/// does not read as text (IsTextSource). Never reports anything.
 int checkSourceFile(const std::string &path);
 
 /// Tells the user why checkSourceFile said check (not err::None) of path: the refusal below

@@ -144,6 +144,22 @@ using KeyFlags = std::array<bool, kOptionKeys.size()>;
 
 KeyFlags optionKeysPresent(std::string_view text);
 
+/// Puts text in place of the settings file old was read from (at target), unless it is
+/// the same.
+int replaceProfile(const std::string &target, const OldFile &old, const std::string &text)
+{
+    if (old.exists && text == old.bytes)
+        return err::None;
+
+    // The rename would replace a file the user made read-only; refuse as a direct write would.
+    if (old.exists && ::access(target.c_str(), W_OK) != 0)
+        return errorFromErrno(errno);
+    if (const int e = makeFolders(std::filesystem::path(target).parent_path()))
+        return e;
+    // Written beside and renamed over, keeping the file's permissions.
+    return replaceFileWith(target, text);
+}
+
 /// Writes the keys this save changed, and those the file lacks, into the file as it is now:
 /// another running copy may have saved other keys since this one read it.
 int writeSettingsFile(const std::string &path,
@@ -173,16 +189,7 @@ int writeSettingsFile(const std::string &path,
     // another copy saved.
     if (fontWritten)
         text = writeProfileString(text, kOptionSection, kFontFamilyKey, fontFamily);
-    if (old.exists && text == old.bytes)
-        return err::None;
-
-    // The rename would replace a file the user made read-only; refuse as a direct write would.
-    if (old.exists && ::access(target.c_str(), W_OK) != 0)
-        return errorFromErrno(errno);
-    if (const int e = makeFolders(std::filesystem::path(target).parent_path()))
-        return e;
-    // Written beside and renamed over, keeping the file's permissions.
-    return replaceFileWith(target, text);
+    return replaceProfile(target, old, text);
 }
 
 // ---- Profile text, line by line ---------------------------------------------------------
@@ -657,6 +664,48 @@ std::string writeProfileString(std::string_view text, std::string_view section,
             return std::move(t);
     }
     return edited;
+}
+
+} // namespace tovrik
+
+namespace tovrik {
+
+std::string readOwnSetting(const std::string &path, std::string_view section,
+                           std::string_view key, std::string_view fallback)
+{
+    if (path.empty())
+        return std::string(fallback);
+    try {
+        const OldFile file = readOldFile(path);
+        CSimpleIniA ini;
+        if (!file.exists || !loadProfile(ini, file.bytes))
+            return std::string(fallback);
+        const char *value =
+            ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+        return value ? std::string(unquoted(value)) : std::string(fallback);
+    } catch (const std::bad_alloc &) {
+        return std::string(fallback);
+    }
+}
+
+int writeOwnSetting(const std::string &path, std::string_view section, std::string_view key,
+                    std::string_view value)
+{
+    if (path.empty())
+        return err::None;
+    try {
+        const std::string target = writeTarget(path);
+        const OldFile old = readOldFile(target);
+        // A file too large to be ours is never rewritten.
+        if (old.tooLarge)
+            return err::OutOfMemory;
+        if (old.error != 0)
+            return old.error;
+        return replaceProfile(target, old,
+                              writeProfileString(old.bytes, section, key, singleLineValue(value)));
+    } catch (const std::bad_alloc &) {
+        return err::OutOfMemory;
+    }
 }
 
 } // namespace tovrik

@@ -75,3 +75,21 @@ std::string writeProfileString(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value);
 
 } // namespace tovrik
+
+namespace tovrik {
+
+/// Our own keys beside the options (window places, the file panel, the listing folder):
+/// each in a section of its own, never [Option].
+inline constexpr const char *kWindowsSection = "Windows";
+
+/// The value of key in section of the settings file at path; fallback when the file, the
+/// section or the key is missing or cannot be read.
+std::string readOwnSetting(const std::string &path, std::string_view section,
+                           std::string_view key, std::string_view fallback = {});
+
+/// Sets key=value in section of the file at path, changing nothing else (value is kept to
+/// one line). Returns the error number, 0 when saved or when path is empty.
+int writeOwnSetting(const std::string &path, std::string_view section, std::string_view key,
+                    std::string_view value);
+
+} // namespace tovrik

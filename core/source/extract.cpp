@@ -83,6 +83,9 @@ SourceText objectSummary(std::string_view bytes)
     std::string summary;
     std::int32_t objects = 0;
     std::string_view current;
+    // Where the last control's "(Index)" goes while its properties are read: the elements
+    // of a control array are told apart by it.
+    std::size_t indexAt = std::string::npos;
     Lines lines(bytes);
     while (!startsWithEnd(current) && lines.next(current)) {
         if (summary.size() > kTextLimit)
@@ -103,6 +106,13 @@ SourceText objectSummary(std::string_view bytes)
             current = {};
             continue;
         }
+        if (indexAt != std::string::npos && startsWith(upper, "INDEX") &&
+            startsWith(Trim(std::string_view(upper).substr(5)), "=")) {
+            const std::string_view value = Trim(Mid(current, InStr(current, "=") + 1));
+            summary.insert(indexAt, "(" + std::string(value) + ")");
+            indexAt = std::string::npos;
+            continue;
+        }
         if (word != "BEGIN")
             continue;
 
@@ -111,6 +121,7 @@ SourceText objectSummary(std::string_view bytes)
         std::string object(pos - 1, ' ');
         object += Trim(Mid(current, pos + 5));
         summary += object.empty() ? std::string("Class") : object;
+        indexAt = object.empty() ? std::string::npos : summary.size();
         // Only a bare BEGIN (a class module) has its properties looked at.
         while (!startsWithEnd(current) && Left(UCase(Trim(current)), 6) != "BEGIN " &&
                lines.next(current)) {

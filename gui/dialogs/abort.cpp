@@ -6,6 +6,8 @@
 
 #include "ui_abort.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -29,14 +31,21 @@ Abort::Abort(bool &cancel, std::size_t items, QWidget *parent)
     connect(m_ui->Command1, &QPushButton::clicked, this, &Abort::reject);
     // Designed at 2325 x 1065 twips; the progress bar adds a row.
     setFixedSize(designedSize(*this, 2325, 1065).expandedTo(sizeHint()));
+    layout()->activate(); // the label's width is known before the first text arrives
 }
 
 Abort::~Abort() = default;
 
 void Abort::showProgress(const QString *text, std::size_t done)
 {
-    if (text)
-        m_ui->Process->setText(*text);
+    if (text) {
+        // Centred text wider than the box loses both ends: elide in the middle instead, so
+        // a procedure's name keeps its start and its end.
+        QLabel *label = m_ui->Process;
+        const int room = label->contentsRect().width();
+        label->setText(label->fontMetrics().elidedText(*text, Qt::ElideMiddle, room));
+        label->setToolTip(label->text() == *text ? QString() : *text);
+    }
     m_ui->Progress->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
 }
 

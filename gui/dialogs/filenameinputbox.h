@@ -32,6 +32,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// Says which folder the name typed lands in.
+    void showFolder();
+    /// 参照...: the save dialog, its choice put into the box.
+    void browse();
+
     ProgramState &m_state;
     const std::unique_ptr<Ui::FileNameInputBox> m_ui;
 };

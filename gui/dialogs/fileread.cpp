@@ -7,7 +7,9 @@
 #include "core/text/errors.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
+#include "gui/app/typeahead.h"
 #include "gui/app/workspace.h"
 
 #include "ui_fileread.h"
@@ -33,7 +35,16 @@ FileRead::FileRead(Workspace &workspace, std::vector<std::string> roots, QWidget
       m_roots(std::move(roots))
 {
     m_ui->setupUi(this);
+    // One fixed-pitch Japanese font for all of it: the type list's labels are padded by
+    // columns, and a pattern after katakana would otherwise mix two fonts' "(*.".
+    setFont(displayFont("ＭＳ ゴシック", 9));
     resize(designedSize(*this, 5925, 3135));
+    giveGlyphsRoom(m_ui->Dir1);
+    giveGlyphsRoom(m_ui->File1);
+    giveGlyphsRoom(m_ui->Drive1);
+    giveGlyphsRoom(m_ui->Cbo_FileType);
+    jumpByTypedNames(m_ui->Dir1);
+    jumpByTypedNames(m_ui->File1);
 
     for (const std::string &root : m_roots)
         m_ui->Drive1->addItem(fromNativePath(root), nameData(root));
@@ -65,6 +76,8 @@ FileRead::FileRead(Workspace &workspace, std::vector<std::string> roots, QWidget
     connect(m_ui->File1, &QListWidget::itemDoubleClicked, this, [this] { openChosen(); });
     connect(m_ui->FileName, &QLineEdit::textEdited, this, [this] { m_fileNameBytes.clear(); });
     connect(m_ui->Cmd_Read, &QPushButton::clicked, this, &FileRead::openChosen);
+    // A child window has no default button of its own: Enter in the name box stands for it.
+    connect(m_ui->FileName, &QLineEdit::returnPressed, this, &FileRead::openChosen);
     connect(m_ui->Cmd_Cancel, &QPushButton::clicked, this, &FileRead::closeWindow);
 }
 
@@ -115,12 +128,12 @@ void FileRead::fillFolderList(const std::vector<FolderEntry> &entries)
     // Like a folder list box: the path from the drive's root down, then the subfolders.
     QListWidget *list = m_ui->Dir1;
     list->clear();
-    const std::string &root = m_roots.empty() ? std::string("/")
-                                              : m_roots[currentDriveIndex(m_roots, m_folder)];
+    // Up to the drive's top: the home folder is a shortcut, above which "/" goes on.
+    const std::string home = homeFolder();
     std::vector<std::string> chain;
     for (std::string p = m_folder; ; p = parentFolder(p)) {
         chain.insert(chain.begin(), p);
-        if (p == root || p == "/")
+        if (p == "/" || isTopOfDrive(m_roots, p, home))
             break;
     }
     int depth = 0;

@@ -7,6 +7,7 @@
 #include "core/text/errors.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 
@@ -72,6 +73,7 @@ FilePanel::FilePanel(Workspace &workspace, QWidget *parent)
     for (QComboBox *list : {m_fileList, m_dirList, m_drive}) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         list->view()->setTextElideMode(Qt::ElideNone);
+        giveGlyphsRoom(list);
     }
     // The boxes lie over their lists' text, so each list shows only its arrow.
     m_fileName->raise();
@@ -96,21 +98,34 @@ void FilePanel::placeControls()
                                style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                        QStyle::SC_ComboBoxArrow, m_fileList)
                                    .width());
-    m_view->setGeometry(twipRect(60, 60, 555, 300));
-    m_fileList->setGeometry(twipRect(600, 60, 3795, 300));
+    const QRect view = twipRect(60, 60, 555, 300);
+    m_view->setGeometry(view.x(), view.y(), std::max(view.width(), m_view->sizeHint().width()),
+                        view.height());
+    // The three boxes share the strip in their design proportions, never narrower than
+    // designed: a deep folder or a long name needs the room of a wide screen.
+    constexpr int designs[] = {3795, 1995, 1035};
+    constexpr int gap = 105; // twips
+    const int left = m_view->geometry().right() + 1 - twipsToPixels(15);
+    const int room = width() - left - twipsToPixels(60 + 3 * gap);
+    const int total = designs[0] + designs[1] + designs[2];
+    int x = left;
+    QComboBox *boxes[] = {m_fileList, m_dirList, m_drive};
+    for (int i = 0; i < 3; ++i) {
+        const int w = std::max(twipsToPixels(designs[i]), room * designs[i] / total);
+        boxes[i]->setGeometry(x, twipsToPixels(60), w, twipsToPixels(300));
+        x += w + twipsToPixels(gap);
+    }
     m_fileName->setGeometry(m_fileList->x(), m_fileList->y(), m_fileList->width() - arrow,
                             m_fileList->height());
-    m_dirList->setGeometry(twipRect(4500, 60, 1995, 300));
     m_dirName->setGeometry(m_dirList->x(), m_dirList->y(), m_dirList->width() - arrow,
                            m_dirList->height());
-    m_drive->setGeometry(twipRect(6600, 60, 1035, 300));
     m_line->setGeometry(0, twipsToPixels(420), width(), 1);
 }
 
 void FilePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_line->setGeometry(0, twipsToPixels(420), width(), 1); // the rule spans the panel
+    placeControls();
 }
 
 void FilePanel::setDrives(std::vector<std::string> roots)
@@ -134,6 +149,11 @@ void FilePanel::showDrive()
         return;
     }
     goTo(root);
+}
+
+void FilePanel::showCurrentFolder()
+{
+    goTo(currentFolder());
 }
 
 void FilePanel::chooseFolderEntry(int index)
@@ -171,7 +191,7 @@ void FilePanel::FillFolderLists(const std::vector<FolderEntry> &entries)
 {
     const std::string here = currentFolder();
     const FolderLists lists =
-        buildFolderLists(entries, isDriveRoot(m_roots, here) ? here : kParentEntry);
+        buildFolderLists(entries, isTopOfDrive(m_roots, here, homeFolder()) ? here : kParentEntry);
     m_dirList->clear();
     m_fileList->clear();
     for (const std::string &entry : lists.dirs)
@@ -180,8 +200,10 @@ void FilePanel::FillFolderLists(const std::vector<FolderEntry> &entries)
         addEntry(m_fileList, name);
     m_dirList->setCurrentIndex(-1);
     m_fileList->setCurrentIndex(-1);
+    // The end of a deep path is where one is; the whole path is the tip.
     m_dirName->setText(fromNativePath(here));
-    m_dirName->setCursorPosition(0);
+    m_dirName->setCursorPosition(static_cast<int>(m_dirName->text().size()));
+    m_dirName->setToolTip(m_dirName->text());
 }
 
 void FilePanel::ShowFullPath()

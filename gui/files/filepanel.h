@@ -28,6 +28,8 @@ public:
     void setDrives(std::vector<std::string> roots);
     /// Drive1 changed, and M_FListShow: to the root of the drive shown, then the lists.
     void showDrive();
+    /// The lists of the current folder, which stays where it is.
+    void showCurrentFolder();
     /// An entry of cboDirList chosen: the root stays, "[..]" goes up, a folder goes in.
     void chooseFolderEntry(int index);
     /// FileName = the current folder + the name chosen in cboFileList.

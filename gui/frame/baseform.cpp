@@ -14,6 +14,7 @@
 #include "gui/files/filepanel.h"
 #include "gui/frame/children.h"
 #include "gui/frame/opener.h"
+#include "gui/frame/places.h"
 #include "gui/views/strfind.h"
 
 #include <QAbstractItemView>
@@ -43,10 +44,13 @@ namespace tovrik {
 namespace {
 /// The frame size a child window was given when it was added.
 constexpr const char *kDesignSizeProperty = "designSize";
+/// Whether the file panel was showing when the program last ran.
+constexpr const char *kFileListShowKey = "FileListShow";
 } // namespace
 
 BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
-    : QMainWindow(parent), m_state(state), m_reporter(reporter), m_mdi(new QMdiArea(this))
+    : QMainWindow(parent), m_state(state), m_reporter(reporter), m_mdi(new QMdiArea(this)),
+      m_places(new WindowPlaces(state, this))
 {
     setObjectName("BaseForm");
     setWindowTitle(QStringLiteral("RA Vuvu Zezu とぶりくV2"));
@@ -55,6 +59,7 @@ BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    m_mdi->viewport()->installEventFilter(this);
 
     // The file browser panel sits along the top edge, without a title bar of its own.
     m_panelDock = new QDockWidget(this);
@@ -81,6 +86,7 @@ BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
 
 BaseForm::~BaseForm()
 {
+    m_places->save();
     // Child windows give their slots back as they go, which needs our tables alive.
     qDeleteAll(m_mdi->subWindowList());
 }
@@ -103,6 +109,14 @@ void BaseForm::startUp()
     LoadFontNames(m_state, displayFontFamilies());
     // Until the user chooses, a fixed-pitch font keeps the list's columns in line.
     LoadSettings(m_state, m_reporter, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
+    if (readOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey) == "1") {
+        // Shown where the program was started: files named relative to it must still be
+        // found, so the current folder stays.
+        const QSignalBlocker quiet(m_fileListShow);
+        m_fileListShow->setChecked(true);
+        m_panelDock->setVisible(true);
+        m_picture1->showCurrentFolder();
+    }
 
     m_trigger->start();
 }
@@ -168,6 +182,8 @@ void BaseForm::createActions()
     connect(m_fileListShow, &QAction::toggled, this, [this](bool on) {
         m_panelDock->setVisible(on);
         emit fileListShown(on);
+        // Remembered for the next start; a file that cannot be written only forgets it.
+        writeOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey, on ? "1" : "0");
     });
 
     m_windowMenu = addMenu("M_Window", QStringLiteral("ウィンドウ(&W)"));
@@ -434,22 +450,72 @@ void BaseForm::cascade()
     const QWidget *inner = subs.front()->widget();
     const int step = std::max(1, inner ? inner->geometry().top() : 24);
     const auto rects = cascadeRects(m_mdi->viewport()->size(), step, designs);
+    m_places->setArranging(true);
     for (std::size_t i = 0; i < subs.size(); ++i) {
         subs[i]->setGeometry(rects[i]);
         subs[i]->raise();
     }
+    m_places->setArranging(false);
     // The last window is in front; making it active keeps it there.
     m_mdi->setActiveSubWindow(subs.back());
 }
 
 void BaseForm::tileHorizontally()
 {
+    m_places->setArranging(true);
     tile(m_mdi, true);
+    m_places->setArranging(false);
+    rememberTiling(&BaseForm::tileHorizontally);
 }
 
 void BaseForm::tileVertically()
 {
+    m_places->setArranging(true);
     tile(m_mdi, false);
+    m_places->setArranging(false);
+    rememberTiling(&BaseForm::tileVertically);
+}
+
+void BaseForm::rememberTiling(void (BaseForm::*how)())
+{
+    m_lastTile = how;
+    m_tiled.clear();
+    for (QMdiSubWindow *sub : arrangeable(m_mdi))
+        m_tiled.emplace_back(sub, sub->geometry());
+}
+
+bool BaseForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
+        const QSize now = m_mdi->viewport()->size();
+        if (m_areaSize.isValid() && (now.width() < m_areaSize.width() ||
+                                     now.height() < m_areaSize.height()))
+            fitChildrenIntoArea();
+        m_areaSize = now;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void BaseForm::fitChildrenIntoArea()
+{
+    const auto subs = arrangeable(m_mdi);
+    const bool stillTiled =
+        m_lastTile && !subs.empty() && subs.size() == m_tiled.size() &&
+        std::all_of(m_tiled.begin(), m_tiled.end(), [](const auto &t) {
+            return t.first && t.first->isVisible() && !t.first->isMinimized() &&
+                   t.first->geometry() == t.second;
+        });
+    if (stillTiled) {
+        (this->*m_lastTile)();
+        return;
+    }
+    const QSize area = m_mdi->viewport()->size();
+    m_places->setArranging(true);
+    for (QMdiSubWindow *sub : subs) {
+        if (!sub->isMaximized())
+            sub->setGeometry(fittedInto(sub->geometry(), area));
+    }
+    m_places->setArranging(false);
 }
 
 void BaseForm::arrangeIcons()

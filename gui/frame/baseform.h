@@ -24,6 +24,7 @@ namespace tovrik {
 
 class FilePanel;
 class Reporter;
+class WindowPlaces;
 class StrFind;
 struct ProgramState;
 
@@ -43,6 +44,8 @@ public:
     Reporter &reporter() override { return m_reporter; }
     QWidget *frameWindow() override { return this; }
     CodeWindowTable &codeWindows() { return m_codeWindows; }
+    /// Where child windows open, and what they were last.
+    WindowPlaces &places() { return *m_places; }
     QString helpFilePath() const { return m_helpFile; }
     /// The find dialog while it is open, or nullptr; there is one at a time.
     StrFind *findDialog() const;
@@ -92,6 +95,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startUp();
@@ -102,6 +106,10 @@ private:
     void editUndo();
     void editSelectAll();
     void arrangeWith(void (BaseForm::*arrange)());
+    /// The document area became smaller: windows that no longer fit are moved and shrunk
+    /// into it, and windows still as the last tiling left them are tiled again.
+    void fitChildrenIntoArea();
+    void rememberTiling(void (BaseForm::*how)());
     void showOptions();
     void showVersion();
     void openHelp();
@@ -116,6 +124,11 @@ private:
     QTimer *m_trigger = nullptr;
     QString m_helpFile;
     CodeWindowTable m_codeWindows;
+    WindowPlaces *m_places;
+    QSize m_areaSize;
+    /// The last tiling: how, and the places it gave.
+    void (BaseForm::*m_lastTile)() = nullptr;
+    std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>> m_tiled;
     QPointer<StrFind> m_findDialog;
 
     QMenu *m_windowMenu = nullptr;

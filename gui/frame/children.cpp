@@ -8,6 +8,7 @@
 #include "gui/dialogs/fileread.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/opener.h"
+#include "gui/frame/places.h"
 #include "gui/frame/guilisting.h"
 #include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
@@ -29,6 +30,8 @@ constexpr int kProjectHeight = 4560;
 void activate(QWidget &window)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window.parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal(); // an icon is not what was asked for
         sub->show();
         sub->raise();
         if (QMdiArea *area = sub->mdiArea())
@@ -101,7 +104,9 @@ ListF *showListWindow(BaseForm &main, const std::string &path, const ProcTable &
             if (list->parentWidget() && list->parentWidget()->isVisible())
                 list->sortEntries();
         });
-        main.addChildWindow(list, WindowKind::ListF)->move(0, 0);
+        QMdiSubWindow *sub = main.addChildWindow(list, WindowKind::ListF);
+        sub->move(0, 0);
+        main.places().place(sub, WindowKind::ListF);
         return list;
     };
     return showWindow([&main] { return listWindow(main); }, make,
@@ -131,8 +136,10 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
             delete view; // frees the slot again
             return nullptr;
         }
-        main.addChildWindow(view, WindowKind::CodeSrcF);
+        QMdiSubWindow *sub = main.addChildWindow(view, WindowKind::CodeSrcF);
         view->placeBySlot();
+        // The slot's cascade step stays, from where code views are put now.
+        main.places().place(sub, WindowKind::CodeSrcF, sub->x());
         return view;
     };
     // A code view of its own each time: nothing to find.
@@ -152,6 +159,7 @@ ProjectList *ShowProjectList(BaseForm &main)
         QMdiSubWindow *sub = main.addChildWindow(project, WindowKind::ProjectList);
         sub->resize(twipsToPixels(kProjectWidth), twipsToPixels(kProjectHeight));
         sub->move(0, 0);
+        main.places().place(sub, WindowKind::ProjectList);
         return project;
     };
     return showWindow([&main] { return projectListWindow(main); }, make,
@@ -172,6 +180,11 @@ ProjectData *ShowProjectData(BaseForm &main, std::string_view text)
         const DataPlacement at = dataWindowPlacement(areaWidth, projectWidth);
         sub->setGeometry(twipsToPixels(at.left), 0, twipsToPixels(at.width),
                          twipsToPixels(kDataHeight));
+        // Beside the project window as it stands now.
+        QRect share = sharePlace(WindowKind::ProjectData, main.mdiArea()->viewport()->size());
+        if (ProjectList *project = projectListWindow(main))
+            share.moveLeft(project->parentWidget()->geometry().right() + 1);
+        main.places().place(sub, WindowKind::ProjectData, 0, share);
         return data;
     };
     return showWindow([&main] { return projectDataWindow(main); }, make,

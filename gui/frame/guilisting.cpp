@@ -8,6 +8,7 @@
 #include "core/reporter.h"
 #include "core/text/errors.h"
 #include "gui/app/printermetrics.h"
+#include "gui/app/savedialog.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 #include "gui/dialogs/abort.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
@@ -130,11 +130,12 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     }
     QString file = pdfPath;
     if (file.isEmpty() && !havePrinter()) {
-        file = QFileDialog::getSaveFileName(parent, QStringLiteral("PDF ファイルに印刷"),
-                                            QStringLiteral("listing.pdf"),
-                                            QStringLiteral("PDF (*.pdf)"));
+        file = askSaveFileName(parent, QStringLiteral("PDF ファイルに印刷"),
+                               listingStart(state, QStringLiteral("listing.pdf")),
+                               QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
             return {ListingStatus::Cancelled, 0, 0};
+        rememberListingFolder(state, toNativePath(file));
     }
     if (!file.isEmpty() && !path.empty() && isFileAmong(toNativePath(file), {path})) {
         refuseOutput(reporter, toNativePath(file));

@@ -4,8 +4,10 @@
 #include "core/source/opensource.h"
 #include "core/project/filekinds.h"
 #include "core/project/memberpath.h"
+#include "core/project/projectfile.h"
 #include "core/reporter.h"
 #include "core/source/reader.h"
+#include "core/text/codec.h"
 #include "gui/app/memoryguard.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
@@ -14,10 +16,33 @@
 
 namespace tovrik {
 
-bool OpenSourceFile(BaseForm &main, int mode)
+namespace {
+
+/// Passes messages on with one more line: which project member they are about.
+class MemberReporter : public Reporter
+{
+public:
+    MemberReporter(Reporter &inner, const MemberEntry &member)
+        : m_inner(inner), m_line("メンバー: " + cp932ToUtf8(member.text))
+    {
+    }
+    void showMessage(const Message &message) override
+    {
+        Message named = message;
+        named.text += "\r\n";
+        named.text += m_line;
+        m_inner.showMessage(named);
+    }
+    void setBusy(bool busy) override { m_inner.setBusy(busy); }
+
+private:
+    Reporter &m_inner;
+    std::string m_line;
+};
+
+bool openSource(BaseForm &main, int mode, Reporter &reporter)
 {
     ProgramState &state = main.state();
-    Reporter &reporter = main.reporter();
     OpenedSource opened = openSourceFile(state.CurrentFilePath, state.options, reporter);
     state.procTable = std::move(opened.table);
     if (!opened.ok())
@@ -38,6 +63,13 @@ bool OpenSourceFile(BaseForm &main, int mode)
     if (!named)
         return false;
     return openCodeWindow(main, state.CurrentFilePath, names, 0) != nullptr;
+}
+
+} // namespace
+
+bool OpenSourceFile(BaseForm &main, int mode)
+{
+    return openSource(main, mode, main.reporter());
 }
 
 void openFiles(BaseForm &main, const std::vector<std::string> &paths)
@@ -69,7 +101,8 @@ void OpenProjectMember(BaseForm &main, const std::string &projectDir, const Memb
     // Controls, libraries and programs are part of the project but nothing to read.
     if (resolved.path.empty())
         return;
-    OpenSourceFile(main, 0);
+    MemberReporter reporter(main.reporter(), member);
+    openSource(main, 0, reporter);
 }
 
 } // namespace tovrik

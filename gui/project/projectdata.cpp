@@ -3,6 +3,7 @@
 #include "core/project/projectfile.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "ui_projectdata.h"
 
@@ -33,6 +34,7 @@ ProjectData::ProjectData(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(defaultDisplayFont());
+    giveGlyphsRoom(m_ui->PDataList);
     connect(m_ui->CmdClose, &QPushButton::clicked, this, [this] { closeOwnWindow(*this); });
 }
 

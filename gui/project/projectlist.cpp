@@ -3,12 +3,14 @@
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/memoryguard.h"
+#include "gui/app/glyphroom.h"
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 #include "ui_projectlist.h"
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace tovrik {
 
@@ -17,10 +19,16 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(defaultDisplayFont());
+    giveGlyphsRoom(m_ui->VBFileList);
 
     connect(m_ui->CmdListShow, &QPushButton::clicked, this, &ProjectList::openSelectedMember);
     connect(m_ui->VBFileList, &QListWidget::itemDoubleClicked, this,
             &ProjectList::openSelectedMember);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), m_ui->VBFileList);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, &ProjectList::openSelectedMember);
+    }
     connect(m_ui->CmdProjectData, &QPushButton::clicked, this,
             [this] { emit dataRequested(m_record.ProjectDataText); });
 }
@@ -38,6 +46,10 @@ void ProjectList::load(const std::string &path)
         for (const MemberEntry &e : m_record.MemberEntries)
             items << fromCp932(e.text);
         m_ui->VBFileList->addItems(items);
+        // A new project starts at its top, whatever the last one scrolled to.
+        m_ui->VBFileList->scrollToTop();
+        if (!items.isEmpty())
+            m_ui->VBFileList->setCurrentRow(0);
     });
     if (!loaded) {
         // Nothing half read: an empty window, which a later load fills again.

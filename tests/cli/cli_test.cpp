@@ -594,7 +594,11 @@ TEST(ListerJson, PathThatIsNoUtf8StillGivesJson)
 // A scan can fail after the text check passed: a file too large to read whole.
 TEST(Lister, ScanFailureExitsOne)
 {
-    const std::string path = fixtures().write("huge.bas", "Sub A()\r\n");
+    // Text for as far as the text check reads; the holes after it read as NULs.
+    std::string start;
+    while (start.size() < 8192)
+        start += "Sub A()\r\n";
+    const std::string path = fixtures().write("huge.bas", start);
     std::filesystem::resize_file(path, (std::uintmax_t{1} << 30) + 1);
     struct stat st
     {

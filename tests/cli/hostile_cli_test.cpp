@@ -36,8 +36,8 @@ public:
         for (int i = 0; i < 200000; ++i)
             members += "Module=M" + std::to_string(i) + "; m" + std::to_string(i) + ".bas\r\n";
         m_dir.write("many.vbp", members);
-        // Sparse: 96 MB that cost no disk, text to the first byte's eye.
-        const std::string sparse = m_dir.write("sparse.bas", "A");
+        // Sparse: 96 MB that cost no disk, text as far as the text check reads.
+        const std::string sparse = m_dir.write("sparse.bas", std::string(8192, 'A'));
         std::filesystem::resize_file(sparse, std::uintmax_t{96} << 20);
     }
     std::string path(const std::string &name) const { return m_dir.path(name); }

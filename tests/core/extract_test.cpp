@@ -54,10 +54,11 @@ TEST_P(Section, GivesTextAndCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Section, testing::Values(
-    // Font blocks are skipped; control types keep the column of their Begin.
+    // Font blocks are skipped; control types keep the column of their Begin; an element of
+    // a control array shows its Index.
     SectionCase{"form1.frm", "[[ Oblect Definition ]]",
-                crlf({"VB.Form frmMain", "   VB.CommandButton cmdOK", "   VB.TextBox txtName"}), 3,
-                0},
+                crlf({"VB.Form frmMain", "   VB.CommandButton cmdOK", "   VB.TextBox txtName(0)"}),
+                3, 0},
     SectionCase{"oldform.frm", "[[ Oblect Definition ]]",
                 crlf({"Form Form1", "   CommandButton Command1", "   Label Label1"}), 3, 0},
     SectionCase{"class1.cls", "[[ Oblect Definition ]]", "Class : MultiUse\r\n", 1, 0},
@@ -257,6 +258,21 @@ TEST(GetProcSource, ClassWithoutMultiUseAndIndexAfterBareBegin)
     const auto path = dir.write("c.cls", crlf({"VERSION 1.0 CLASS", "BEGIN", "  MultiUse = 0   'False",
                                                "  Index = 3", "END"}));
     EXPECT_EQ(extract("[[ Oblect Definition ]]", path).text, "Class : Not MultiUse(3)\r\n");
+}
+
+TEST(GetProcSource, ControlArrayElementsShowTheirIndex)
+{
+    test::ScratchDir dir;
+    const auto path = dir.write(
+        "f.frm", crlf({"VERSION 5.00", "Begin VB.Form Form1", "   Caption = \"Form1\"",
+                       "   Begin VB.CommandButton Cmd", "      BeginProperty Font",
+                       "         Index = 9", "      EndProperty", "      Index           =   0",
+                       "   End", "   Begin VB.CommandButton Cmd", "      Index=1", "   End",
+                       "   Begin VB.Label Label1", "      Caption = \"Index\"", "   End", "End",
+                       "Attribute VB_Name = \"Form1\""}));
+    EXPECT_EQ(extract("[[ Oblect Definition ]]", path).text,
+              crlf({"VB.Form Form1", "   VB.CommandButton Cmd(0)", "   VB.CommandButton Cmd(1)",
+                    "   VB.Label Label1"}));
 }
 
 TEST(GetProcSource, TextOver32KIsRefusedOnce)

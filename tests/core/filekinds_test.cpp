@@ -73,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(Files, TextSource, testing::Values(
     TextCase{"user_document", "doc.dob", "VERSION 5.00", true},
     TextCase{"designer", "DataEnv.Dsr", "VERSION 6.00", true},
     TextCase{"user_control_binary_part", "ctlGauge.ctx", "lt", false},
-    TextCase{"form_binary_part", "Form1.frx", "lt", false}));
+    TextCase{"form_binary_part", "Form1.frx", "lt", false},
+    // A binary file given a source's name: its first kilobytes tell.
+    TextCase{"nul_inside", "bin.frm", "VERSION 5.00\r\n" + std::string(1, '\0') + "x", false},
+    TextCase{"mostly_controls", "bin.frm", "MZ" + std::string(40, '\x01') + "text", false},
+    TextCase{"a_few_controls", "a.bas", "Sub A()\x01\x02\r\nEnd Sub\r\n", true},
+    TextCase{"tabs_feeds_and_dos_end", "a.bas", "\tx\r\n\x0C\x08y\r\n\x1A", false},
+    TextCase{"tabs_feeds_and_dos_end_after_text", "a.bas", "x\t\r\n\x0C\x08y\r\n\x1A", true},
+    TextCase{"nul_past_the_checked_start", "a.bas",
+             std::string(4096, 'a') + std::string(1, '\0'), true}));
 
 TEST(TextSourceErrors, MissingOrUnreadableIsFalse)
 {

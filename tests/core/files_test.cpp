@@ -124,6 +124,12 @@ TEST(Drives, CurrentDriveHasTheLongestRootPrefix)
     EXPECT_EQ(currentDriveIndex(roots, "/home/user2"), 0u); // whole components only
     EXPECT_TRUE(isDriveRoot(roots, "/home/u"));
     EXPECT_FALSE(isDriveRoot(roots, "/home"));
+    // Home is a shortcut: from it the way leads up, as from any folder.
+    EXPECT_FALSE(isTopOfDrive(roots, "/home/u", "/home/u/"));
+    EXPECT_TRUE(isTopOfDrive(roots, "/home/u/net", "/home/u"));
+    EXPECT_TRUE(isTopOfDrive(roots, "/", "/home/u"));
+    EXPECT_TRUE(isTopOfDrive({"/"}, "/", "/"));
+    EXPECT_FALSE(isTopOfDrive(roots, "/home", "/home/u"));
 }
 
 TEST(Drives, GoneDriveIsNotReady)

@@ -148,7 +148,7 @@ private slots:
         OpenByExtension(*f.form, fixture("form1.frm"), 0);
         CodeSrcF *view = f.openEntry(0);
         QCOMPARE(text1(view), QString("VB.Form frmMain\n   VB.CommandButton cmdOK\n"
-                                      "   VB.TextBox txtName\n"));
+                                      "   VB.TextBox txtName(0)\n"));
         QCOMPARE(counts(view), QString(" 3( 0)"));
         auto *combo = view->findChild<QComboBox *>("CboProc");
         combo->setCurrentIndex(8);

@@ -38,7 +38,10 @@ std::string project(const char *name)
 struct Fixture : test::MainWindowFixture
 {
     // Sections in file order.
-    Fixture() : MainWindowFixture({1200, 900}, "[Option]\nProcSort=0\n") {}
+    // The design sizes and places, as the forms were drawn.
+    Fixture() : MainWindowFixture({1200, 900}, "[Option]\nProcSort=0\n[Windows]\nSizes=Design\n")
+    {
+    }
     std::string write(const char *name, const std::string &bytes)
     {
         return test::writeFile(dir.path().toStdString(), name, bytes);
@@ -183,9 +186,10 @@ private slots:
         f.fileList()->setCurrentRow(f.rowOf("ppgGauge.pag"));
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
-        // A member that is not there is told as missing.
-        QCOMPARE(f.reporter.messages[0].text,
-                 "エラー 53: ファイルが見つかりません.\r\n" + project("vb6/ppgGauge.pag"));
+        // A member that is not there is told as missing, with its path and its member line.
+        QCOMPARE(f.reporter.messages[0].text, "エラー 53: ファイルが見つかりません.\r\n" +
+                                                  project("vb6/ppgGauge.pag") +
+                                                  "\r\nメンバー: ppgGauge.pag");
         QCOMPARE(f.state.CurrentFilePath, project("vb6/ppgGauge.pag"));
         QVERIFY(f.project());
     }

@@ -37,7 +37,8 @@ namespace tovrik::test {
 inline std::string viewOptions(bool header, bool params, bool sort)
 {
     return "[Option]\nHeader=" + std::to_string(header) + "\nParamator=" +
-           std::to_string(params) + "\nProcSort=" + std::to_string(sort) + "\n";
+           std::to_string(params) + "\nProcSort=" + std::to_string(sort) +
+           "\n[Windows]\nSizes=Design\n"; // the design sizes and places
 }
 
 /// A main window with the list window's options, and ways to reach its windows.
