@@ -1,20 +1,28 @@
 #pragma once
 // Folding one listing line to the printed page's width.
 
-#include <cstdint>
-#include <string>
+#include "core/programstate.h"
+
 #include <string_view>
+#include <vector>
 
 namespace tovrik {
 
-struct ProgramState;
+/// The columns each piece of a folded line may take (at least 1), when the pieces after the
+/// first are indented by indent spaces and extra columns are kept free; 0 when the metrics
+/// are unknown.
+int wrapWidth(const PrinterMetrics &metrics, const OptionSettings &options, int indent,
+              int extra);
 
-/// Cuts one listing line into pieces that fit across the printed page, counting columns
-/// (a double-byte character takes two). Continuation pieces follow CR LF and indent spaces.
-std::string WrapLine(const ProgramState &state, std::string_view text, std::int16_t indent,
-                     std::int16_t extra, std::int16_t &pieces);
+/// Cuts text into pieces of at most width columns (a double-byte character takes two, and
+/// each piece holds at least one character) and appends them to pieces. Width 0 leaves the
+/// text whole.
+void foldLine(std::string_view text, int width, std::vector<std::string_view> &pieces);
 
-/// The columns WrapLine allows each piece (at least 1); 0 when the metrics are unknown.
-int wrapWidth(const ProgramState &state, int indent, int extra);
+/// One listing line cut into the pieces that fit across the printed page, each a view into
+/// text; the caller puts indent spaces in front of the pieces after the first.
+std::vector<std::string_view> WrapLine(const PrinterMetrics &metrics,
+                                       const OptionSettings &options, std::string_view text,
+                                       int indent, int extra);
 
 } // namespace tovrik

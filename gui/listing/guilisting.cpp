@@ -111,11 +111,12 @@ ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &item
         return source.fetch(name, reporter);
     };
     GuiHost host(state, &main);
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
         GuiSavePrompt prompt(state, &main);
         TextFileDevice device(prompt);
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QString file = pdfPath;
     if (file.isEmpty() && !havePrinter()) {
@@ -129,12 +130,12 @@ ListingOutcome printListing(BaseForm &main, const std::vector<std::string> &item
         // Like paper: the pages of a cancelled run are kept.
         PdfFileSurface surface(toNativePath(file), true);
         PagedDevice device(state.printer, state.options, surface);
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QPrinter printer(QPrinter::HighResolution);
     PrintSurface surface(printer);
     PagedDevice device(state.printer, state.options, surface);
-    return PrintListing(state, items, mode, fetch, device, host, reporter);
+    return PrintListing(run, items, mode, fetch, device, host, reporter);
 }
 
 void connectPrinting(BaseForm &main, ListF *list)
