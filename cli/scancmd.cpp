@@ -173,7 +173,7 @@ void loadListerSettings(ProgramState &state, std::optional<bool> sort)
 {
     // The program's own options (ProcSort above all) apply unless a flag says otherwise.
     state.SettingsPath = defaultSettingsPath();
-    LoadSettings(state);
+    state.options = LoadSettings(state.SettingsPath, state.FontNames);
     if (sort)
         state.options.ProcSort = *sort;
 }

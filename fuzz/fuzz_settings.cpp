@@ -1,10 +1,13 @@
 // The settings writer against the reader: whatever the old file holds, every option saved
-// reads back, and every other line of the old file is still there, in order.
+// reads back, and every other line of the old file is still there, in order. The program's
+// reader sees both files as a second reader (SimpleIni) does, and that one sees nothing
+// change but the saved keys.
 
 #include "core/programstate.h"
 #include "core/settings/settingsfile.h"
 #include "core/text/utilities.h"
 #include "fuzzsupport.h"
+#include "tests/support/profilereference.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -169,14 +172,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     state.FontNames = {"A", "B", "C", "D"};
     state.SettingsPath = fuzz::inputFile("TOVRIK.INI", oldText);
     test::RecordingReporter reporter;
-    TOVRIK_FUZZ_CHECK(SaveSettings(state, texts, reporter) == 0);
+    TOVRIK_FUZZ_CHECK(SaveSettings(state.SettingsPath, state.FontNames, texts, state.options,
+                                   reporter) == 0);
     TOVRIK_FUZZ_CHECK(reporter.messages.empty());
 
-    ProgramState reread;
-    reread.FontNames = state.FontNames;
-    reread.SettingsPath = state.SettingsPath;
-    LoadSettings(reread);
-    const OptionSettings &o = reread.options;
+    const OptionSettings o = LoadSettings(state.SettingsPath, state.FontNames);
     TOVRIK_FUZZ_CHECK(o.Header == texts.Header);
     TOVRIK_FUZZ_CHECK(o.Paramator == texts.Paramator);
     TOVRIK_FUZZ_CHECK(o.ProcSort == texts.ProcSort);
@@ -191,5 +191,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::ifstream in(state.SettingsPath, std::ios::binary);
     const std::string newText{std::istreambuf_iterator<char>(in), {}};
     checkOtherLinesKept(oldText, newText);
+
+    test::ProfileView before = test::referenceView(oldText);
+    test::ProfileView after = test::referenceView(newText);
+    TOVRIK_FUZZ_CHECK(test::programView(oldText) == before);
+    TOVRIK_FUZZ_CHECK(test::programView(newText) == after);
+    for (std::string_view key : kKeys) {
+        const auto name = std::make_pair(std::string("option"), test::foldedName(key));
+        TOVRIK_FUZZ_CHECK(!after[name].empty());
+        before.erase(name);
+        after.erase(name);
+    }
+    TOVRIK_FUZZ_CHECK(after == before);
     return 0;
 }

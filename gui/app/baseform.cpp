@@ -103,7 +103,8 @@ void BaseForm::startUp()
     m_state.printer = measurePrinter();
     LoadFontNames(m_state, displayFontFamilies());
     // Until the user chooses, a fixed-pitch font keeps the list's columns in line.
-    LoadSettings(m_state, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
+    m_state.options = LoadSettings(m_state.SettingsPath, m_state.FontNames,
+                                   defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
 
     m_trigger->start();
 }

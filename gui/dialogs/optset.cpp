@@ -119,7 +119,8 @@ OptionTexts OptSet::shownTexts() const
 void OptSet::save()
 {
     // A file that cannot be written has been reported; the new values apply regardless.
-    SaveSettings(m_state, shownTexts(), m_reporter);
+    SaveSettings(m_state.SettingsPath, m_state.FontNames, shownTexts(), m_state.options,
+                 m_reporter);
     accept();
 }
 

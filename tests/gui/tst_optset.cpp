@@ -42,7 +42,7 @@ struct Setup
             if (f.open(QIODevice::WriteOnly))
                 f.write(*file);
         }
-        tovrik::LoadSettings(state);
+        state.options = tovrik::LoadSettings(state.SettingsPath, state.FontNames);
     }
     QString settingsPath() const { return QFile::decodeName(state.SettingsPath.c_str()); }
     QByteArray fileText() const
@@ -138,7 +138,7 @@ private slots:
         tovrik::ProgramState fresh;
         fresh.FontNames = s.state.FontNames;
         fresh.SettingsPath = s.state.SettingsPath;
-        tovrik::LoadSettings(fresh);
+        fresh.options = tovrik::LoadSettings(fresh.SettingsPath, fresh.FontNames);
         QCOMPARE(fresh.options.TMargin, std::int16_t(12));
         QCOMPARE(fresh.options.LMargin, std::int16_t(10));
     }
@@ -156,7 +156,7 @@ private slots:
         tovrik::ProgramState later;
         later.FontNames = {"Added", "Font A", "Font B", "Font C"};
         later.SettingsPath = s.state.SettingsPath;
-        tovrik::LoadSettings(later);
+        later.options = tovrik::LoadSettings(later.SettingsPath, later.FontNames);
         OptSet dlg(later, s.reporter);
         QCOMPARE(child<QComboBox>(dlg, "cmbFontName")->currentText(), QString("Font B"));
         QVERIFY(s.reporter.messages.empty());
