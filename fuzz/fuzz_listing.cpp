@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // WrapLine alone, on the text as one line.
     const std::string line = StripCrLf(text);
-    const auto cut = WrapLine(state.printer, state.options, line, indent, extra);
+    std::vector<std::string_view> cut;
+    WrapLine(state.printer, state.options, line, indent, extra, cut);
     const int w = wrapWidth(state.printer, state.options, indent, extra);
     checkPieces(line, cut, "", "", w, 0);
 

@@ -123,7 +123,7 @@ void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &opt
             take(LinePieces(&whole, 1));
         } else {
             folded.clear();
-            foldLine(line, width, folded);
+            WrapLine(metrics, options, line, wrapIndent, 0, folded);
             ends.clear();
             for (std::size_t i = 0; i < folded.size(); ++i) {
                 if (i > 0)

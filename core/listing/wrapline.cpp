@@ -17,8 +17,10 @@ int wrapWidth(const PrinterMetrics &metrics, const OptionSettings &options, int 
     return std::max(w, 1);
 }
 
-void foldLine(std::string_view text, int width, std::vector<std::string_view> &pieces)
+void WrapLine(const PrinterMetrics &metrics, const OptionSettings &options, std::string_view text,
+              int indent, int extra, std::vector<std::string_view> &pieces)
 {
+    const int width = wrapWidth(metrics, options, indent, extra);
     // Unknown metrics: nothing to measure against, so the line stays whole.
     if (width == 0 || text.size() <= static_cast<std::size_t>(width)) {
         pieces.push_back(text);
@@ -39,15 +41,6 @@ void foldLine(std::string_view text, int width, std::vector<std::string_view> &p
         }
         pieces.push_back(text.substr(pieceStart, i - pieceStart));
     }
-}
-
-std::vector<std::string_view> WrapLine(const PrinterMetrics &metrics,
-                                       const OptionSettings &options, std::string_view text,
-                                       int indent, int extra)
-{
-    std::vector<std::string_view> pieces;
-    foldLine(text, wrapWidth(metrics, options, indent, extra), pieces);
-    return pieces;
 }
 
 } // namespace tovrik

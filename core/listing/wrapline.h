@@ -14,15 +14,11 @@ namespace tovrik {
 int wrapWidth(const PrinterMetrics &metrics, const OptionSettings &options, int indent,
               int extra);
 
-/// Cuts text into pieces of at most width columns (a double-byte character takes two, and
-/// each piece holds at least one character) and appends them to pieces. Width 0 leaves the
-/// text whole.
-void foldLine(std::string_view text, int width, std::vector<std::string_view> &pieces);
-
-/// One listing line cut into the pieces that fit across the printed page, each a view into
-/// text; the caller puts indent spaces in front of the pieces after the first.
-std::vector<std::string_view> WrapLine(const PrinterMetrics &metrics,
-                                       const OptionSettings &options, std::string_view text,
-                                       int indent, int extra);
+/// Cuts one listing line into the pieces that fit across the printed page and appends them
+/// to pieces, each a view into text: at most wrapWidth columns each (a double-byte character
+/// takes two, and each piece holds at least one character). Unknown metrics leave the line
+/// whole. The caller puts indent spaces in front of the pieces after the first.
+void WrapLine(const PrinterMetrics &metrics, const OptionSettings &options, std::string_view text,
+              int indent, int extra, std::vector<std::string_view> &pieces);
 
 } // namespace tovrik

@@ -31,7 +31,8 @@ TEST_P(WrapLineTest, CutsByColumns)
     metrics.PageWidth = c.pageColumns * 120 + 50; // the fraction is dropped
     OptionSettings options;
     options.ListNo = c.listNo;
-    const auto pieces = WrapLine(metrics, options, c.text, c.indent, c.extra);
+    std::vector<std::string_view> pieces;
+    WrapLine(metrics, options, c.text, c.indent, c.extra, pieces);
     EXPECT_EQ(pieces, test::piecesOf(c.expected));
     EXPECT_EQ(static_cast<int>(pieces.size()), c.pieces);
 }
@@ -59,8 +60,9 @@ TEST(WrapLine, UnknownMetricsLeaveTheLineWhole)
 {
     const std::string line(500, 'x');
     // CharWidth 0: no printer measured
-    EXPECT_EQ(WrapLine(PrinterMetrics{}, OptionSettings{}, line, 0, 0),
-              std::vector<std::string_view>{line});
+    std::vector<std::string_view> pieces;
+    WrapLine(PrinterMetrics{}, OptionSettings{}, line, 0, 0, pieces);
+    EXPECT_EQ(pieces, std::vector<std::string_view>{line});
 }
 
 } // namespace
