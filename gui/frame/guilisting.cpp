@@ -109,11 +109,12 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
         return source.fetch(name, reporter);
     };
     GuiHost host(state, parent);
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
         GuiSavePrompt prompt(state, parent);
         TextFileDevice device(prompt);
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QString file = pdfPath;
     if (file.isEmpty() && !havePrinter()) {
@@ -127,12 +128,12 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
         // Like paper: the pages of a cancelled run are kept.
         PdfFileSurface surface(toNativePath(file), true);
         PagedDevice device(state.printer, state.options, surface);
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QPrinter printer(QPrinter::HighResolution);
     PrintSurface surface(printer);
     PagedDevice device(state.printer, state.options, surface);
-    return PrintListing(state, items, mode, fetch, device, host, reporter);
+    return PrintListing(run, items, mode, fetch, device, host, reporter);
 }
 
 } // namespace tovrik
