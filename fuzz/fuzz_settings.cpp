@@ -125,7 +125,9 @@ std::optional<std::string_view> optionKeyOf(std::string_view line)
 
 /// The old lines, in order, in the new text: the same, or an option line of the Option
 /// section with a new value; what is new is an option line, the section's header, a "]"
-/// guard line, or blank.
+/// guard line, or blank. From the first NUL on, which no reader sees, the text is the same
+/// to the byte; the lines are those before it, where the part of the NUL's line a reader
+/// sees counts as a line of its own (the options may go in front of the NUL).
 void checkOtherLinesKept(std::string_view oldText, std::string_view newText)
 {
     static constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -134,11 +136,28 @@ void checkOtherLinesKept(std::string_view oldText, std::string_view newText)
         oldText.remove_prefix(kBom.size());
         newText.remove_prefix(kBom.size());
     }
+    const std::size_t oldNul = std::min(oldText.find('\0'), oldText.size());
+    const std::size_t newNul = std::min(newText.find('\0'), newText.size());
+    TOVRIK_FUZZ_CHECK(oldText.substr(oldNul) == newText.substr(newNul));
+    oldText = oldText.substr(0, oldNul);
+    newText = newText.substr(0, newNul);
     const auto oldLines = profileLines(oldText);
     std::vector<bool> inOption;
     bool in = false;
-    for (std::string_view l : oldLines) {
-        if (const auto s = sectionOf(l))
+    for (std::size_t i = 0; i < oldLines.size(); ++i) {
+        std::string header(oldLines[i]);
+        if (trimmed(header) == "[") {
+            // A "[" alone takes the next line that is not blank as its name.
+            std::size_t k = i + 1;
+            while (k < oldLines.size() && trimmed(oldLines[k]).empty())
+                ++k;
+            if (k < oldLines.size()) {
+                header += trimmed(oldLines[k]);
+                for (; i < k; ++i)
+                    inOption.push_back(in);
+            }
+        }
+        if (const auto s = sectionOf(header))
             in = sameNoCase(*s, kOptionSection);
         inOption.push_back(in);
     }
