@@ -76,19 +76,12 @@ class StreamDevice : public ListingDevice
 public:
     explicit StreamDevice(std::ostream &out) : m_out(out) {}
     int startJob() override { return 0; }
-    int emitLine(std::string_view line, std::size_t) override
+    int emitLine(LinePieces pieces) override
     {
         m_text.clear();
-        std::size_t pos = 0;
-        for (;;) {
-            const std::size_t end = line.find("\r\n", pos);
-            appendCp932AsUtf8(m_text, line.substr(pos, end == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : end - pos));
+        for (const std::string_view piece : pieces) {
+            appendCp932AsUtf8(m_text, piece);
             m_text += '\n';
-            if (end == std::string_view::npos)
-                break;
-            pos = end + 2;
         }
         m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
         return m_out ? 0 : err::DeviceIO;
@@ -237,18 +230,19 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
                         std::ostream &err)
 {
     TerminalHost host(err);
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
     if (inv.pdfFile) {
         std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile);
         PagedDevice device(state.printer, state.options, *surface);
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     if (inv.outFile) {
         GivenName name(*inv.outFile);
         TextFileDevice device(name);
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     StreamDevice device(out);
-    return PrintListing(state, items, mode, fetch, device, host, reporter);
+    return PrintListing(run, items, mode, fetch, device, host, reporter);
 }
 
 int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream &out,

@@ -180,7 +180,7 @@ void loadListerSettings(ProgramState &state, std::optional<bool> sort, Reporter 
 {
     // The program's own options (ProcSort above all) apply unless a flag says otherwise.
     state.SettingsPath = defaultSettingsPath();
-    LoadSettings(state, reporter);
+    state.options = LoadSettings(state.SettingsPath, state.FontNames, state.printer, reporter);
     if (sort)
         state.options.ProcSort = *sort;
 }

@@ -3,7 +3,6 @@
 #include "core/text/codec.h"
 #include "core/text/sjistext.h"
 #include "core/source/proctable.h"
-#include "core/programstate.h"
 
 #include <algorithm>
 #include <string_view>
@@ -66,7 +65,7 @@ std::string familyWithoutFoundry(const std::string &name)
     return open == std::string::npos || open == 0 ? name : name.substr(0, open);
 }
 
-void LoadFontNames(ProgramState &state, const std::vector<std::string> &displayFamilies)
+std::vector<std::string> LoadFontNames(const std::vector<std::string> &displayFamilies)
 {
     std::vector<std::string> names;
     names.reserve(displayFamilies.size() + 2);
@@ -78,7 +77,7 @@ void LoadFontNames(ProgramState &state, const std::vector<std::string> &displayF
     names.emplace_back(kMsMincho);
     SortStrings(names, 0, Comparison::Binary);
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    state.FontNames = std::move(names);
+    return names;
 }
 
 std::int16_t fontIndexWithin(long long index, std::size_t fontCount)

@@ -9,7 +9,6 @@
 
 namespace tovrik {
 
-struct ProgramState;
 
 /// Windows by slot, counted from 1. A slot is taken while it holds a window (a value that
 /// tests true, such as a pointer that is cleared when its window goes) and free otherwise,
@@ -69,7 +68,7 @@ void SortStrings(std::vector<std::string> &list, std::size_t first, Comparison h
 /// FontNames: the families not starting with "@" (those are the vertical-writing
 /// variants), then ＭＳ ゴシック and ＭＳ 明朝, all sorted in binary order. Each family is
 /// listed once, without the foundry that a font database may add ("C059 [urw]" is "C059").
-void LoadFontNames(ProgramState &state, const std::vector<std::string> &displayFamilies);
+std::vector<std::string> LoadFontNames(const std::vector<std::string> &displayFamilies);
 
 /// A font family as people know it: name without a trailing " [foundry]".
 std::string familyWithoutFoundry(const std::string &name);

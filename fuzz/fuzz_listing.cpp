@@ -20,18 +20,18 @@ using namespace tovrik;
 
 namespace {
 
-/// Every line the device was given, with its piece count.
+/// Every line the device was given, its pieces kept apart.
 class RecordingDevice : public ListingDevice
 {
 public:
-    std::vector<std::pair<std::string, std::size_t>> lines;
+    std::vector<std::vector<std::string>> lines;
     int items = 0;
     bool finished = false;
 
     int startJob() override { return 0; }
-    int emitLine(std::string_view line, std::size_t pieces) override
+    int emitLine(LinePieces pieces) override
     {
-        lines.emplace_back(line, pieces);
+        lines.emplace_back(pieces.begin(), pieces.end());
         return 0;
     }
     int endOfItem() override
@@ -47,18 +47,6 @@ public:
     void abortJob() override { fuzz::fail("a listing of a text with no fault was aborted"); }
 };
 
-std::vector<std::string_view> piecesOf(std::string_view line)
-{
-    std::vector<std::string_view> out;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = line.find("\r\n", start);
-        out.push_back(line.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos)
-            return out;
-        start = end + 2;
-    }
-}
-
 /// The byte offsets where a character of line starts, and its end.
 std::set<std::size_t> characterStarts(std::string_view line)
 {
@@ -71,15 +59,16 @@ std::set<std::size_t> characterStarts(std::string_view line)
 
 /// The pieces of a folded line, each after its lead (what stands before the text), against
 /// the source line; width is the page's columns, 0 when there is no page to fit.
-void checkPieces(std::string_view source, const std::vector<std::string_view> &pieces,
+template<typename Piece>
+void checkPieces(std::string_view source, const std::vector<Piece> &pieces,
                  std::string_view firstLead, std::string_view lead, int wrap, int columns)
 {
     const std::set<std::size_t> starts = characterStarts(source);
     std::string rebuilt;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const std::string_view want = k == 0 ? firstLead : lead;
-        TOVRIK_FUZZ_CHECK(pieces[k].starts_with(want));
-        const std::string_view text = pieces[k].substr(want.size());
+        TOVRIK_FUZZ_CHECK(std::string_view(pieces[k]).starts_with(want));
+        const std::string_view text = std::string_view(pieces[k]).substr(want.size());
         TOVRIK_FUZZ_CHECK(k == 0 || !text.empty());
         TOVRIK_FUZZ_CHECK(starts.count(rebuilt.size()) == 1);
         if (wrap >= 2) {
@@ -114,28 +103,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // WrapLine alone, on the text as one line.
     const std::string line = StripCrLf(text);
-    std::size_t pieces = 0;
-    const std::string wrapped = WrapLine(state, line, indent, extra, pieces);
-    const auto cut = piecesOf(wrapped);
-    TOVRIK_FUZZ_CHECK(pieces == cut.size());
-    const int w = wrapWidth(state, indent, extra);
-    checkPieces(line, cut, "", std::string(std::max<int>(indent, 0), ' '), w, 0);
+    std::vector<std::string_view> cut;
+    WrapLine(state.printer, state.options, line, indent, extra, cut);
+    const int w = wrapWidth(state.printer, state.options, indent, extra);
+    checkPieces(line, cut, "", "", w, 0);
 
     // The listing of the text: one numbered, indented line per source line.
     RecordingDevice device;
     ListingHost host;
     test::RecordingReporter reporter;
     const ListingOutcome outcome =
-        PrintListing(state, {text}, ModeText, {}, device, host, reporter);
+        PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel},
+                     {text}, ModeText, {}, device, host, reporter);
     TOVRIK_FUZZ_CHECK(outcome.status == ListingStatus::Done);
     TOVRIK_FUZZ_CHECK(reporter.messages.empty());
     TOVRIK_FUZZ_CHECK(device.items == 1 && device.finished);
     TOVRIK_FUZZ_CHECK(!state.ListingBusy);
 
-    const int margin = MarginChars(state);
+    const int margin = MarginChars(state.printer, state.options);
     const std::string marginSpaces(static_cast<std::size_t>(margin), ' ');
     const std::string lead(static_cast<std::size_t>(margin + IndentExtra), ' ');
-    const int listWrap = wrapWidth(state, margin + IndentExtra, 0);
+    const int listWrap = wrapWidth(state.printer, state.options, margin + IndentExtra, 0);
     const int columns =
         state.printer.CharWidth > 0 ? state.printer.PageWidth / state.printer.CharWidth : 0;
     std::vector<std::string> sourceLines;
@@ -146,12 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     TOVRIK_FUZZ_CHECK(device.lines.size() == sourceLines.size());
     for (std::size_t i = 0; i < sourceLines.size(); ++i) {
-        const auto &[emitted, count] = device.lines[i];
-        const auto parts = piecesOf(emitted);
-        TOVRIK_FUZZ_CHECK(count == parts.size());
-        const std::string firstLead =
-            marginSpaces + (state.options.ListNo ? NumberField(i + 1) : std::string());
-        checkPieces(sourceLines[i], parts, firstLead, lead, listWrap, columns);
+        std::string firstLead = marginSpaces;
+        if (state.options.ListNo)
+            appendNumberField(firstLead, i + 1);
+        checkPieces(sourceLines[i], device.lines[i], firstLead, lead, listWrap, columns);
     }
     return 0;
 }

@@ -1,12 +1,14 @@
 // The settings writer against the reader: whatever the old file holds, every option the save
 // changed reads back, every other one reads as the old file had it, and every other line of
-// the old file is still there, in order.
+// the old file is still there, in order. The program's reader sees both files as a second
+// reader (SimpleIni) does, and that one sees nothing change but the keys the save wrote.
 
 #include "core/programstate.h"
 #include "core/settings/optionrules.h"
 #include "core/settings/settingsfile.h"
 #include "core/text/utilities.h"
 #include "fuzzsupport.h"
+#include "tests/support/profilereference.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -25,6 +27,20 @@ namespace {
 constexpr std::array<std::string_view, 11> kKeys{
     "Header",  "Paramator", "ProcSort",    "ListNo",      "ProcPage",     "OutputDev",
     "TMargin", "LMargin",   "UseFontName", "UseFontSize", "UseFontFamily"};
+
+/// Whether a save changed each of the ten options (kKeys order), memory before against after.
+using Changed = bool (*)(const OptionSettings &, const OptionSettings &);
+template<auto Member>
+bool differs(const OptionSettings &a, const OptionSettings &b)
+{
+    return a.*Member != b.*Member;
+}
+constexpr std::array<Changed, 10> kOptions{
+    differs<&OptionSettings::Header>,      differs<&OptionSettings::Paramator>,
+    differs<&OptionSettings::ProcSort>,    differs<&OptionSettings::ListNo>,
+    differs<&OptionSettings::ProcPage>,    differs<&OptionSettings::OutputDev>,
+    differs<&OptionSettings::TMargin>,     differs<&OptionSettings::LMargin>,
+    differs<&OptionSettings::UseFontName>, differs<&OptionSettings::UseFontSize>};
 
 /// A number as a user may type it, and the value a reader of the file must get from it.
 struct TypedNumber
@@ -109,7 +125,9 @@ std::optional<std::string_view> optionKeyOf(std::string_view line)
 
 /// The old lines, in order, in the new text: the same, or an option line of the Option
 /// section with a new value; what is new is an option line, the section's header, a "]"
-/// guard line, or blank.
+/// guard line, or blank. From the first NUL on, which no reader sees, the text is the same
+/// to the byte; the lines are those before it, where the part of the NUL's line a reader
+/// sees counts as a line of its own (the options may go in front of the NUL).
 void checkOtherLinesKept(std::string_view oldText, std::string_view newText)
 {
     static constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -118,11 +136,28 @@ void checkOtherLinesKept(std::string_view oldText, std::string_view newText)
         oldText.remove_prefix(kBom.size());
         newText.remove_prefix(kBom.size());
     }
+    const std::size_t oldNul = std::min(oldText.find('\0'), oldText.size());
+    const std::size_t newNul = std::min(newText.find('\0'), newText.size());
+    TOVRIK_FUZZ_CHECK(oldText.substr(oldNul) == newText.substr(newNul));
+    oldText = oldText.substr(0, oldNul);
+    newText = newText.substr(0, newNul);
     const auto oldLines = profileLines(oldText);
     std::vector<bool> inOption;
     bool in = false;
-    for (std::string_view l : oldLines) {
-        if (const auto s = sectionOf(l))
+    for (std::size_t i = 0; i < oldLines.size(); ++i) {
+        std::string header(oldLines[i]);
+        if (trimmed(header) == "[") {
+            // A "[" alone takes the next line that is not blank as its name.
+            std::size_t k = i + 1;
+            while (k < oldLines.size() && trimmed(oldLines[k]).empty())
+                ++k;
+            if (k < oldLines.size()) {
+                header += trimmed(oldLines[k]);
+                for (; i < k; ++i)
+                    inOption.push_back(in);
+            }
+        }
+        if (const auto s = sectionOf(header))
             in = sameNoCase(*s, kOptionSection);
         inOption.push_back(in);
     }
@@ -171,27 +206,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     state.FontNames = {"A", "B", "C", "D"};
     state.SettingsPath = fuzz::inputFile("TOVRIK.INI", oldText);
     test::RecordingReporter ignored; // margins past the page, said on reading
-    ProgramState before = state;
-    LoadSettings(before, ignored);
-    const OptionSettings &old = before.options;
+    const OptionSettings old =
+        LoadSettings(state.SettingsPath, state.FontNames, state.printer, ignored);
 
     // The save starts from the defaults: what it changes is what differs from them.
     test::RecordingReporter reporter;
-    TOVRIK_FUZZ_CHECK(SaveSettings(state, texts, reporter) == 0);
+    TOVRIK_FUZZ_CHECK(SaveSettings(state.SettingsPath, state.FontNames, texts, state.options,
+                                   reporter) == 0);
     TOVRIK_FUZZ_CHECK(reporter.messages.empty());
     const OptionSettings defaults;
     const OptionSettings &saved = state.options;
 
-    ProgramState reread;
-    reread.FontNames = state.FontNames;
-    reread.SettingsPath = state.SettingsPath;
-    LoadSettings(reread, ignored);
-    const OptionSettings &o = reread.options;
+    const OptionSettings o =
+        LoadSettings(state.SettingsPath, state.FontNames, state.printer, ignored);
     auto expect = [&](auto member, auto typedValue) {
         return saved.*member != defaults.*member ? typedValue : old.*member;
     };
     auto fitted = [&](MarginSide side, int mm) {
-        return marginAllowed(reread.printer, side, mm) ? mm : 0;
+        return marginAllowed(state.printer, side, mm) ? mm : 0;
     };
     TOVRIK_FUZZ_CHECK(o.Header == expect(&OptionSettings::Header, texts.Header));
     TOVRIK_FUZZ_CHECK(o.Paramator == expect(&OptionSettings::Paramator, texts.Paramator));
@@ -209,5 +241,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::ifstream in(state.SettingsPath, std::ios::binary);
     const std::string newText{std::istreambuf_iterator<char>(in), {}};
     checkOtherLinesKept(oldText, newText);
+
+    test::ProfileView before = test::referenceView(oldText);
+    test::ProfileView after = test::referenceView(newText);
+    TOVRIK_FUZZ_CHECK(test::programView(oldText) == before);
+    TOVRIK_FUZZ_CHECK(test::programView(newText) == after);
+    // A key the save changed, or one the old file lacked, is written; the others stay as
+    // they were. UseFontFamily goes with UseFontName, and stands in for it in the old file.
+    auto nameOf = [](std::string_view key) {
+        return std::make_pair(std::string("option"), test::foldedName(key));
+    };
+    const bool familyWas = !before[nameOf("UseFontFamily")].empty();
+    bool fontWritten = false;
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        const auto name = nameOf(kKeys[i]);
+        const bool isFont = kKeys[i] == "UseFontName";
+        const bool present = !before[name].empty() || (isFont && familyWas);
+        const bool written = kOptions[i](saved, defaults) || !present;
+        fontWritten = fontWritten || (isFont && written);
+        TOVRIK_FUZZ_CHECK(written ? !after[name].empty() : after[name] == before[name]);
+        before.erase(name);
+        after.erase(name);
+    }
+    const auto family = nameOf("UseFontFamily");
+    TOVRIK_FUZZ_CHECK(fontWritten ? !after[family].empty() : after[family] == before[family]);
+    before.erase(family);
+    after.erase(family);
+    TOVRIK_FUZZ_CHECK(after == before);
     return 0;
 }

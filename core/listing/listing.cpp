@@ -1,11 +1,11 @@
 #include "core/listing/listing.h"
 
 #include "core/listing/wrapline.h"
-#include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
 #include "core/text/sjistext.h"
+#include "core/text/textfile.h"
 #include "core/text/utilities.h"
 
 #include <algorithm>
@@ -18,11 +18,11 @@ namespace {
 class RunScope
 {
 public:
-    RunScope(ProgramState &state, ListingHost &host, std::size_t items)
-        : m_state(state), m_host(host)
+    RunScope(const ListingRun &run, ListingHost &host, std::size_t items)
+        : m_run(run), m_host(host)
     {
-        m_state.ListingCancel = false;
-        m_state.ListingBusy = true;
+        m_run.cancel = false;
+        m_run.busy = true;
         m_host.beginRun(items);
     }
     ~RunScope() { end(); }
@@ -34,13 +34,13 @@ public:
         if (m_ended)
             return;
         m_ended = true;
-        m_state.ListingCancel = false;
-        m_state.ListingBusy = false;
+        m_run.cancel = false;
+        m_run.busy = false;
         m_host.endRun();
     }
 
 private:
-    ProgramState &m_state;
+    const ListingRun &m_run;
     ListingHost &m_host;
     bool m_ended = false;
 };
@@ -65,18 +65,15 @@ std::string listPrintItem(std::string_view captionUtf8, const ProcTable &entries
     return text;
 }
 
-int MarginChars(const ProgramState &state)
+int MarginChars(const PrinterMetrics &metrics, const OptionSettings &options)
 {
-    const int charWidth = state.printer.CharWidth;
-    if (charWidth <= 0 || state.options.LMargin <= 0)
+    if (metrics.CharWidth <= 0 || options.LMargin <= 0)
         return 0;
-    return static_cast<int>(state.options.LMargin * TwipsPerMm / charWidth);
+    return static_cast<int>(options.LMargin * TwipsPerMm / metrics.CharWidth);
 }
 
-namespace {
-
-/// The number field of line n, by hand into out: a formatted print or a string per line
-/// costs more than the rest of the line's work.
+// By hand: a formatted print or a string per line costs more than the rest of the line's
+// work.
 void appendNumberField(std::string &out, std::size_t n)
 {
     char buffer[32];
@@ -92,75 +89,57 @@ void appendNumberField(std::string &out, std::size_t n)
     out.append(p, static_cast<std::size_t>(end - p));
 }
 
-/// The length of the line at text[pos] up to its CR LF (or the end), and whether it holds
-/// a lone CR or LF that the listing leaves out.
-std::size_t lineAt(std::string_view text, std::size_t pos, bool &stray)
+void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &options,
+                        std::string_view text, const std::function<void(LinePieces)> &take)
 {
-    stray = false;
-    const std::size_t size = text.size();
-    const char *const from = text.data() + pos;
-    // Nearly every line: no CR before the CR LF that ends it, or none at all in the rest.
-    if (const auto *lf = static_cast<const char *>(std::memchr(from, '\n', size - pos))) {
-        const auto len = static_cast<std::size_t>(lf - from);
-        if (len > 0 && lf[-1] == '\r' && !std::memchr(from, '\r', len - 1))
-            return len - 1;
-    } else if (!std::memchr(from, '\r', size - pos)) {
-        return size - pos;
-    }
-    for (std::size_t i = pos; i < size; ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            if (i + 1 < size && text[i + 1] == '\n')
-                return i - pos;
-            stray = true;
-        } else if (c == '\n') {
-            stray = true;
-        }
-    }
-    return size - pos;
-}
-
-} // namespace
-
-std::string NumberField(std::size_t n)
-{
-    std::string field;
-    appendNumberField(field, n);
-    return field;
-}
-
-void forEachListingLine(const ProgramState &state, std::string_view text,
-                        const std::function<void(std::string_view, std::size_t)> &take)
-{
-    const int margin = MarginChars(state);
-    const auto wrapIndent = static_cast<std::int16_t>(std::min(margin + IndentExtra, 32767));
-    const bool numbered = state.options.ListNo;
-    // Lines that need no folding (nearly all) skip WrapLine and its copy.
-    const int width = wrapWidth(state, wrapIndent, 0);
+    const int margin = MarginChars(metrics, options);
+    const int wrapIndent = std::min(margin + IndentExtra, 32767);
+    const bool numbered = options.ListNo;
+    // Lines that need no folding (nearly all) skip the fold and its pieces.
+    const int width = wrapWidth(metrics, options, wrapIndent, 0);
     const std::size_t fits = width == 0 ? std::string_view::npos : static_cast<std::size_t>(width);
     std::string out(static_cast<std::size_t>(margin), ' ');
     const std::size_t prefix = out.size();
     std::string stripped;
+    std::vector<std::string_view> folded;
+    std::vector<std::size_t> ends; // where each piece ends in out
+    std::vector<std::string_view> pieces;
+    LineReader reader(text, LineEnds::CrLfOnly);
+    Line source;
     std::size_t n = 1;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        bool stray = false;
-        const std::size_t len = lineAt(text, pos, stray);
-        std::string_view line = text.substr(pos, len);
-        if (stray) {
+    while (reader.next(source)) {
+        std::string_view line = source.text;
+        if (std::memchr(line.data(), '\r', line.size()) ||
+            std::memchr(line.data(), '\n', line.size())) {
             stripped = StripCrLf(line);
             line = stripped;
         }
         out.resize(prefix);
         if (numbered)
             appendNumberField(out, n);
-        std::size_t pieces = 1;
-        if (line.size() <= fits)
+        if (line.size() <= fits) {
             out += line;
-        else
-            out += WrapLine(state, line, wrapIndent, 0, pieces);
-        take(out, pieces);
-        pos += len + 2;
+            const std::string_view whole(out);
+            take(LinePieces(&whole, 1));
+        } else {
+            folded.clear();
+            WrapLine(metrics, options, line, wrapIndent, 0, folded);
+            ends.clear();
+            for (std::size_t i = 0; i < folded.size(); ++i) {
+                if (i > 0)
+                    out.append(static_cast<std::size_t>(wrapIndent), ' ');
+                out += folded[i];
+                ends.push_back(out.size());
+            }
+            // Views only once out has stopped growing.
+            pieces.clear();
+            std::size_t start = 0;
+            for (const std::size_t end : ends) {
+                pieces.emplace_back(out.data() + start, end - start);
+                start = end;
+            }
+            take(pieces);
+        }
         ++n;
     }
 }
@@ -185,20 +164,20 @@ bool textProgressLabel(std::string_view item, std::string_view &label)
     return true;
 }
 
-ListingOutcome PrintListing(ProgramState &state, const std::vector<std::string> &items,
+ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::string> &items,
                             ListingMode mode, const SourceFetcher &fetch, ListingDevice &device,
                             ListingHost &host, Reporter &reporter)
 {
-    if (state.ListingBusy)
+    if (setup.busy)
         return {ListingStatus::Busy, 0, 0};
-    RunScope run(state, host, items.size());
+    RunScope run(setup, host, items.size());
     if (const int e = device.startJob())
         return failed(reporter, e, 0);
 
     std::size_t done = 0;
     for (const std::string &item : items) {
         host.pumpEvents();
-        if (state.ListingCancel) {
+        if (setup.cancel) {
             device.abortJob();
             return {ListingStatus::Cancelled, 0, done};
         }
@@ -227,10 +206,10 @@ ListingOutcome PrintListing(ProgramState &state, const std::vector<std::string> 
 
         int error = device.prepareItem();
         if (!error) {
-            forEachListingLine(state, text, [&](std::string_view line, std::size_t pieces) {
+            forEachListingLine(setup.metrics, setup.options, text, [&](LinePieces pieces) {
                 if (error)
                     return;
-                error = device.emitLine(line, pieces);
+                error = device.emitLine(pieces);
                 host.pumpEvents();
             });
         }

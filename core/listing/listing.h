@@ -2,12 +2,14 @@
 // The listing builder: cuts each item's text into numbered, indented, folded lines and
 // hands them to an output device (a printed page, a PDF, a text file).
 
+#include "core/programstate.h"
 #include "core/source/extract.h"
 #include "core/source/proctable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,6 @@
 namespace tovrik {
 
 class Reporter;
-struct ProgramState;
 
 /// What the items of a listing are.
 enum ListingMode : std::int16_t {
@@ -33,6 +34,10 @@ inline constexpr int LineReserve = IndentExtra;
 /// "000000 : ": six digits (more when the line number needs them) and " : ".
 inline constexpr int kNumberFieldWidth = 9;
 
+/// The pieces of one source line as folded to the page: the first with the margin and the
+/// number field in front, the others with their indent.
+using LinePieces = std::span<const std::string_view>;
+
 /// The output side of a listing. Each step returns 0 or the error number that ends the run.
 class ListingDevice
 {
@@ -40,8 +45,8 @@ public:
     virtual ~ListingDevice() = default;
     virtual int startJob() = 0;
     virtual int prepareItem() { return 0; }
-    /// line holds every piece of one source line; pieces after the first follow CR LF.
-    virtual int emitLine(std::string_view line, std::size_t pieces) = 0;
+    /// One source line, each piece a physical line of its own.
+    virtual int emitLine(LinePieces pieces) = 0;
     virtual int endOfItem() = 0;
     /// The run went through: print the document, or save the file.
     virtual int finishJob() = 0;
@@ -82,10 +87,20 @@ struct ListingOutcome
     std::size_t itemsDone = 0; ///< items that went to the device whole
 };
 
+/// What a listing run reads beside its items: the options and the page metrics its lines
+/// are laid out by, and the flags it shares with the front end (ProgramState's ListingBusy
+/// and ListingCancel).
+struct ListingRun
+{
+    const OptionSettings &options;
+    const PrinterMetrics &metrics;
+    bool &busy;   ///< set while the run goes on; a run that finds it set does nothing
+    bool &cancel; ///< read before each item; cleared when the run starts and ends
+};
+
 /// Lists items on device. In ModeProcedures every item is an entry name whose text
-/// fetch gives; in ModeText the items are the texts themselves. Sets and clears
-/// state.ListingBusy and reads state.ListingCancel before each item.
-ListingOutcome PrintListing(ProgramState &state, const std::vector<std::string> &items,
+/// fetch gives; in ModeText the items are the texts themselves.
+ListingOutcome PrintListing(const ListingRun &run, const std::vector<std::string> &items,
                             ListingMode mode, const SourceFetcher &fetch, ListingDevice &device,
                             ListingHost &host, Reporter &reporter);
 
@@ -94,15 +109,16 @@ ListingOutcome PrintListing(ProgramState &state, const std::vector<std::string> 
 std::string listPrintItem(std::string_view captionUtf8, const ProcTable &entries);
 
 /// The spaces in front of each line for the left margin (negative margins count as 0).
-int MarginChars(const ProgramState &state);
+int MarginChars(const PrinterMetrics &metrics, const OptionSettings &options);
 
-/// "000000 : " with n in the digits.
-std::string NumberField(std::size_t n);
+/// Appends "000000 : " with n in the digits (more digits when n needs them).
+void appendNumberField(std::string &out, std::size_t n);
 
-/// Builds the listing lines of one text, numbered from 1, and hands each to take
-/// (line, pieces). Every line counts, a last one without CR LF included.
-void forEachListingLine(const ProgramState &state, std::string_view text,
-                        const std::function<void(std::string_view, std::size_t)> &take);
+/// Builds the listing lines of one text, numbered from 1, and hands each to take. Lines end
+/// at CR LF; a lone CR or LF is left out. Every line counts, a last one without CR LF
+/// included.
+void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &options,
+                        std::string_view text, const std::function<void(LinePieces)> &take);
 
 /// The file name the cancel box shows for a ModeText item: between the last path
 /// separator and the first " -"; nothing (false) when there is no such part.

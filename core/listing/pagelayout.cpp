@@ -65,19 +65,15 @@ int PagedDevice::inkPage()
     return 0;
 }
 
-int PagedDevice::emitLine(std::string_view line, std::size_t pieces)
+int PagedDevice::emitLine(LinePieces pieces)
 {
     const double charHeight = m_metrics.CharHeight;
     // A folded line that would run past the foot goes to the next page whole.
     // Past a billion pieces the page has long broken anyway; the count stays an int here.
-    const int count = static_cast<int>(std::min<std::size_t>(pieces, 1u << 30));
+    const int count = static_cast<int>(std::min<std::size_t>(pieces.size(), 1u << 30));
     if (count > 1 && m_inked && m_pageLine + count - 1 > m_linesPerPage)
         breakPage();
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t end = line.find("\r\n", pos);
-        const std::string_view piece =
-            line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    for (const std::string_view piece : pieces) {
         // Never below the printable area, even for a line longer than a page.
         if (m_inked && m_y + charHeight > m_metrics.PageHeight)
             breakPage();
@@ -86,9 +82,6 @@ int PagedDevice::emitLine(std::string_view line, std::size_t pieces)
         if (const int e = m_surface.drawText(m_y, piece))
             return e;
         m_y += charHeight;
-        if (end == std::string_view::npos)
-            break;
-        pos = end + 2;
     }
     m_y += charHeight / LineGapDivisor;
     m_itemLines = true;

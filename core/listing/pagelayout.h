@@ -51,7 +51,7 @@ public:
 
     int startJob() override;
     int prepareItem() override;
-    int emitLine(std::string_view line, std::size_t pieces) override;
+    int emitLine(LinePieces pieces) override;
     int endOfItem() override;
     int finishJob() override;
     void abortJob() override;

@@ -26,11 +26,15 @@ int TextFileDevice::startJob()
     return m_temp.open();
 }
 
-int TextFileDevice::emitLine(std::string_view line, std::size_t /*pieces*/)
+int TextFileDevice::emitLine(LinePieces pieces)
 {
-    if (const int e = m_temp.write(line))
-        return e;
-    return m_temp.write("\r\n");
+    for (const std::string_view piece : pieces) {
+        if (const int e = m_temp.write(piece))
+            return e;
+        if (const int e = m_temp.write("\r\n"))
+            return e;
+    }
+    return 0;
 }
 
 int TextFileDevice::finishJob()

@@ -31,14 +31,14 @@ std::string sameFileText(const std::string &name);
 extern const char *const kOverwriteTitle;
 extern const char *const kSavePrompt;
 
-/// Lines of CP932 ended by CR LF, continuation pieces on their own lines; no pages.
+/// Lines of CP932 ended by CR LF, each piece of a folded line on a line of its own; no pages.
 class TextFileDevice : public ListingDevice
 {
 public:
     explicit TextFileDevice(SavePrompt &prompt) : m_prompt(prompt) {}
 
     int startJob() override;
-    int emitLine(std::string_view line, std::size_t pieces) override;
+    int emitLine(LinePieces pieces) override;
     int endOfItem() override { return 0; }
     int finishJob() override;
     void abortJob() override;

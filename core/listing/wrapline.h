@@ -1,21 +1,24 @@
 #pragma once
 // Folding one listing line to the printed page's width.
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include "core/programstate.h"
+
 #include <string_view>
+#include <vector>
 
 namespace tovrik {
 
-struct ProgramState;
+/// The columns each piece of a folded line may take (at least 1), when the pieces after the
+/// first are indented by indent spaces and extra columns are kept free; 0 when the metrics
+/// are unknown.
+int wrapWidth(const PrinterMetrics &metrics, const OptionSettings &options, int indent,
+              int extra);
 
-/// Cuts one listing line into pieces that fit across the printed page, counting columns
-/// (a double-byte character takes two). Continuation pieces follow CR LF and indent spaces.
-std::string WrapLine(const ProgramState &state, std::string_view text, std::int16_t indent,
-                     std::int16_t extra, std::size_t &pieces);
-
-/// The columns WrapLine allows each piece (at least 1); 0 when the metrics are unknown.
-int wrapWidth(const ProgramState &state, int indent, int extra);
+/// Cuts one listing line into the pieces that fit across the printed page and appends them
+/// to pieces, each a view into text: at most wrapWidth columns each (a double-byte character
+/// takes two, and each piece holds at least one character). Unknown metrics leave the line
+/// whole. The caller puts indent spaces in front of the pieces after the first.
+void WrapLine(const PrinterMetrics &metrics, const OptionSettings &options, std::string_view text,
+              int indent, int extra, std::vector<std::string_view> &pieces);
 
 } // namespace tovrik

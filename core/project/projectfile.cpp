@@ -224,12 +224,10 @@ std::string FormatSettingLine(std::string_view line)
 std::vector<std::string_view> dataRowsOf(std::string_view text)
 {
     std::vector<std::string_view> rows;
-    std::size_t start = 0;
-    for (auto end = text.find("\r\n"); end != std::string_view::npos;
-         end = text.find("\r\n", start)) {
-        rows.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
+    LineReader reader(text, LineEnds::CrLfOnly);
+    Line line;
+    while (reader.next(line) && line.endLength == 2)
+        rows.push_back(line.text);
     return rows;
 }
 

@@ -28,11 +28,10 @@ bool pageKeepsEnough(const PrinterMetrics &page, MarginSide side, int millimetre
 {
     if (side == MarginSide::Top)
         return LinesPerPage(page, millimetres) >= kFewestPageLines;
-    ProgramState state;
-    state.printer = page;
-    state.options.ListNo = false;
-    state.options.LMargin = static_cast<std::int16_t>(millimetres);
-    return wrapWidth(state, MarginChars(state), 0) >= kFewestPageColumns;
+    OptionSettings options;
+    options.ListNo = false;
+    options.LMargin = static_cast<std::int16_t>(millimetres);
+    return wrapWidth(page, options, MarginChars(page, options), 0) >= kFewestPageColumns;
 }
 
 const char *sideName(MarginSide side)

@@ -2,19 +2,12 @@
 
 #include "core/files/safefile.h"
 #include "core/text/errors.h"
-#include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/settings/optionrules.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 #include "core/windowutil.h"
-
-// No character conversion: the file is read and written as bytes. Debian's header keeps the
-// template bodies behind SI_IMPLEMENTATION.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -29,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <new>
 #include <optional>
 #include <utility>
@@ -75,11 +67,6 @@ constexpr const char *kFontFamilyKey = "UseFontFamily";
 std::int16_t clipToInt16(long long n)
 {
     return static_cast<std::int16_t>(std::clamp<long long>(n, kInt16Min, kInt16Max));
-}
-
-bool isLineBreak(char c)
-{
-    return c == '\r' || c == '\n';
 }
 
 /// Index of the first byte after leading spaces and tabs.
@@ -192,8 +179,9 @@ int writeSettingsFile(const std::string &path,
     return replaceProfile(target, old, text);
 }
 
-// ---- Profile text, line by line ---------------------------------------------------------
+// ---- The profile: one model of the text, for reading and for writing ------------------
 
+/// One line of a profile text as the reader sees it. A header may take more than one line.
 struct ProfileLine
 {
     enum class Kind { Other, Section, Key };
@@ -203,47 +191,59 @@ struct ProfileLine
     std::size_t breakEnd = 0;  ///< after the line break
     std::size_t nameBegin = 0; ///< key lines: where the key name starts
     std::string_view name;     ///< section or key name, without surrounding blanks
-    bool unreachable = false;  ///< a section header without its "]"
+    std::string_view value;    ///< key lines: the value, without surrounding blanks
+    bool unreachable = false;  ///< a header without its "]": no name reaches its keys
+    bool openAtEnd = false;    ///< a "[" with only blanks after it, to the end of the text
 };
 
-ProfileLine::Kind classify(std::string_view text, ProfileLine &line)
+/// The lines of a text without NUL bytes: at CR LF, LF or a lone CR, past a byte order mark.
+/// Profile rules: a line whose first non-blank is ";" or "#" is a comment; "[name]" starts
+/// a section, whatever follows the "]"; "key=value" with a key is an entry; anything else
+/// is passed over.
+std::vector<ProfileLine> profileLines(std::string_view text)
 {
-    const std::string_view s(text.data() + line.begin, line.end - line.begin);
-    const std::size_t i = blanksAtStart(s);
-    if (i == s.size() || s[i] == ';' || s[i] == '#')
-        return ProfileLine::Kind::Other;
-    if (s[i] == '[') {
-        const std::size_t close = s.find(']', i);
-        // The reader leaves a section at a "[" without its "]" and puts the keys below
-        // into one no name can reach; they are not ours to write.
-        line.unreachable = close == std::string_view::npos;
-        if (!line.unreachable)
-            line.name = Trim(s.substr(i + 1, close - i - 1), kBlanks);
-        return ProfileLine::Kind::Section;
-    }
-    const std::size_t eq = s.find('=', i);
-    if (eq == std::string_view::npos || eq == i)
-        return ProfileLine::Kind::Other;
-    line.nameBegin = line.begin + i;
-    line.name = Trim(s.substr(i, eq - i), kBlanks);
-    return ProfileLine::Kind::Key;
-}
-
-/// Splits at CR LF, LF or a lone CR, as SimpleIni does when it reads the same text.
-std::vector<ProfileLine> splitProfile(std::string_view text)
-{
+    const std::size_t start = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    const std::vector<Line> physical = splitLines(text.substr(start));
     std::vector<ProfileLine> lines;
-    std::size_t pos = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    while (pos < text.size()) {
+    lines.reserve(physical.size());
+    for (std::size_t i = 0; i < physical.size(); ++i) {
         ProfileLine line;
-        line.begin = pos;
-        while (pos < text.size() && !isLineBreak(text[pos]))
-            ++pos;
-        line.end = pos;
-        if (pos < text.size())
-            pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-        line.breakEnd = pos;
-        line.kind = classify(text, line);
+        line.begin = start + physical[i].offset;
+        line.end = line.begin + physical[i].text.size();
+        line.breakEnd = line.end + static_cast<std::size_t>(physical[i].endLength);
+        const std::string_view s = LTrim(physical[i].text, kBlanks);
+        if (s.empty() || s[0] == ';' || s[0] == '#') {
+            lines.push_back(line);
+            continue;
+        }
+        if (s[0] == '[') {
+            line.kind = ProfileLine::Kind::Section;
+            std::string_view rest = LTrim(s.substr(1), kBlanks);
+            // After a "[" with nothing behind it, the reader looks for the name on the next
+            // line that is not blank, and the header takes that line with it.
+            while (rest.empty() && i + 1 < physical.size()) {
+                const Line &next = physical[++i];
+                rest = LTrim(next.text, kBlanks);
+                line.end = start + next.offset + next.text.size();
+                line.breakEnd = line.end + static_cast<std::size_t>(next.endLength);
+            }
+            line.openAtEnd = rest.empty();
+            // Without its "]" the header leaves the section, and the keys below go into one
+            // that no name can reach; they are not ours to write.
+            const std::size_t close = rest.find(']');
+            line.unreachable = close == std::string_view::npos;
+            if (!line.unreachable)
+                line.name = RTrim(rest.substr(0, close), kBlanks);
+            lines.push_back(line);
+            continue;
+        }
+        const std::size_t eq = s.find('=');
+        if (eq != std::string_view::npos && eq != 0) {
+            line.kind = ProfileLine::Kind::Key;
+            line.nameBegin = line.end - s.size();
+            line.name = RTrim(s.substr(0, eq), kBlanks);
+            line.value = Trim(s.substr(eq + 1), kBlanks);
+        }
         lines.push_back(line);
     }
     return lines;
@@ -270,31 +270,40 @@ std::string_view unquoted(std::string_view value)
     return value;
 }
 
-/// Loads text into ini the one way the program reads profiles; false when it cannot.
-bool loadProfile(CSimpleIniA &ini, std::string_view text)
+/// The values of the ten keys and of UseFontFamily in the Option section, as views into the
+/// text; a key the section lacks has none.
+struct OptionValues
 {
-    ini.SetUnicode(false);
-    ini.SetMultiKey(true); // a repeated key reads as its first occurrence, as on Windows
-    ini.SetMultiLine(false);
-    ini.SetQuotes(false);
-    return ini.LoadData(text.data(), text.size()) >= 0;
+    std::array<std::optional<std::string_view>, kOptionKeys.size()> keys;
+    std::optional<std::string_view> family;
+};
+
+OptionValues optionValues(std::string_view text)
+{
+    // The first value of each key wins, as on Windows; repeated sections read as one.
+    OptionValues found;
+    for (const ProfileEntry &e : readProfile(text)) {
+        if (!equalsNoCase(e.section, kOptionSection))
+            continue;
+        for (std::size_t i = 0; i < kOptionKeys.size(); ++i) {
+            if (!found.keys[i] && equalsNoCase(e.key, kOptionKeys[i].name))
+                found.keys[i] = e.value;
+        }
+        if (!found.family && equalsNoCase(e.key, kFontFamilyKey))
+            found.family = e.value;
+    }
+    return found;
 }
 
 KeyFlags optionKeysPresent(std::string_view text)
 {
+    const OptionValues found = optionValues(text);
     KeyFlags present{};
-    CSimpleIniA ini;
-    if (!loadProfile(ini, text))
-        return present;
-    auto has = [&ini](const char *key) {
-        return ini.GetValue(kOptionSection, key, nullptr) != nullptr;
-    };
-    for (std::size_t i = 0; i < kOptionKeys.size(); ++i)
-        present[i] = has(kOptionKeys[i].name);
-    // A family alone chooses the font as well as an index would.
     for (std::size_t i = 0; i < kOptionKeys.size(); ++i) {
+        present[i] = found.keys[i].has_value();
+        // A family alone chooses the font as well as an index would.
         if (kOptionKeys[i].number == &OptionSettings::UseFontName)
-            present[i] = present[i] || has(kFontFamilyKey);
+            present[i] = present[i] || found.family.has_value();
     }
     return present;
 }
@@ -304,22 +313,22 @@ OptionSettings optionsFromProfile(std::string_view text, std::int16_t fontDefaul
 {
     OptionSettings options;
     options.UseFontName = fontDefault;
-    CSimpleIniA ini; // CSimpleIniA compares names ignoring case; CSimpleIniCaseA does not
-    if (!loadProfile(ini, text))
-        return options;
-    for (const auto &key : kOptionKeys) {
-        const char *value = ini.GetValue(kOptionSection, key.name, nullptr);
+    const OptionValues found = optionValues(text);
+    const auto &values = found.keys;
+    const auto &family = found.family;
+    for (std::size_t i = 0; i < kOptionKeys.size(); ++i) {
+        const OptionKey &key = kOptionKeys[i];
         const int fallback =
             key.number == &OptionSettings::UseFontName ? fontDefault : key.defaultValue;
         const std::int16_t n =
-            value ? profileInt(unquoted(value), fallback) : clipToInt16(fallback);
+            values[i] ? profileInt(unquoted(*values[i]), fallback) : clipToInt16(fallback);
         if (key.flag)
             options.*key.flag = (n * -1) != 0;
         else
             options.*key.number = n;
     }
-    if (const char *family = ini.GetValue(kOptionSection, kFontFamilyKey, nullptr)) {
-        const std::string_view name = unquoted(family);
+    if (family) {
+        const std::string_view name = unquoted(*family);
         const auto hit = std::find(fontNames.begin(), fontNames.end(), name);
         if (!name.empty() && hit != fontNames.end())
             options.UseFontName = fontIndexWithin(hit - fontNames.begin(), fontNames.size());
@@ -353,36 +362,39 @@ std::string defaultSettingsPath()
     return (fs::path(home) / ".config" / kSettingsFileName).string();
 }
 
-void LoadSettings(ProgramState &state, Reporter &reporter, std::int16_t defaultFontIndex)
+OptionSettings LoadSettings(const std::string &path, const std::vector<std::string> &fontNames,
+                            const PrinterMetrics &page, Reporter &reporter,
+                            std::int16_t defaultFontIndex)
 {
     OptionSettings options;
     options.UseFontName = defaultFontIndex;
-    if (!state.SettingsPath.empty()) {
+    if (!path.empty()) {
         try {
-            const OldFile file = readOldFile(state.SettingsPath);
+            const OldFile file = readOldFile(path);
             if (file.tooLarge)
-                reporter.showMessage({settingsTooLargeText(state.SettingsPath, false), kAppTitle,
-                                      MessageIcon::None});
+                reporter.showMessage(
+                    {settingsTooLargeText(path, false), kAppTitle, MessageIcon::None});
             else if (file.exists)
-                options = optionsFromProfile(file.bytes, defaultFontIndex, state.FontNames);
+                options = optionsFromProfile(file.bytes, defaultFontIndex, fontNames);
         } catch (const std::bad_alloc &) {
             // As unreadable: the defaults, without a message.
             options = OptionSettings{};
             options.UseFontName = defaultFontIndex;
         }
     }
-    options.UseFontName = fontIndexWithin(options.UseFontName, state.FontNames.size());
-    fitMarginsToPage(options, state.printer, state.SettingsPath, reporter);
-    state.options = options;
+    options.UseFontName = fontIndexWithin(options.UseFontName, fontNames.size());
+    fitMarginsToPage(options, page, path, reporter);
+    return options;
 }
 
-int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &reporter)
+int SaveSettings(const std::string &path, const std::vector<std::string> &fontNames,
+                 const OptionTexts &texts, OptionSettings &options, Reporter &reporter)
 {
     const std::string tMargin = singleLineValue(texts.TMargin);
     const std::string lMargin = singleLineValue(texts.LMargin);
     const std::string fontSize(Trim(singleLineValue(texts.UseFontSize)));
 
-    OptionSettings &o = state.options;
+    OptionSettings &o = options;
     const OptionSettings before = o;
     o.Header = texts.Header;
     o.Paramator = texts.Paramator;
@@ -392,10 +404,10 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
     o.OutputDev = texts.OutputDev;
     o.TMargin = typedOptionNumber(tMargin);
     o.LMargin = typedOptionNumber(lMargin);
-    o.UseFontName = fontIndexWithin(texts.UseFontName, state.FontNames.size());
+    o.UseFontName = fontIndexWithin(texts.UseFontName, fontNames.size());
     o.UseFontSize = typedOptionNumber(fontSize);
 
-    if (state.SettingsPath.empty())
+    if (path.empty())
         return err::None;
 
     auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
@@ -414,16 +426,14 @@ int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &report
     int error = err::None;
     bool tooLarge = false;
     try {
-        const std::string family = state.FontNames.empty()
-                                       ? std::string()
-                                       : singleLineValue(state.FontNames[o.UseFontName]);
-        error = writeSettingsFile(state.SettingsPath, values, changed, family, tooLarge);
+        const std::string family =
+            fontNames.empty() ? std::string() : singleLineValue(fontNames[o.UseFontName]);
+        error = writeSettingsFile(path, values, changed, family, tooLarge);
     } catch (const std::bad_alloc &) {
         error = err::OutOfMemory; // the old file is left as it was
     }
     if (tooLarge)
-        reporter.showMessage(
-            {settingsTooLargeText(state.SettingsPath, true), kAppTitle, MessageIcon::None});
+        reporter.showMessage({settingsTooLargeText(path, true), kAppTitle, MessageIcon::None});
     else if (error != err::None)
         reporter.showMessage({genericErrorText(error), kAppTitle, MessageIcon::None});
     return error;
@@ -558,66 +568,9 @@ std::string editByLines(std::string_view text, const std::vector<ProfileLine> &l
     }
     if (firstHeader != none)
         return withLineAfter(text, lines[lastKey != none ? lastKey : firstHeader], entry);
-    return withNewSection(text, lines, section, entry, "");
-}
-
-/// Every value of every key as the reader sees the text, names folded; nullopt when it
-/// cannot be read at all.
-using ReaderView = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
-
-std::optional<ReaderView> readerView(std::string_view text)
-{
-    CSimpleIniA ini;
-    if (!loadProfile(ini, text))
-        return std::nullopt;
-    auto folded = [](const char *name) {
-        std::string s(name);
-        for (char &c : s)
-            c = asciiLower(c);
-        return s;
-    };
-    ReaderView view;
-    CSimpleIniA::TNamesDepend sections;
-    ini.GetAllSections(sections);
-    for (const auto &section : sections) {
-        CSimpleIniA::TNamesDepend keys;
-        ini.GetAllKeys(section.pItem, keys);
-        for (const auto &key : keys) {
-            CSimpleIniA::TNamesDepend values;
-            ini.GetAllValues(section.pItem, key.pItem, values);
-            auto &list = view[{folded(section.pItem), folded(key.pItem)}];
-            for (const auto &v : values)
-                list.emplace_back(v.pItem);
-        }
-    }
-    return view;
-}
-
-/// True when the reader finds value first for section/key in edited and every other key
-/// just as it was in before.
-bool readsAsMeant(const ReaderView &before, std::string_view edited, std::string_view section,
-                  std::string_view key, std::string_view value)
-{
-    const auto after = readerView(edited);
-    if (!after)
-        return false;
-    std::string s(section), k(key);
-    for (char &c : s)
-        c = asciiLower(c);
-    for (char &c : k)
-        c = asciiLower(c);
-    const std::pair<std::string, std::string> target{s, k};
-    const auto found = after->find(target);
-    // The reader drops the blanks around a value.
-    if (found == after->end() || found->second.empty() ||
-        found->second.front() != Trim(value, kBlanks))
-        return false;
-    auto rest = [&](const ReaderView &v) {
-        ReaderView r = v;
-        r.erase(target);
-        return r;
-    };
-    return rest(before) == rest(*after);
+    // A "[" at the end would take a new header below as its name: a "]" closes it first.
+    const bool open = !lines.empty() && lines.back().openAtEnd;
+    return withNewSection(text, lines, section, entry, open ? "]" : "");
 }
 
 } // namespace
@@ -626,49 +579,47 @@ std::string writeProfileString(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value)
 {
     // The reader stops at a NUL byte. The edit goes into the lines above the one holding
-    // it, and that line and all below it follow unchanged.
+    // it, and that line and all below it follow unchanged; unless the part of that line the
+    // reader sees means something (an entry, the end of a header), which a new section
+    // above it would change: then the edit goes in front of the NUL.
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
         const std::size_t lastBreak = text.find_last_of("\r\n", nul);
         std::size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
         if (text.starts_with(kUtf8Bom))
             lineStart = std::max(lineStart, kUtf8Bom.size());
+        if (nul > lineStart) {
+            const std::vector<ProfileLine> seen = profileLines(text.substr(0, nul));
+            if (seen.empty() || seen.back().kind != ProfileLine::Kind::Other ||
+                seen.back().begin != lineStart)
+                lineStart = nul;
+        }
         std::string out = writeProfileString(text.substr(0, lineStart), section, key, value);
         out += text.substr(lineStart);
         return out;
     }
-    const std::vector<ProfileLine> lines = splitProfile(text);
     std::string entry(key);
     entry += '=';
     entry += value;
-    std::string edited = editByLines(text, lines, section, key, value, entry);
-    const auto before = readerView(text);
-    if (!before || readsAsMeant(*before, edited, section, key, value))
-        return edited;
-
-    // A malformed line (a "[" without its "]" takes the next line with it) makes the reader
-    // see other sections than the lines show. Try every place the value could go, in the
-    // order a well-formed file would use them, and keep the first the reader agrees with.
-    std::vector<std::string> tries;
-    for (const ProfileLine &line : lines) {
-        if (line.kind == ProfileLine::Kind::Key && equalsNoCase(line.name, key))
-            tries.push_back(withValue(text, line, value));
-    }
-    for (const ProfileLine &line : lines) {
-        if (line.kind == ProfileLine::Kind::Section && equalsNoCase(line.name, section))
-            tries.push_back(withLineAfter(text, line, entry));
-    }
-    tries.push_back(withNewSection(text, lines, section, entry, ""));
-    tries.push_back(withNewSection(text, lines, section, entry, "]"));
-    for (std::string &t : tries) {
-        if (readsAsMeant(*before, t, section, key, value))
-            return std::move(t);
-    }
-    return edited;
+    return editByLines(text, profileLines(text), section, key, value, entry);
 }
 
-} // namespace tovrik
-
-namespace tovrik {
+std::vector<ProfileEntry> readProfile(std::string_view text)
+{
+    // The reader stops at a NUL byte.
+    text = text.substr(0, text.find('\0'));
+    std::vector<ProfileEntry> entries;
+    std::string_view section;
+    bool reachable = true; // keys above every header are in the section without a name
+    for (const ProfileLine &line : profileLines(text)) {
+        if (line.kind == ProfileLine::Kind::Section) {
+            reachable = !line.unreachable;
+            section = line.name;
+        } else if (line.kind == ProfileLine::Kind::Key && reachable) {
+            entries.push_back({section, line.name, line.value});
+        }
+    }
+    return entries;
+}
 
 std::string readOwnSetting(const std::string &path, std::string_view section,
                            std::string_view key, std::string_view fallback)
@@ -677,12 +628,14 @@ std::string readOwnSetting(const std::string &path, std::string_view section,
         return std::string(fallback);
     try {
         const OldFile file = readOldFile(path);
-        CSimpleIniA ini;
-        if (!file.exists || !loadProfile(ini, file.bytes))
+        if (!file.exists || file.tooLarge || file.error != 0)
             return std::string(fallback);
-        const char *value =
-            ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
-        return value ? std::string(unquoted(value)) : std::string(fallback);
+        // The first value wins, as for the options.
+        for (const ProfileEntry &e : readProfile(file.bytes)) {
+            if (equalsNoCase(e.section, section) && equalsNoCase(e.key, key))
+                return std::string(unquoted(e.value));
+        }
+        return std::string(fallback);
     } catch (const std::bad_alloc &) {
         return std::string(fallback);
     }

@@ -3,14 +3,16 @@
 // the options dialog, and one of our own (UseFontFamily, the chosen font's name). Profile-file
 // rules as on Windows, so a file brought over still works.
 
+#include "core/programstate.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrik {
 
 class Reporter;
-struct ProgramState;
 
 inline constexpr const char *kSettingsFileName = "TOVRIK.INI";
 inline constexpr const char *kOptionSection = "Option";
@@ -34,22 +36,25 @@ struct OptionTexts
     std::string UseFontSize;
 };
 
-/// Reads state.SettingsPath into state.options. Whatever is missing or unreadable (the file,
-/// the section, a key) takes its default without a message; for UseFontName (also when its
-/// value is empty) that is defaultFontIndex. A UseFontFamily that names one of state.FontNames
-/// chooses that font whatever UseFontName says; otherwise UseFontName is the index. Either
-/// way UseFontName ends up a valid index into state.FontNames. A file past
-/// kLargestSettingsFile is not read (all defaults), and a margin state.printer's page cannot
-/// take is 0; each is reported.
-void LoadSettings(ProgramState &state, Reporter &reporter, std::int16_t defaultFontIndex = 0);
+/// The options the settings file at path holds (an empty path: the defaults). Whatever is
+/// missing or unreadable (the file, the section, a key) takes its default without a message;
+/// for UseFontName (also when its value is empty) that is defaultFontIndex. A UseFontFamily
+/// that names one of fontNames chooses that font whatever UseFontName says; otherwise
+/// UseFontName is the index. Either way UseFontName ends up a valid index into fontNames.
+/// A file past kLargestSettingsFile is not read (all defaults), and a margin page cannot
+/// take is 0 (fitMarginsToPage); each is reported.
+OptionSettings LoadSettings(const std::string &path, const std::vector<std::string> &fontNames,
+                            const PrinterMetrics &page, Reporter &reporter,
+                            std::int16_t defaultFontIndex = 0);
 
-/// Takes the dialog's texts into state.options, then writes to state.SettingsPath (nothing
-/// is written when it is empty) the keys whose value in memory this save changed and those
-/// the file lacks, UseFontFamily (the name of FontNames[UseFontName]) with UseFontName, into
+/// Takes the dialog's texts into options, then writes to the settings file at path (nothing
+/// is written when it is empty) the keys whose value in options this save changed and those
+/// the file lacks, UseFontFamily (the name of fontNames[UseFontName]) with UseFontName, into
 /// the file as it is now. A file that cannot be read or written, or is past
-/// kLargestSettingsFile, is reported once and kept; the new values stay in memory either
+/// kLargestSettingsFile, is reported once and kept; the new values stay in options either
 /// way. Returns the error number, 0 when saved.
-int SaveSettings(ProgramState &state, const OptionTexts &texts, Reporter &reporter);
+int SaveSettings(const std::string &path, const std::vector<std::string> &fontNames,
+                 const OptionTexts &texts, OptionSettings &options, Reporter &reporter);
 
 /// Rounds to the nearest integer, a half to the even neighbour (2.5 -> 2, 3.5 -> 4), then
 /// clips to -32768 ... 32767. NaN gives 0.
@@ -66,6 +71,21 @@ std::string formatMargin(int millimetres);
 /// The point size the font sample uses for a size text: its leading number, 9 when that
 /// rounds to 0 or is not positive, and kept within what a label can draw.
 double samplePointSize(std::string_view sizeText);
+
+/// One entry of a profile file, as the program reads it.
+struct ProfileEntry
+{
+    std::string_view section; ///< as its header spells it, without the blanks around
+    std::string_view key;     ///< without the blanks around
+    std::string_view value;   ///< without the blanks around; quotes are kept
+};
+
+/// Every entry of a profile file's text in file order, the way Windows and the common
+/// readers see it: lines end at CR LF, LF or a lone CR; a byte order mark is passed over and
+/// the text ends at its first NUL; a "[" with nothing after it takes the next line that is
+/// not blank as its name; the keys below a header without its "]" are left out. Views into
+/// text. LoadSettings reads this, and writeProfileString edits the same lines.
+std::vector<ProfileEntry> readProfile(std::string_view text);
 
 /// Sets key=value in section of a profile file's text and changes nothing else: the first
 /// matching key line (names compared ignoring case) gets the new value, a new key goes after

@@ -73,11 +73,11 @@ bool LineReader::hasLoneCr(std::string_view bytes)
     return b[n - 1] == '\r';
 }
 
-std::vector<Line> splitLines(std::string_view bytes)
+std::vector<Line> splitLines(std::string_view bytes, LineEnds ends)
 {
     std::vector<Line> lines;
     lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    LineReader reader(bytes);
+    LineReader reader(bytes, ends);
     Line line;
     while (reader.next(line))
         lines.push_back(line);

@@ -57,14 +57,21 @@ private:
     std::uint64_t m_mask = 0;
 };
 
-/// Walks the lines of a text one at a time, without copying: they end at CR LF, LF or CR,
-/// and the last may lack an end mark. An empty text has no lines; a text that ends with an
-/// end mark has no empty line after it.
+/// Which bytes end a line.
+enum class LineEnds {
+    Any,      ///< CR LF, LF or a lone CR: files as editors on any system leave them
+    CrLfOnly, ///< only CR LF; a lone CR or LF is part of the line (texts the program builds)
+};
+
+/// Walks the lines of a text one at a time, without copying: they end at CR LF, LF or CR
+/// (only at CR LF in LineEnds::CrLfOnly), and the last may lack an end mark. An empty text
+/// has no lines; a text that ends with an end mark has no empty line after it.
 class LineReader
 {
 public:
-    explicit LineReader(std::string_view bytes)
-        : m_bytes(bytes), m_loneCr(hasLoneCr(bytes)), m_lfFinder(bytes, '\n')
+    explicit LineReader(std::string_view bytes, LineEnds ends = LineEnds::Any)
+        : m_bytes(bytes), m_crLfOnly(ends == LineEnds::CrLfOnly),
+          m_loneCr(!m_crLfOnly && hasLoneCr(bytes)), m_lfFinder(bytes, '\n')
     {
     }
 
@@ -75,8 +82,13 @@ public:
             return false;
         const char *base = m_bytes.data();
         if (!m_loneCr) {
-            // Every CR is half of a CR LF, so lines end at line feeds.
-            const std::size_t lf = m_lfFinder.next(m_pos);
+            // Every CR is half of a CR LF (or a CR is no end at all), so lines end at line
+            // feeds; in CrLfOnly mode at those with a CR before them.
+            std::size_t lf = m_lfFinder.next(m_pos);
+            if (m_crLfOnly) {
+                while (lf < n && (lf == m_pos || base[lf - 1] != '\r'))
+                    lf = m_lfFinder.next(lf + 1);
+            }
             std::size_t stop = lf;
             int end = lf < n ? 1 : 0;
             if (end && stop > m_pos && base[stop - 1] == '\r') {
@@ -118,8 +130,8 @@ public:
     static bool hasLoneCr(std::string_view bytes);
 
 private:
-
     std::string_view m_bytes;
+    bool m_crLfOnly;
     bool m_loneCr;
     ByteFinder m_lfFinder;
     std::size_t m_pos = 0;
@@ -128,7 +140,7 @@ private:
 };
 
 /// All lines of a text, as LineReader gives them.
-std::vector<Line> splitLines(std::string_view bytes);
+std::vector<Line> splitLines(std::string_view bytes, LineEnds ends = LineEnds::Any);
 
 /// Memory for a file's bytes. Large files get pages mapped in one go, which costs far less
 /// than faulting them in one at a time while the file is read.

@@ -32,23 +32,6 @@ void TabsToSpaces(std::string &s)
         *p = ' ';
 }
 
-std::size_t FindLast(std::string_view s, int start, std::string_view t)
-{
-    if (t.empty())
-        return 0;
-    std::vector<std::size_t> starts; // byte index of each character
-    for (std::size_t i = 0; i < s.size(); i += charBytesAt(s, i))
-        starts.push_back(i);
-    std::size_t from = starts.size();
-    if (start >= 1 && static_cast<std::size_t>(start) < from)
-        from = static_cast<std::size_t>(start);
-    for (std::size_t pos = from; pos >= 1; --pos) {
-        if (s.compare(starts[pos - 1], t.size(), t) == 0)
-            return pos;
-    }
-    return 0;
-}
-
 bool FileExists(const std::string &path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -13,10 +13,6 @@ std::string StripCrLf(std::string_view s);
 /// Each tab becomes one space; the length does not change.
 void TabsToSpaces(std::string &s);
 
-/// Last 1-based character position, at or before start (start < 1: the end), where t occurs;
-/// 0 when none. Steps over whole characters, so a trail byte never matches.
-std::size_t FindLast(std::string_view s, int start, std::string_view t);
-
 constexpr bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -29,11 +25,5 @@ double leadingNumber(std::string_view text);
 
 /// True when path names a regular file that can be opened for reading.
 bool FileExists(const std::string &path);
-
-template<typename T>
-T IfElse(int condition, T a, T b)
-{
-    return condition != 0 ? a : b;
-}
 
 } // namespace tovrik

@@ -136,7 +136,7 @@ void OptSet::save()
         return;
     }
     // A file that cannot be written has been reported; the new values apply regardless.
-    SaveSettings(m_state, texts, m_reporter);
+    SaveSettings(m_state.SettingsPath, m_state.FontNames, texts, m_state.options, m_reporter);
     accept();
 }
 

@@ -106,9 +106,11 @@ void BaseForm::startUp()
     m_state.FindHistory.assign(1, std::string());
 
     m_state.printer = measurePrinter();
-    LoadFontNames(m_state, displayFontFamilies());
+    m_state.FontNames = LoadFontNames(displayFontFamilies());
     // Until the user chooses, a fixed-pitch font keeps the list's columns in line.
-    LoadSettings(m_state, m_reporter, defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
+    m_state.options =
+        LoadSettings(m_state.SettingsPath, m_state.FontNames, m_state.printer, m_reporter,
+                     defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
     if (readOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey) == "1") {
         // Shown where the program was started: files named relative to it must still be
         // found, so the current folder stays.

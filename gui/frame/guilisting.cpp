@@ -120,13 +120,14 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     SourceCache source(path);
     const SourceFetcher fetch = listingFetcher(source, reporter);
     GuiHost host(state, parent);
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
         GuiSavePrompt prompt(state, reporter, parent);
         TextFileDevice device(prompt);
         if (!path.empty())
             device.setReadFiles({path});
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QString file = pdfPath;
     if (file.isEmpty() && !havePrinter()) {
@@ -145,12 +146,12 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
         // Like paper: the pages of a cancelled run are kept.
         PdfFileSurface surface(toNativePath(file), true);
         PagedDevice device(state.printer, state.options, surface);
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QPrinter printer(QPrinter::HighResolution);
     PrintSurface surface(printer);
     PagedDevice device(state.printer, state.options, surface);
-    return PrintListing(state, items, mode, fetch, device, host, reporter);
+    return PrintListing(run, items, mode, fetch, device, host, reporter);
 }
 
 } // namespace tovrik

@@ -18,10 +18,10 @@ class RecordingDevice : public ListingDevice
 public:
     int startJob() override { return log("start"), startError; }
     int prepareItem() override { return log("prepare"), 0; }
-    int emitLine(std::string_view line, std::size_t pieces) override
+    int emitLine(LinePieces pieces) override
     {
-        lines.emplace_back(line);
-        log("line " + std::to_string(pieces));
+        lines.push_back(test::joinPieces(pieces));
+        log("line " + std::to_string(pieces.size()));
         return ++emitted == failAtLine ? err::DiskFull : 0;
     }
     int endOfItem() override { return log("end item"), 0; }
@@ -66,11 +66,12 @@ ProgramState pageState(int pageColumns, bool listNo, int lMargin)
     return s;
 }
 
-std::vector<std::pair<std::string, std::size_t>> listingLines(const ProgramState &s,
-                                                            std::string_view text)
+std::vector<std::pair<std::string, int>> listingLines(const ProgramState &s, std::string_view text)
 {
-    std::vector<std::pair<std::string, std::size_t>> out;
-    forEachListingLine(s, text, [&](std::string_view l, std::size_t p) { out.emplace_back(l, p); });
+    std::vector<std::pair<std::string, int>> out;
+    forEachListingLine(s.printer, s.options, text, [&](LinePieces p) {
+        out.emplace_back(test::joinPieces(p), static_cast<int>(p.size()));
+    });
     return out;
 }
 
@@ -81,7 +82,7 @@ struct LineCase
     bool listNo;
     int lMargin;
     std::string text;
-    std::vector<std::pair<std::string, std::size_t>> expected;
+    std::vector<std::pair<std::string, int>> expected;
 };
 std::ostream &operator<<(std::ostream &out, const LineCase &c) { return out << c.name; }
 
@@ -135,11 +136,12 @@ TEST(ListingLines, PiecesRebuildTheLine)
             line += alphabet[random() % std::size(alphabet)];
         const auto got = listingLines(s, line + "\r\n");
         ASSERT_EQ(got.size(), 1u);
-        const std::string prefix = std::string(static_cast<std::size_t>(MarginChars(s)), ' ') +
-                                   (numbered ? NumberField(1) : "");
-        const std::string indent(static_cast<std::size_t>(MarginChars(s) + IndentExtra), ' ');
+        const int margin = MarginChars(s.printer, s.options);
+        const std::string prefix =
+            std::string(static_cast<std::size_t>(margin), ' ') + (numbered ? "000001 : " : "");
+        const std::string indent(static_cast<std::size_t>(margin + IndentExtra), ' ');
         std::string rebuilt;
-        std::size_t pieces = 0;
+        int pieces = 0;
         std::size_t pos = 0;
         for (;;) {
             const std::size_t end = got[0].first.find("\r\n", pos);
@@ -160,8 +162,12 @@ TEST(ListingLines, PiecesRebuildTheLine)
 
 TEST(NumberField, SixDigitsColonSpace)
 {
-    EXPECT_EQ(NumberField(12), "000012 : ");
-    EXPECT_EQ(NumberField(1234567), "1234567 : ");
+    std::string field = "x";
+    appendNumberField(field, 12);
+    EXPECT_EQ(field, "x000012 : ");
+    field.clear();
+    appendNumberField(field, 1234567);
+    EXPECT_EQ(field, "1234567 : ");
 }
 
 struct LabelCase
@@ -191,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressLabel, testing::Values(
     LabelCase{"no_dash", "C:\\VB\\FORM1.FRM\r\n", false, ""},
     LabelCase{"separator_behind_dash", "a.bas - 1\r\nSub b(p As String) 'x\\y\r\n", false, ""}));
 
-struct ListingRun
+struct BuilderRun
 {
     ProgramState state;
     RecordingDevice device;
@@ -212,13 +218,14 @@ struct ListingRun
     };
     ListingOutcome run(const std::vector<std::string> &items, ListingMode mode = ModeProcedures)
     {
-        return PrintListing(state, items, mode, fetch, device, host, reporter);
+        return PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel},
+                            items, mode, fetch, device, host, reporter);
     }
 };
 
 TEST(PrintListing, ListsEveryItemThenFinishes)
 {
-    ListingRun r;
+    BuilderRun r;
     r.state.options.ListNo = false;
     const auto out = r.run({"a", "b"});
     EXPECT_EQ(out.status, ListingStatus::Done);
@@ -236,7 +243,7 @@ TEST(PrintListing, ListsEveryItemThenFinishes)
 
 TEST(PrintListing, ListPrintOfTwoEntriesGivesThreeLines)
 {
-    ListingRun r;
+    BuilderRun r;
     const auto out = r.run({"/v/f.frm - 3 Line (Comment: 0)\r\nSub a()\r\nSub b()\r\n"}, ModeText);
     EXPECT_EQ(out.status, ListingStatus::Done);
     ASSERT_EQ(r.device.lines.size(), 3u);
@@ -248,7 +255,7 @@ TEST(PrintListing, ListPrintOfTwoEntriesGivesThreeLines)
 
 TEST(PrintListing, CancelDuringItemTwoCompletesItAndStops)
 {
-    ListingRun r;
+    BuilderRun r;
     r.host.onPump = [&r] {
         if (r.device.lines.size() == 3) // the first line of item 2 is out
             r.state.ListingCancel = true;
@@ -267,7 +274,7 @@ TEST(PrintListing, CancelDuringItemTwoCompletesItAndStops)
 
 TEST(PrintListing, TooLargeItemAbortsTheRun)
 {
-    ListingRun r;
+    BuilderRun r;
     const auto out = r.run({"a", "big", "c"});
     EXPECT_EQ(out.status, ListingStatus::TooLarge);
     EXPECT_EQ(out.itemsDone, 1u);
@@ -278,7 +285,7 @@ TEST(PrintListing, TooLargeItemAbortsTheRun)
 
 TEST(PrintListing, UnknownNameGivesNoLinesAndTheRunGoesOn)
 {
-    ListingRun r;
+    BuilderRun r;
     const auto out = r.run({"missing", "b"});
     EXPECT_EQ(out.status, ListingStatus::Done);
     EXPECT_EQ(r.device.steps,
@@ -288,7 +295,7 @@ TEST(PrintListing, UnknownNameGivesNoLinesAndTheRunGoesOn)
 
 TEST(PrintListing, SecondRunWhileBusyDoesNothing)
 {
-    ListingRun r;
+    BuilderRun r;
     r.state.ListingBusy = true;
     const auto out = r.run({"a"});
     EXPECT_EQ(out.status, ListingStatus::Busy);
@@ -299,7 +306,7 @@ TEST(PrintListing, SecondRunWhileBusyDoesNothing)
 
 TEST(PrintListing, DeviceFailureEndsTheRunWithItsMessage)
 {
-    ListingRun r;
+    BuilderRun r;
     r.device.failAtLine = 3;
     const auto out = r.run({"a", "b", "c"});
     EXPECT_EQ(out.status, ListingStatus::Failed);
@@ -309,7 +316,7 @@ TEST(PrintListing, DeviceFailureEndsTheRunWithItsMessage)
     EXPECT_EQ(r.reporter.messages[0].text, "エラー 61 が発生しました.");
     EXPECT_FALSE(r.state.ListingBusy);
 
-    ListingRun s;
+    BuilderRun s;
     s.device.startError = err::PathNotFound;
     EXPECT_EQ(s.run({"a"}).status, ListingStatus::Failed);
     EXPECT_EQ(s.device.steps, (std::vector<std::string>{"start"}));

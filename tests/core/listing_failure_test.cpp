@@ -69,8 +69,9 @@ TEST(ListingReadFailure, SourceGoneMidRunEndsTheRunWithOneMessageAndKeepsTheTarg
     NamePrompt prompt(target);
     TextFileDevice device(prompt);
     ListingHost host;
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
     const ListingOutcome out =
-        PrintListing(state, {"A", "B", "C"}, ModeProcedures, fetch, device, host, reporter);
+        PrintListing(run, {"A", "B", "C"}, ModeProcedures, fetch, device, host, reporter);
 
     EXPECT_EQ(out.status, ListingStatus::Failed);
     EXPECT_EQ(out.error, 53);
@@ -169,7 +170,8 @@ TEST(SameFile, SavedListingRefusesAFileItReadsBeforeTheOverwriteQuestion)
     TextFileDevice device(prompt);
     device.setReadFiles({source});
     ListingHost host;
-    const ListingOutcome out = PrintListing(state, {"A"}, ModeProcedures,
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
+    const ListingOutcome out = PrintListing(run, {"A"}, ModeProcedures,
                                             listingFetcher(cache, reporter), device, host,
                                             reporter);
     EXPECT_EQ(out.status, ListingStatus::Done);
@@ -182,13 +184,14 @@ TEST(SameFile, SavedListingRefusesAFileItReadsBeforeTheOverwriteQuestion)
 
 TEST(WrapLine, CountsEveryPiecePast32767)
 {
-    ProgramState state;
-    state.printer.CharWidth = 266;
-    state.printer.PageWidth = 28521;
-    std::size_t pieces = 0;
-    const std::string wrapped = WrapLine(state, std::string(32859, 'x'), 107, 0, pieces);
-    EXPECT_EQ(pieces, 32859u);
-    EXPECT_EQ(wrapped.size(), 32859u + 32858u * (2 + 107));
+    PrinterMetrics metrics;
+    metrics.CharWidth = 266;
+    metrics.PageWidth = 28521;
+    const std::string line(32859, 'x');
+    std::vector<std::string_view> pieces;
+    WrapLine(metrics, OptionSettings{}, line, 107, 0, pieces);
+    EXPECT_EQ(pieces.size(), 32859u);
+    EXPECT_EQ(test::joinPieces(pieces).size(), 32859u + 32858u * 2);
 }
 
 } // namespace

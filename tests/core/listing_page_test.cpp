@@ -1,4 +1,5 @@
 #include "core/listing/pagelayout.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ struct Printer
     void lines(int n, const std::string &text = "x")
     {
         for (int i = 0; i < n; ++i)
-            EXPECT_EQ(device.emitLine(text, 1), 0);
+            EXPECT_EQ(test::emitJoined(device, text), 0);
     }
     PrinterMetrics metrics;
     OptionSettings options;
@@ -111,7 +112,7 @@ TEST(PagedDevice, FoldedLineCountsItsPiecesAndLowersTheCapacity)
     p.lines(9);
     ASSERT_EQ(p.device.PageLine(), 10);
     ASSERT_EQ(p.device.linesPerPage(), 60);
-    EXPECT_EQ(p.device.emitLine("a\r\n b\r\n c", 3), 0);
+    EXPECT_EQ(test::emitJoined(p.device, "a\r\n b\r\n c"), 0);
     EXPECT_EQ(p.device.PageLine(), 13);
     EXPECT_EQ(p.device.linesPerPage(), 58);
     const auto &page = p.surface.pages[0];
@@ -127,7 +128,7 @@ TEST(PagedDevice, FoldedLineAtTheFootStartsANewPage)
 {
     Printer p(61);
     p.lines(58); // PageLine 59 of 60: two counted lines left
-    EXPECT_EQ(p.device.emitLine("a\r\n b\r\n c", 3), 0);
+    EXPECT_EQ(test::emitJoined(p.device, "a\r\n b\r\n c"), 0);
     ASSERT_EQ(p.surface.pages.size(), 2u);
     EXPECT_EQ(p.surface.pages[0].size(), 58u);
     ASSERT_EQ(p.surface.pages[1].size(), 3u);
@@ -143,7 +144,7 @@ TEST(PagedDevice, LineLongerThanAPageNeverPrintsBelowIt)
     std::string line = "0";
     for (int i = 1; i < 15; ++i)
         line += "\r\n " + std::to_string(i);
-    EXPECT_EQ(p.device.emitLine(line, 15), 0);
+    EXPECT_EQ(test::emitJoined(p.device, line), 0);
     int printed = 0;
     for (const auto &page : p.surface.pages) {
         for (const auto &l : page) {

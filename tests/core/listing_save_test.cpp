@@ -60,8 +60,8 @@ int save(ScriptedPrompt &prompt, std::string &savedName)
     TextFileDevice device(prompt);
     if (const int e = device.startJob())
         return e;
-    EXPECT_EQ(device.emitLine("000001 : a", 1), 0);
-    EXPECT_EQ(device.emitLine("000002 : " + std::string(3, 'b') + "\r\n  cc", 2), 0);
+    EXPECT_EQ(test::emitJoined(device, "000001 : a"), 0);
+    EXPECT_EQ(test::emitJoined(device, "000002 : " + std::string(3, 'b') + "\r\n  cc"), 0);
     EXPECT_EQ(device.endOfItem(), 0);
     const int e = device.finishJob();
     savedName = device.savedName();
@@ -212,7 +212,7 @@ TEST(SaveListing, AbortSavesNothingAndAsksNothing)
     prompt.name = dir.path("out.txt");
     TextFileDevice device(prompt);
     ASSERT_EQ(device.startJob(), 0);
-    EXPECT_EQ(device.emitLine("x", 1), 0);
+    EXPECT_EQ(test::emitJoined(device, "x"), 0);
     device.abortJob();
     EXPECT_EQ(prompt.asked, 0);
     EXPECT_TRUE(entries(dir.path()).empty());
@@ -311,7 +311,8 @@ int saveUnderFault(const ScratchDir &dir, const SaveFaultCase &c)
     TextFileDevice device(prompt);
     ListingHost host;
     const ListingOutcome out =
-        PrintListing(state, {text}, ModeText, nullptr, device, host, reporter);
+        PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel},
+                     {text}, ModeText, nullptr, device, host, reporter);
     if (out.error != c.error)
         return 10 + (out.error % 100);
     if (c.error == 0) {

@@ -1,5 +1,6 @@
 #include "core/listing/wrapline.h"
 #include "core/programstate.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ struct WrapCase
     int extra;
     std::string text;
     std::string expected;
-    std::size_t pieces;
+    int pieces;
 };
 std::ostream &operator<<(std::ostream &out, const WrapCase &c) { return out << c.name; }
 
@@ -25,15 +26,15 @@ class WrapLineTest : public testing::TestWithParam<WrapCase> {};
 TEST_P(WrapLineTest, CutsByColumns)
 {
     const auto &c = GetParam();
-    ProgramState state;
-    state.printer.CharWidth = 120;
-    state.printer.PageWidth = c.pageColumns * 120 + 50; // the fraction is dropped
-    state.options.ListNo = c.listNo;
-    std::size_t pieces = 0;
-    EXPECT_EQ(WrapLine(state, c.text, static_cast<std::int16_t>(c.indent),
-                       static_cast<std::int16_t>(c.extra), pieces),
-              c.expected);
-    EXPECT_EQ(pieces, c.pieces);
+    PrinterMetrics metrics;
+    metrics.CharWidth = 120;
+    metrics.PageWidth = c.pageColumns * 120 + 50; // the fraction is dropped
+    OptionSettings options;
+    options.ListNo = c.listNo;
+    std::vector<std::string_view> pieces;
+    WrapLine(metrics, options, c.text, c.indent, c.extra, pieces);
+    EXPECT_EQ(pieces, test::piecesOf(c.expected));
+    EXPECT_EQ(static_cast<int>(pieces.size()), c.pieces);
 }
 
 const std::string kJa = "\x93\xFA\x96\x7B"; // 日本: four columns
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrapLineTest, testing::Values(
     WrapCase{"fits", 10, false, 0, 0, "abcdefghij", "abcdefghij", 1},
     WrapCase{"empty", 10, false, 0, 0, "", "", 1},
     WrapCase{"exactly_two_pieces", 4, false, 0, 0, "abcdefgh", "abcd\r\nefgh", 2},
-    WrapCase{"indent_on_continuations", 6, false, 2, 0, "abcdefgh", "abcd\r\n  efgh", 2},
+    // The indent narrows every piece; the builder puts it in front of the later ones.
+    WrapCase{"indent_narrows_the_pieces", 6, false, 2, 0, "abcdefgh", "abcd\r\nefgh", 2},
     WrapCase{"line_numbers_take_nine", 13, true, 0, 0, "abcdefgh", "abcd\r\nefgh", 2},
     WrapCase{"extra_columns", 6, false, 0, 2, "abcdef", "abcd\r\nef", 2},
     WrapCase{"longer_than_w_but_under_page_is_cut", 10, false, 0, 2, "abcdefghi",
@@ -56,10 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrapLineTest, testing::Values(
 
 TEST(WrapLine, UnknownMetricsLeaveTheLineWhole)
 {
-    ProgramState state; // CharWidth 0: no printer measured
-    std::size_t pieces = 0;
-    EXPECT_EQ(WrapLine(state, std::string(500, 'x'), 0, 0, pieces), std::string(500, 'x'));
-    EXPECT_EQ(pieces, 1u);
+    const std::string line(500, 'x');
+    // CharWidth 0: no printer measured
+    std::vector<std::string_view> pieces;
+    WrapLine(PrinterMetrics{}, OptionSettings{}, line, 0, 0, pieces);
+    EXPECT_EQ(pieces, std::vector<std::string_view>{line});
 }
 
 } // namespace

@@ -75,8 +75,8 @@ TEST(Range, TheListingFoldsNoNarrowerThanTheBoundAllows)
         ProgramState state;
         state.printer = page;
         state.options.LMargin = static_cast<std::int16_t>(largestMargin(page, MarginSide::Left));
-        const int indent = MarginChars(state) + IndentExtra;
-        EXPECT_GE(wrapWidth(state, indent, 0),
+        const int indent = MarginChars(state.printer, state.options) + IndentExtra;
+        EXPECT_GE(wrapWidth(state.printer, state.options, indent, 0),
                   kFewestPageColumns - IndentExtra - kNumberFieldWidth);
         EXPECT_GE(LinesPerPage(page, largestMargin(page, MarginSide::Top)), kFewestPageLines);
     }
@@ -118,7 +118,7 @@ TEST_P(FileMargins, PastThePageFallBackToZeroAndTheFileStays)
     state.SettingsPath = dir.write(kSettingsFileName, c.file);
     const auto stamp = std::filesystem::last_write_time(state.SettingsPath);
     test::RecordingReporter reporter;
-    LoadSettings(state, reporter);
+    state.options = LoadSettings(state.SettingsPath, state.FontNames, state.printer, reporter);
 
     EXPECT_EQ(state.options.TMargin, c.top);
     EXPECT_EQ(state.options.LMargin, c.left);

@@ -3,13 +3,10 @@
 #include "core/settings/settingsfile.h"
 #include "core/text/errors.h"
 #include "core/text/utilities.h"
+#include "tests/support/profilereference.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
-
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 
 namespace tovrik {
 void PrintTo(const OptionSettings &o, std::ostream *out)
@@ -104,6 +102,10 @@ struct Fixture
         state.SettingsPath = dir.path(kSettingsFileName);
     }
     std::string fileText() const { return readBytes(state.SettingsPath); }
+    int save(const OptionTexts &texts)
+    {
+        return SaveSettings(state.SettingsPath, state.FontNames, texts, state.options, reporter);
+    }
 };
 
 // ---- Numbers ------------------------------------------------------------------------------
@@ -250,7 +252,8 @@ TEST_P(Load, ReadsTheTenKeysFromDefaultsUp)
     if (c.file)
         f.dir.write(kSettingsFileName, *c.file);
     f.state.options = stale();
-    LoadSettings(f.state, f.reporter);
+    f.state.options =
+        LoadSettings(f.state.SettingsPath, f.state.FontNames, f.state.printer, f.reporter);
     EXPECT_EQ(f.state.options, c.expected);
     EXPECT_EQ(f.reporter.messages.size(), c.messages);
 }
@@ -315,7 +318,8 @@ TEST(LoadSettings, PathsWithoutAFileGiveDefaults)
         SCOPED_TRACE(path);
         f.state.SettingsPath = path;
         f.state.options = stale();
-        LoadSettings(f.state, f.reporter);
+        f.state.options =
+            LoadSettings(f.state.SettingsPath, f.state.FontNames, f.state.printer, f.reporter);
         EXPECT_EQ(f.state.options, OptionSettings{});
     }
 }
@@ -344,7 +348,7 @@ TEST_P(Save, ChangesOnlyTheTenKeys)
     if (c.before)
         f.dir.write(kSettingsFileName, *c.before);
 
-    EXPECT_EQ(SaveSettings(f.state, typed(), f.reporter), err::None);
+    EXPECT_EQ(f.save(typed()), err::None);
     EXPECT_TRUE(f.reporter.messages.empty());
     EXPECT_EQ(f.fileText(), c.after);
     EXPECT_EQ(f.state.options, kTypedOptions);
@@ -354,7 +358,7 @@ TEST_P(Save, ChangesOnlyTheTenKeys)
     ProgramState fresh;
     fresh.FontNames = f.state.FontNames;
     fresh.SettingsPath = f.state.SettingsPath;
-    LoadSettings(fresh, f.reporter);
+    fresh.options = LoadSettings(fresh.SettingsPath, fresh.FontNames, fresh.printer, f.reporter);
     EXPECT_EQ(fresh.options, kTypedOptions);
 }
 
@@ -472,34 +476,20 @@ TEST_P(MalformedLine, SavedOptionsAreWhereTheReaderLooks)
 
     Fixture f;
     f.dir.write(kSettingsFileName, before);
-    ASSERT_EQ(SaveSettings(f.state, typed(), f.reporter), err::None);
+    ASSERT_EQ(f.save(typed()), err::None);
 
     // The reader itself says where the options went.
     ProgramState fresh;
     fresh.FontNames = f.state.FontNames;
     fresh.SettingsPath = f.state.SettingsPath;
-    LoadSettings(fresh, f.reporter);
+    fresh.options = LoadSettings(fresh.SettingsPath, fresh.FontNames, fresh.printer, f.reporter);
     EXPECT_EQ(fresh.options, kTypedOptions) << f.fileText();
 
-    // And nothing the reader sees elsewhere changed.
+    // And nothing a second reader sees elsewhere changed.
     auto others = [](const std::string &text) {
-        CSimpleIniA ini;
-        ini.SetMultiKey(true);
-        ini.LoadData(text.data(), text.size());
-        std::vector<std::string> seen;
-        CSimpleIniA::TNamesDepend sections;
-        ini.GetAllSections(sections);
-        for (const auto &sec : sections) {
-            if (std::string_view(sec.pItem) == "Option")
-                continue;
-            CSimpleIniA::TNamesDepend keys;
-            ini.GetAllKeys(sec.pItem, keys);
-            for (const auto &k : keys)
-                seen.push_back(std::string(sec.pItem) + "|" + k.pItem + "=" +
-                               ini.GetValue(sec.pItem, k.pItem, ""));
-        }
-        std::sort(seen.begin(), seen.end());
-        return seen;
+        test::ProfileView view = test::referenceView(text);
+        std::erase_if(view, [](const auto &entry) { return entry.first.first == "option"; });
+        return view;
     };
     EXPECT_EQ(others(f.fileText()), others(before)) << f.fileText();
 }
@@ -538,7 +528,7 @@ TEST_P(SaveTexts, MemoryRoundsWhileTheFileKeepsTheText)
     t.LMargin = c.margin;
     t.UseFontSize = c.size;
     t.UseFontName = c.font;
-    ASSERT_EQ(SaveSettings(f.state, t, f.reporter), err::None);
+    ASSERT_EQ(f.save(t), err::None);
     EXPECT_EQ(f.state.options.TMargin, c.memoryMargin);
     EXPECT_EQ(f.state.options.LMargin, c.memoryMargin);
     EXPECT_EQ(f.state.options.UseFontSize, c.memorySize);
@@ -568,13 +558,14 @@ TEST(SaveSettings, TheChosenFamilyOutlivesAChangedFontList)
     };
     Fixture f;
     OptionTexts t = typed(); // Font B, index 1
-    ASSERT_EQ(SaveSettings(f.state, t, f.reporter), err::None);
+    ASSERT_EQ(f.save(t), err::None);
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.fonts));
         ProgramState fresh;
         fresh.FontNames = row.fonts;
         fresh.SettingsPath = f.state.SettingsPath;
-        LoadSettings(fresh, f.reporter, 0);
+        fresh.options =
+            LoadSettings(fresh.SettingsPath, fresh.FontNames, fresh.printer, f.reporter, 0);
         EXPECT_EQ(fresh.options.UseFontName, row.expected);
     }
 }
@@ -597,7 +588,7 @@ TEST(SaveSettings, EmptyPathChangesMemoryOnly)
 {
     Fixture f;
     f.state.SettingsPath.clear();
-    EXPECT_EQ(SaveSettings(f.state, typed(), f.reporter), err::None);
+    EXPECT_EQ(f.save(typed()), err::None);
     EXPECT_EQ(f.state.options, kTypedOptions);
     EXPECT_TRUE(f.reporter.messages.empty());
     EXPECT_EQ(strayFiles(f.dir.path(), {}), std::vector<std::string>{});
@@ -607,7 +598,7 @@ TEST(SaveSettings, CreatesTheMissingConfigurationFolderPrivate)
 {
     Fixture f;
     f.state.SettingsPath = f.dir.path("config/tovrik/TOVRIK.INI");
-    ASSERT_EQ(SaveSettings(f.state, typed(), f.reporter), err::None);
+    ASSERT_EQ(f.save(typed()), err::None);
     EXPECT_EQ(f.fileText(), kTypedSection);
     const auto perms = fs::status(f.dir.path("config/tovrik")).permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
@@ -620,7 +611,7 @@ TEST(SaveSettings, KeepsTheFileModeAndWritesThroughALink)
     ::chmod(real.c_str(), 0640);
     fs::create_symlink("real.ini", f.state.SettingsPath);
 
-    ASSERT_EQ(SaveSettings(f.state, typed(), f.reporter), err::None);
+    ASSERT_EQ(f.save(typed()), err::None);
     EXPECT_TRUE(fs::is_symlink(f.state.SettingsPath));
     EXPECT_NE(readBytes(real).find("TMargin=12mm"), std::string::npos);
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
@@ -669,11 +660,11 @@ TEST_P(SaveFails, ReportsOnceAndKeepsMemoryAndTheOldFile)
         rlimit small = old;
         small.rlim_cur = 16;
         ::setrlimit(RLIMIT_FSIZE, &small);
-        error = SaveSettings(f.state, typed(), f.reporter);
+        error = f.save(typed());
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
     } else {
-        error = SaveSettings(f.state, typed(), f.reporter);
+        error = f.save(typed());
     }
 
     EXPECT_EQ(error, c.error);
@@ -743,6 +734,53 @@ INSTANTIATE_TEST_SUITE_P(
                                  return p;
                              },
                              err::PermissionDenied, true}));
+
+// ---- The reader against a second one ---------------------------------------------------------
+
+/// Texts in which the two readers could part: headers without "]", a "[" whose name is on a
+/// later line, comments, blanks, every line end, a NUL, a byte order mark.
+std::string randomProfile(std::mt19937 &random)
+{
+    static const char *const pieces[] = {
+        "[", "]", "=", "Option", "Header", "a", "1", " ", "\t", "\r", "\n", "\r\n",
+        ";", "#", "\"", "[Option]", "Header=5", "x=y", "\n\n", "[ ", "\xEF\xBB\xBF",
+    };
+    std::string text = random() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    const int n = static_cast<int>(random() % 40);
+    for (int i = 0; i < n; ++i)
+        text += pieces[random() % std::size(pieces)];
+    if (random() % 16 == 0)
+        text.insert(random() % (text.size() + 1), 1, '\0');
+    return text;
+}
+
+TEST(ReadProfile, SeesWhatASecondReaderSees)
+{
+    std::mt19937 random(14);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = randomProfile(random);
+        ASSERT_EQ(test::programView(text), test::referenceView(text)) << testing::PrintToString(text);
+    }
+}
+
+// Every write goes where the reader looks and leaves everything else as the reader saw it;
+// the program does not check this while it runs, so it is checked here.
+TEST(WriteProfileString, ASecondReaderFindsTheValueAndTheRestUnchanged)
+{
+    std::mt19937 random(15);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = randomProfile(random);
+        const std::string edited = writeProfileString(text, "Option", "Header", "0");
+        test::ProfileView before = test::referenceView(text);
+        test::ProfileView after = test::referenceView(edited);
+        const auto key = std::make_pair(std::string("option"), std::string("header"));
+        ASSERT_FALSE(after[key].empty()) << testing::PrintToString(text);
+        EXPECT_EQ(after[key].front(), "0") << testing::PrintToString(text);
+        before.erase(key);
+        after.erase(key);
+        ASSERT_EQ(after, before) << testing::PrintToString(text);
+    }
+}
 
 // ---- Where the file lives ------------------------------------------------------------------
 
@@ -824,8 +862,9 @@ TEST(SaveSettings, TwoCopiesSavingDifferentOptionsKeepBoth)
     ProgramState b;
     b.FontNames = a.state.FontNames;
     b.SettingsPath = a.state.SettingsPath;
-    LoadSettings(a.state, a.reporter);
-    LoadSettings(b, a.reporter);
+    a.state.options =
+        LoadSettings(a.state.SettingsPath, a.state.FontNames, a.state.printer, a.reporter);
+    b.options = LoadSettings(b.SettingsPath, b.FontNames, b.printer, a.reporter);
 
     OptionTexts byA = shown(a.state.options);
     byA.Header = false;
@@ -833,16 +872,16 @@ TEST(SaveSettings, TwoCopiesSavingDifferentOptionsKeepBoth)
     OptionTexts byB = shown(b.options);
     byB.Paramator = false;
     byB.LMargin = "7";
-    ASSERT_EQ(SaveSettings(a.state, byA, a.reporter), err::None);
-    ASSERT_EQ(SaveSettings(b, byB, a.reporter), err::None);
+    ASSERT_EQ(a.save(byA), err::None);
+    ASSERT_EQ(SaveSettings(b.SettingsPath, b.FontNames, byB, b.options, a.reporter), err::None);
     // A saving again without a change keeps what B saved.
-    ASSERT_EQ(SaveSettings(a.state, byA, a.reporter), err::None);
+    ASSERT_EQ(a.save(byA), err::None);
     EXPECT_TRUE(a.reporter.messages.empty());
 
     ProgramState later;
     later.FontNames = a.state.FontNames;
     later.SettingsPath = a.state.SettingsPath;
-    LoadSettings(later, a.reporter);
+    later.options = LoadSettings(later.SettingsPath, later.FontNames, later.printer, a.reporter);
     OptionSettings both;
     both.Header = false;
     both.Paramator = false;
@@ -870,14 +909,18 @@ TEST(SaveSettings, TwoProcessesKeepEachOthersChange)
         ASSERT_GE(children[which], 0);
         if (children[which] == 0) {
             ProgramState copy = f.state;
-            LoadSettings(copy, f.reporter);
+            copy.options =
+                LoadSettings(copy.SettingsPath, copy.FontNames, copy.printer, f.reporter);
             OptionTexts t = shown(copy.options);
             bool &flag = which == 0 ? t.Header : t.Paramator;
             flag = !flag;
             char c = 0;
             const bool ok =
                 ::write(ready[which][1], "r", 1) == 1 && ::read(go[which][0], &c, 1) == 1;
-            ::_exit(ok && SaveSettings(copy, t, f.reporter) == err::None ? 0 : 1);
+            ::_exit(ok && SaveSettings(copy.SettingsPath, copy.FontNames, t, copy.options,
+                                       f.reporter) == err::None
+                        ? 0
+                        : 1);
         }
     }
     char c = 0;
@@ -893,7 +936,8 @@ TEST(SaveSettings, TwoProcessesKeepEachOthersChange)
         for (int fd : {ready[which][0], ready[which][1], go[which][0], go[which][1]})
             ::close(fd);
 
-    LoadSettings(f.state, f.reporter);
+    f.state.options =
+        LoadSettings(f.state.SettingsPath, f.state.FontNames, f.state.printer, f.reporter);
     EXPECT_TRUE(f.state.options.Header);     // the first child's change
     EXPECT_FALSE(f.state.options.Paramator); // the second's
     EXPECT_TRUE(f.reporter.messages.empty());
@@ -921,12 +965,13 @@ TEST_P(HugeFile, IsLeftAloneAndOptionsKeepTheirDefaults)
     };
 
     f.state.options = stale();
-    LoadSettings(f.state, f.reporter);
+    f.state.options =
+        LoadSettings(f.state.SettingsPath, f.state.FontNames, f.state.printer, f.reporter);
     EXPECT_EQ(f.state.options, OptionSettings{});
     ASSERT_EQ(f.reporter.messages.size(), 1u);
     EXPECT_EQ(f.reporter.messages[0].text, settingsTooLargeText(f.state.SettingsPath, false));
 
-    EXPECT_EQ(SaveSettings(f.state, typed(), f.reporter), err::OutOfMemory);
+    EXPECT_EQ(f.save(typed()), err::OutOfMemory);
     ASSERT_EQ(f.reporter.messages.size(), 2u);
     EXPECT_EQ(f.reporter.messages[1].text, settingsTooLargeText(f.state.SettingsPath, true));
     EXPECT_EQ(f.state.options, kTypedOptions); // memory takes the values regardless
@@ -944,7 +989,8 @@ TEST(LoadSettings, AFileOfTheLargestSizeIsRead)
     Fixture f;
     f.dir.write(kSettingsFileName, lf({"[Option]", "Header=0"}));
     fs::resize_file(f.state.SettingsPath, kLargestSettingsFile);
-    LoadSettings(f.state, f.reporter);
+    f.state.options =
+        LoadSettings(f.state.SettingsPath, f.state.FontNames, f.state.printer, f.reporter);
     EXPECT_FALSE(f.state.options.Header);
     EXPECT_TRUE(f.reporter.messages.empty());
 }

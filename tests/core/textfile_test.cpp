@@ -15,6 +15,7 @@ struct SplitCase
     std::string_view input;
     std::vector<std::string_view> lines;
     std::vector<std::size_t> offsets;
+    LineEnds ends = LineEnds::Any;
 };
 std::ostream &operator<<(std::ostream &out, const SplitCase &c) { return out << c.name; }
 
@@ -25,7 +26,7 @@ TEST_P(SplitLines, KeepsTextAndOffsets)
     const auto &c = GetParam();
     std::vector<std::string_view> got;
     std::vector<std::size_t> offsets;
-    for (const auto &line : splitLines(c.input)) {
+    for (const auto &line : splitLines(c.input, c.ends)) {
         got.push_back(line.text);
         offsets.push_back(line.offset);
     }
@@ -43,7 +44,16 @@ INSTANTIATE_TEST_SUITE_P(Ends, SplitLines, testing::Values(
     SplitCase{"cr_only", "a\rb\rc", {"a", "b", "c"}, {0, 2, 4}},
     SplitCase{"cr_only_then_lf", "a\rb\r\nc\nd\r", {"a", "b", "c", "d"}, {0, 2, 5, 7}},
     SplitCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}, {0, 2, 3}},
-    SplitCase{"trail_byte_5c_is_not_an_end", "\x95\x5C\r\n", {"\x95\x5C"}, {0}}));
+    SplitCase{"trail_byte_5c_is_not_an_end", "\x95\x5C\r\n", {"\x95\x5C"}, {0}},
+    // Texts the program builds end their lines with CR LF; a lone CR or LF stays in the line.
+    SplitCase{"crlf_only", "a\r\nb\r\n", {"a", "b"}, {0, 3}, LineEnds::CrLfOnly},
+    SplitCase{"crlf_only_keeps_lone_ends", "a\rb\nc\r\nd", {"a\rb\nc", "d"}, {0, 7},
+              LineEnds::CrLfOnly},
+    SplitCase{"crlf_only_lf_first", "\na\r\n", {"\na"}, {0}, LineEnds::CrLfOnly},
+    SplitCase{"crlf_only_cr_before_the_end", "a\r\r\n\r\n", {"a\r", ""}, {0, 4},
+              LineEnds::CrLfOnly},
+    SplitCase{"crlf_only_cr_at_the_end", "a\r", {"a\r"}, {0}, LineEnds::CrLfOnly},
+    SplitCase{"crlf_only_lf_cr", "a\n\rb", {"a\n\rb"}, {0}, LineEnds::CrLfOnly}));
 
 TEST(ReadWholeFile, ReadsAndRefusesWithClassicNumbers)
 {

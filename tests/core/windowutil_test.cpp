@@ -144,32 +144,24 @@ INSTANTIATE_TEST_SUITE_P(Orders, SortStringsTest, testing::Values(
 
 TEST(LoadFontNames, SkipsVerticalFamiliesAddsMsNamesAndSorts)
 {
-    ProgramState state;
-    LoadFontNames(state, {"A", "@B", "C"});
-    EXPECT_EQ(state.FontNames, (Names{"A", "C", kGothic, kMincho}));
+    EXPECT_EQ(LoadFontNames({"A", "@B", "C"}), (Names{"A", "C", kGothic, kMincho}));
 }
 
 TEST(LoadFontNames, EmptyListGivesOnlyTheMsNames)
 {
-    ProgramState state;
-    LoadFontNames(state, {});
-    EXPECT_EQ(state.FontNames, (Names{kGothic, kMincho}));
+    EXPECT_EQ(LoadFontNames({}), (Names{kGothic, kMincho}));
 }
 
-TEST(LoadFontNames, ListsEachFamilyOnceAndReplacesOldList)
+TEST(LoadFontNames, ListsEachFamilyOnce)
 {
-    ProgramState state;
-    state.FontNames = {"", "Old"};
-    LoadFontNames(state, {kMincho, "IPAGothic", "@" + kGothic, kGothic, "DejaVu Sans"});
-    EXPECT_EQ(state.FontNames, (Names{"DejaVu Sans", "IPAGothic", kGothic, kMincho}));
+    EXPECT_EQ(LoadFontNames({kMincho, "IPAGothic", "@" + kGothic, kGothic, "DejaVu Sans"}),
+              (Names{"DejaVu Sans", "IPAGothic", kGothic, kMincho}));
 }
 
 TEST(LoadFontNames, DropsTheFoundryAndListsTheFamilyOnce)
 {
-    ProgramState state;
-    LoadFontNames(state, {"C059 [UKWN]", "C059 [urw]", "Nimbus Mono PS", "C059", "Odd [name] Sans",
-                          "[x]", "@C059 [urw]"});
-    EXPECT_EQ(state.FontNames,
+    EXPECT_EQ(LoadFontNames({"C059 [UKWN]", "C059 [urw]", "Nimbus Mono PS", "C059",
+                             "Odd [name] Sans", "[x]", "@C059 [urw]"}),
               (Names{"C059", "Nimbus Mono PS", "Odd [name] Sans", "[x]", kGothic, kMincho}));
 }
 

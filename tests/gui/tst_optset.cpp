@@ -44,7 +44,8 @@ struct Setup
             if (f.open(QIODevice::WriteOnly))
                 f.write(*file);
         }
-        tovrik::LoadSettings(state, reporter);
+        state.options =
+            tovrik::LoadSettings(state.SettingsPath, state.FontNames, state.printer, reporter);
     }
     QString settingsPath() const { return QFile::decodeName(state.SettingsPath.c_str()); }
     QByteArray fileText() const
@@ -140,7 +141,8 @@ private slots:
         tovrik::ProgramState fresh;
         fresh.FontNames = s.state.FontNames;
         fresh.SettingsPath = s.state.SettingsPath;
-        tovrik::LoadSettings(fresh, s.reporter);
+        fresh.options =
+            tovrik::LoadSettings(fresh.SettingsPath, fresh.FontNames, fresh.printer, s.reporter);
         QCOMPARE(fresh.options.TMargin, std::int16_t(12));
         QCOMPARE(fresh.options.LMargin, std::int16_t(10));
     }
@@ -158,7 +160,8 @@ private slots:
         tovrik::ProgramState later;
         later.FontNames = {"Added", "Font A", "Font B", "Font C"};
         later.SettingsPath = s.state.SettingsPath;
-        tovrik::LoadSettings(later, s.reporter);
+        later.options =
+            tovrik::LoadSettings(later.SettingsPath, later.FontNames, later.printer, s.reporter);
         OptSet dlg(later, s.reporter);
         QCOMPARE(child<QComboBox>(dlg, "cmbFontName")->currentText(), QString("Font B"));
         QVERIFY(s.reporter.messages.empty());
@@ -509,7 +512,8 @@ private slots:
         state.FontNames = {"Font A"};
         state.SettingsPath = QFile::encodeName(path).toStdString();
         tovrik::test::RecordingReporter reporter;
-        tovrik::LoadSettings(state, reporter);
+        state.options =
+            tovrik::LoadSettings(state.SettingsPath, state.FontNames, state.printer, reporter);
         QCOMPARE(reporter.messages.size(), std::size_t(1));
         OptSet dlg(state, reporter);
         QVERIFY(child<QCheckBox>(dlg, "Check1")->isChecked()); // the default

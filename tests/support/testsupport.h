@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -142,6 +143,39 @@ inline std::string crlf(std::initializer_list<std::string_view> lines)
     for (auto l : lines) {
         out += l;
         out += "\r\n";
+    }
+    return out;
+}
+
+/// The pieces of a folded listing line, written in a test as one text with CR LF between
+/// them; and the pieces joined back that way.
+inline std::vector<std::string_view> piecesOf(std::string_view joined)
+{
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = joined.find("\r\n", start);
+        out.push_back(joined.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            return out;
+        start = end + 2;
+    }
+}
+
+/// Hands a listing device one line written that way.
+template<typename Device>
+int emitJoined(Device &device, std::string_view joined)
+{
+    const std::vector<std::string_view> pieces = piecesOf(joined);
+    return device.emitLine(pieces);
+}
+
+inline std::string joinPieces(std::span<const std::string_view> pieces)
+{
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            out += "\r\n";
+        out += pieces[i];
     }
     return out;
 }
