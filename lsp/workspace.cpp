@@ -64,9 +64,12 @@ void Workspace::rebuildAll()
 void Workspace::reindexPaths()
 {
     m_byPath.clear();
+    m_paths.clear();
     const auto &members = m_index.members();
-    for (std::uint32_t i = 0; i < members.size(); ++i)
-        m_byPath.emplace(normalPath(members[i].path), i);
+    for (std::uint32_t i = 0; i < members.size(); ++i) {
+        m_paths.push_back(normalPath(members[i].path));
+        m_byPath.emplace(m_paths.back(), i);
+    }
 }
 
 void Workspace::refresh()
@@ -137,7 +140,7 @@ const MemberText &Workspace::text(std::uint32_t member)
 {
     MemberText &t = m_texts[member];
     const MemberIndex &m = m_index.members()[member];
-    const auto open = m_open.find(normalPath(m.path));
+    const auto open = m_open.find(m_paths[member]);
     if (open != m_open.end()) {
         if (!t.loaded) {
             t.bytes = open->second;

@@ -67,6 +67,7 @@ private:
     ProjectIndex m_index;
     std::vector<MemberText> m_texts;
     std::unordered_map<std::string, std::uint32_t> m_byPath;
+    std::vector<std::string> m_paths; ///< each member's normalPath
     /// Editors' texts by path (source bytes); they outlive a rebuild of the index.
     std::unordered_map<std::string, std::string> m_open;
     std::vector<std::string> m_extraFiles; ///< opened files outside the workspace
