@@ -42,8 +42,8 @@ int main(int argc, char **argv)
     tovrik::lsp::Server server([&](const std::string &body) { last = json::parse(body); });
     int id = 0;
     const auto ask = [&](const std::string &method, json params) {
-        server.handle(json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", method}, {"params", params}}
-                          .dump());
+        server.handle(
+            json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", method}, {"params", params}}.dump());
         return last;
     };
 

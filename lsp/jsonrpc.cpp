@@ -18,7 +18,8 @@ std::optional<MessageReader::Message> MessageReader::next()
         const std::string_view field = header.substr(0, eol);
         header = eol == std::string_view::npos ? std::string_view() : header.substr(eol + 2);
         const std::size_t colon = field.find(':');
-        if (colon == std::string_view::npos || !equalsNoCase(field.substr(0, colon), "Content-Length"))
+        if (colon == std::string_view::npos ||
+            !equalsNoCase(field.substr(0, colon), "Content-Length"))
             continue;
         const std::string_view value = Trim(field.substr(colon + 1), " \t");
         std::size_t n = 0;

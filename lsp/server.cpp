@@ -38,13 +38,24 @@ int hexValue(char c)
     return -1;
 }
 
-const char *const kTokenTypes[] = {"keyword", "comment",  "string",     "number",
-                                   "macro",   "function", "property",   "variable",
-                                   "parameter", "struct", "enum",       "enumMember",
-                                   "event",   "class"};
+const char *const kTokenTypes[] = {"keyword",  "comment",    "string",   "number",    "macro",
+                                   "function", "property",   "variable", "parameter", "struct",
+                                   "enum",     "enumMember", "event",    "class"};
 enum TokenType : int {
-    TKeyword, TComment, TString, TNumber, TMacro, TFunction, TProperty, TVariable,
-    TParameter, TStruct, TEnum, TEnumMember, TEvent, TClass
+    TKeyword,
+    TComment,
+    TString,
+    TNumber,
+    TMacro,
+    TFunction,
+    TProperty,
+    TVariable,
+    TParameter,
+    TStruct,
+    TEnum,
+    TEnumMember,
+    TEvent,
+    TClass
 };
 
 /// How the protocol names each kind of definition: its SymbolKind and its token type.
@@ -55,23 +66,23 @@ struct KindNames
 };
 // In the order of DefKind.
 constexpr KindNames kKindNames[] = {
-    {5, TClass},         // Member (a module is 2, see symbolKind)
-    {12, TFunction},     // Sub
-    {12, TFunction},     // Function
-    {7, TProperty},      // PropertyGet
-    {7, TProperty},      // PropertyLet
-    {7, TProperty},      // PropertySet
-    {13, TVariable},     // Variable
-    {14, TVariable},     // Constant
-    {23, TStruct},       // Type
-    {8, TProperty},      // TypeMember
-    {10, TEnum},         // Enum
-    {22, TEnumMember},   // EnumMember
-    {12, TFunction},     // Declare
-    {24, TEvent},        // Event
-    {8, TVariable},      // Control
-    {13, TParameter},    // Parameter
-    {13, TVariable},     // Local
+    {5, TClass},       // Member (a module is 2, see symbolKind)
+    {12, TFunction},   // Sub
+    {12, TFunction},   // Function
+    {7, TProperty},    // PropertyGet
+    {7, TProperty},    // PropertyLet
+    {7, TProperty},    // PropertySet
+    {13, TVariable},   // Variable
+    {14, TVariable},   // Constant
+    {23, TStruct},     // Type
+    {8, TProperty},    // TypeMember
+    {10, TEnum},       // Enum
+    {22, TEnumMember}, // EnumMember
+    {12, TFunction},   // Declare
+    {24, TEvent},      // Event
+    {8, TVariable},    // Control
+    {13, TParameter},  // Parameter
+    {13, TVariable},   // Local
 };
 static_assert(std::size(kKindNames) == static_cast<std::size_t>(DefKind::Local) + 1);
 
@@ -110,8 +121,8 @@ bool isCommentLine(std::string_view line)
         return false;
     if (t[0] == '\'')
         return true;
-    return t.size() >= 3 && equalsNoCase(t.substr(0, 3), "Rem")
-           && (t.size() == 3 || t[3] == ' ' || t[3] == '\t');
+    return t.size() >= 3 && equalsNoCase(t.substr(0, 3), "Rem") &&
+           (t.size() == 3 || t[3] == ' ' || t[3] == '\t');
 }
 
 } // namespace
@@ -144,8 +155,8 @@ std::string pathOfUri(std::string_view uri)
         uri.remove_prefix(std::min(uri.size(), uri.find('/')));
     std::string path;
     for (std::size_t i = 0; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() + 0 && hexValue(uri[i + 1]) >= 0
-            && hexValue(uri[i + 2]) >= 0) {
+        if (uri[i] == '%' && i + 2 < uri.size() && hexValue(uri[i + 1]) >= 0 &&
+            hexValue(uri[i + 2]) >= 0) {
             path += static_cast<char>(hexValue(uri[i + 1]) * 16 + hexValue(uri[i + 2]));
             i += 2;
         } else {
@@ -161,8 +172,8 @@ std::string uriOfPath(std::string_view path)
     std::string uri = "file://";
     for (const char c : path) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
-            || std::string_view("/-._~").find(c) != std::string_view::npos) {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+            std::string_view("/-._~").find(c) != std::string_view::npos) {
             uri += c;
         } else {
             uri += '%';
@@ -188,9 +199,8 @@ void Server::reply(const json &id, json result)
 
 void Server::fail(const json &id, int code, const std::string &text)
 {
-    const json message = {{"jsonrpc", "2.0"},
-                          {"id", id},
-                          {"error", {{"code", code}, {"message", text}}}};
+    const json message = {
+        {"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", text}}}};
     m_send(message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
@@ -221,8 +231,8 @@ void Server::handle(std::string_view body)
         fail(id, error::InvalidRequest, "method がありません");
         return;
     }
-    if (!methodIt->is_string() || (hasId && !id.is_number_integer() && !id.is_string())
-        || message.value("jsonrpc", json()) != "2.0") {
+    if (!methodIt->is_string() || (hasId && !id.is_number_integer() && !id.is_string()) ||
+        message.value("jsonrpc", json()) != "2.0") {
         fail(hasId && (id.is_number_integer() || id.is_string()) ? id : json(),
              error::InvalidRequest, "JSON-RPC 2.0 の要求ではありません");
         return;
@@ -310,12 +320,12 @@ void Server::notification(const std::string &method, const json &params)
                     pathOfUri(params.at("textDocument").at("uri").get<std::string>()),
                     changes.back().at("text").get<std::string>());
         } else if (method == "textDocument/didClose") {
-            m_workspace.closeText(pathOfUri(params.at("textDocument").at("uri").get<std::string>()));
+            m_workspace.closeText(
+                pathOfUri(params.at("textDocument").at("uri").get<std::string>()));
         } else if (method == "workspace/didChangeWatchedFiles") {
             for (const json &change : params.at("changes")) {
                 const int type = change.at("type").get<int>();
-                m_workspace.fileChanged(pathOfUri(change.at("uri").get<std::string>()),
-                                        type != 2);
+                m_workspace.fileChanged(pathOfUri(change.at("uri").get<std::string>()), type != 2);
             }
         }
     } catch (const BadParams &) {
@@ -326,9 +336,11 @@ void Server::notification(const std::string &method, const json &params)
 json Server::initialize(const json &params)
 {
     std::string root;
-    const auto uriOf = [&](const json &v) { return v.is_string() ? pathOfUri(v.get<std::string>()) : std::string(); };
-    if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array()
-        && !params["workspaceFolders"].empty())
+    const auto uriOf = [&](const json &v) {
+        return v.is_string() ? pathOfUri(v.get<std::string>()) : std::string();
+    };
+    if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array() &&
+        !params["workspaceFolders"].empty())
         root = uriOf(params["workspaceFolders"][0].at("uri"));
     if (root.empty() && params.contains("rootUri"))
         root = uriOf(params["rootUri"]);
@@ -409,16 +421,18 @@ json Server::documentSymbol(const json &params)
     const auto fullLines = [&](std::uint32_t first, std::uint32_t last) {
         const std::uint32_t end = std::max(first, last);
         const std::string_view endText = m_workspace.lineText(m, end);
-        return json{{"start", {{"line", first == 0 ? 0 : first - 1}, {"character", 0}}},
-                    {"end",
-                     {{"line", end == 0 ? 0 : end - 1},
-                      {"character", utf16Column(endText, static_cast<std::uint32_t>(endText.size()))}}}};
+        return json{
+            {"start", {{"line", first == 0 ? 0 : first - 1}, {"character", 0}}},
+            {"end",
+             {{"line", end == 0 ? 0 : end - 1},
+              {"character", utf16Column(endText, static_cast<std::uint32_t>(endText.size()))}}}};
     };
     const auto symbol = [&](const Definition &d) {
         json s = {{"name", sourceToUtf8(d.name)},
                   {"kind", symbolKind(d, member.kind)},
                   {"range", fullLines(d.line, d.endLine)},
-                  {"selectionRange", range(m, d.line, d.column, static_cast<std::uint32_t>(d.name.size()))},
+                  {"selectionRange",
+                   range(m, d.line, d.column, static_cast<std::uint32_t>(d.name.size()))},
                   {"children", json::array()}};
         if (!d.typeName.empty())
             s["detail"] = sourceToUtf8(d.typeName);
@@ -442,8 +456,8 @@ json Server::documentSymbol(const json &params)
         lastLine[d] = std::max(def.line, def.endLine);
         if (def.kind == DefKind::Local)
             parent[d] = def.procedure;
-        else if ((def.kind == DefKind::EnumMember || def.kind == DefKind::TypeMember)
-                 && def.container != kNoIndex)
+        else if ((def.kind == DefKind::EnumMember || def.kind == DefKind::TypeMember) &&
+                 def.container != kNoIndex)
             parent[d] = def.container;
     }
     for (std::uint32_t d = static_cast<std::uint32_t>(member.definitions.size()); d-- > 1;) {
@@ -513,7 +527,8 @@ json Server::references(const json &params)
     json out = json::array();
     if (!s)
         return out;
-    const bool declaration = params.value("context", json::object()).value("includeDeclaration", false);
+    const bool declaration =
+        params.value("context", json::object()).value("includeDeclaration", false);
     const ProjectIndex &index = m_workspace.index();
     for (const DefId id : s->definitions) {
         if (declaration)
@@ -658,12 +673,13 @@ json Server::outgoingCalls(const json &params)
             continue;
         for (const DefId target : m_workspace.targets(m, r)) {
             ranges.try_emplace(target, json::array())
-                .first->second.push_back(range(m, r.line, r.column,
-                                               static_cast<std::uint32_t>(member.names[r.name].size())));
+                .first->second.push_back(range(
+                    m, r.line, r.column, static_cast<std::uint32_t>(member.names[r.name].size())));
         }
     }
     for (const Callee &callee : index.callees(id)) {
-        if (callee.definition == kNoIndex || !isProcedureKind(index.definition(callee.definition).kind))
+        if (callee.definition == kNoIndex ||
+            !isProcedureKind(index.definition(callee.definition).kind))
             continue;
         out.push_back({{"to", callItem(callee.definition)},
                        {"fromRanges", ranges.count(callee.definition) ? ranges[callee.definition]
@@ -703,19 +719,30 @@ json Server::semanticTokens(const json &params)
         for (const Token &t : reader.tokens()) {
             int type = -1;
             switch (t.kind) {
-            case TokenKind::Keyword: type = TKeyword; break;
-            case TokenKind::Comment: type = TComment; break;
-            case TokenKind::String: type = TString; break;
-            case TokenKind::Number: type = TNumber; break;
+            case TokenKind::Keyword:
+                type = TKeyword;
+                break;
+            case TokenKind::Comment:
+                type = TComment;
+                break;
+            case TokenKind::String:
+                type = TString;
+                break;
+            case TokenKind::Number:
+                type = TNumber;
+                break;
             case TokenKind::Preprocessor:
-            case TokenKind::Attribute: type = TMacro; break;
+            case TokenKind::Attribute:
+                type = TMacro;
+                break;
             case TokenKind::Identifier: {
                 const auto it = names.find(key(line, t.begin));
                 if (it != names.end())
                     type = it->second;
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             if (type < 0)
                 continue;

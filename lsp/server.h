@@ -30,8 +30,7 @@ public:
     int exitCode() const { return m_shutdown ? 0 : 1; }
 
 private:
-    void request(const nlohmann::json &id, const std::string &method,
-                 const nlohmann::json &params);
+    void request(const nlohmann::json &id, const std::string &method, const nlohmann::json &params);
     void notification(const std::string &method, const nlohmann::json &params);
     void reply(const nlohmann::json &id, nlohmann::json result);
     void fail(const nlohmann::json &id, int code, const std::string &message);

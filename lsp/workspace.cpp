@@ -188,8 +188,8 @@ std::optional<SymbolAt> Workspace::symbolAt(std::uint32_t member, std::uint32_t 
     const MemberIndex &m = m_index.members()[member];
     for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
         const Definition &def = m.definitions[d];
-        if (def.kind == DefKind::Member || def.line != line || column < def.column
-            || column > def.column + def.name.size())
+        if (def.kind == DefKind::Member || def.line != line || column < def.column ||
+            column > def.column + def.name.size())
             continue;
         SymbolAt s;
         s.line = line;

@@ -35,9 +35,14 @@ struct ColumnCase
     std::uint32_t byte;
     std::uint32_t utf16;
 };
-std::ostream &operator<<(std::ostream &out, const ColumnCase &c) { return out << c.name; }
+std::ostream &operator<<(std::ostream &out, const ColumnCase &c)
+{
+    return out << c.name;
+}
 
-class Columns : public testing::TestWithParam<ColumnCase> {};
+class Columns : public testing::TestWithParam<ColumnCase>
+{
+};
 
 TEST_P(Columns, ConvertBothWays)
 {
@@ -46,14 +51,15 @@ TEST_P(Columns, ConvertBothWays)
     EXPECT_EQ(byteColumn(c.line, c.utf16), c.byte);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, Columns, testing::Values(
-    ColumnCase{"ascii", "    Shared", 4, 4},
-    ColumnCase{"after_japanese", "    " + kHyouji + " a, _", 13, 9},
-    ColumnCase{"inside_japanese", "    " + kHyouji, 6, 5},
-    ColumnCase{"half_width_kana", "\xB1\xB2 x", 3, 3},
-    ColumnCase{"line_end", "ab" + kHyouji, 10, 6},
-    // A lone lead byte at the end is one character the codec cannot read: one unit.
-    ColumnCase{"lone_lead_byte", "a\x82", 2, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Columns,
+    testing::Values(ColumnCase{"ascii", "    Shared", 4, 4},
+                    ColumnCase{"after_japanese", "    " + kHyouji + " a, _", 13, 9},
+                    ColumnCase{"inside_japanese", "    " + kHyouji, 6, 5},
+                    ColumnCase{"half_width_kana", "\xB1\xB2 x", 3, 3},
+                    ColumnCase{"line_end", "ab" + kHyouji, 10, 6},
+                    // A lone lead byte at the end is one character the codec cannot read: one unit.
+                    ColumnCase{"lone_lead_byte", "a\x82", 2, 2}));
 
 TEST(Columns, PastTheEndStopsAtTheLineEnd)
 {
@@ -119,8 +125,7 @@ TEST(Uris, PathsWithJapaneseAndSpaces)
 class Session
 {
 public:
-    Session()
-        : m_server([this](const std::string &body) { m_sent.push_back(json::parse(body)); })
+    Session() : m_server([this](const std::string &body) { m_sent.push_back(json::parse(body)); })
     {
     }
 
@@ -194,8 +199,8 @@ protected:
         for (const json &l : locations) {
             const std::string u = l["uri"];
             const json &start = l["range"]["start"];
-            out.push_back(u.substr(u.rfind('/') + 1) + " " + std::to_string(int(start["line"]))
-                          + ":" + std::to_string(int(start["character"])));
+            out.push_back(u.substr(u.rfind('/') + 1) + " " + std::to_string(int(start["line"])) +
+                          ":" + std::to_string(int(start["character"])));
         }
         std::sort(out.begin(), out.end());
         return out;
@@ -218,9 +223,14 @@ struct DefinitionCase
     int character;
     std::vector<std::string> expected;
 };
-std::ostream &operator<<(std::ostream &out, const DefinitionCase &c) { return out << c.name; }
+std::ostream &operator<<(std::ostream &out, const DefinitionCase &c)
+{
+    return out << c.name;
+}
 
-class Definitions : public LspProject, public testing::WithParamInterface<DefinitionCase> {};
+class Definitions : public LspProject, public testing::WithParamInterface<DefinitionCase>
+{
+};
 
 TEST_P(Definitions, LandOnTheName)
 {
@@ -228,20 +238,26 @@ TEST_P(Definitions, LandOnTheName)
     EXPECT_EQ(definitionAt(c.file, c.line, c.character), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixture, Definitions, testing::Values(
-    DefinitionCase{"qualified_across_modules", "modMain.bas", 26, 18, {"modUtil.bas 3:11"}},
-    DefinitionCase{"end_of_the_name", "modMain.bas", 26, 23, {"modUtil.bas 3:11"}},
-    DefinitionCase{"from_a_form", "frmMain.frm", 35, 6, {"modMain.bas 30:16"}},
-    DefinitionCase{"own_module_first", "modUtil.bas", 11, 5, {"modUtil.bas 3:11"}},
-    DefinitionCase{"ambiguous_gives_both", "frmMain.frm", 24, 4,
-                   {"modMain.bas 46:11", "modUtil.bas 3:11"}},
-    DefinitionCase{"parameter_hides_module_variable", "modMain.bas", 32, 14, {"modMain.bas 30:29"}},
-    // Japanese text before the name: UTF-16 columns, not bytes.
-    DefinitionCase{"after_japanese_call", "modUtil.bas", 12, 8, {"modUtil.bas 7:24"}},
-    DefinitionCase{"japanese_name", "modUtil.bas", 12, 6, {"modUtil.bas 20:11"}},
-    DefinitionCase{"after_japanese_definition", "modUtil.bas", 20, 21, {"modUtil.bas 20:21"}},
-    DefinitionCase{"in_a_comment", "modMain.bas", 31, 8, {}},
-    DefinitionCase{"past_the_file", "modMain.bas", 900, 0, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, Definitions,
+    testing::Values(
+        DefinitionCase{"qualified_across_modules", "modMain.bas", 26, 18, {"modUtil.bas 3:11"}},
+        DefinitionCase{"end_of_the_name", "modMain.bas", 26, 23, {"modUtil.bas 3:11"}},
+        DefinitionCase{"from_a_form", "frmMain.frm", 35, 6, {"modMain.bas 30:16"}},
+        DefinitionCase{"own_module_first", "modUtil.bas", 11, 5, {"modUtil.bas 3:11"}},
+        DefinitionCase{"ambiguous_gives_both",
+                       "frmMain.frm",
+                       24,
+                       4,
+                       {"modMain.bas 46:11", "modUtil.bas 3:11"}},
+        DefinitionCase{
+            "parameter_hides_module_variable", "modMain.bas", 32, 14, {"modMain.bas 30:29"}},
+        // Japanese text before the name: UTF-16 columns, not bytes.
+        DefinitionCase{"after_japanese_call", "modUtil.bas", 12, 8, {"modUtil.bas 7:24"}},
+        DefinitionCase{"japanese_name", "modUtil.bas", 12, 6, {"modUtil.bas 20:11"}},
+        DefinitionCase{"after_japanese_definition", "modUtil.bas", 20, 21, {"modUtil.bas 20:21"}},
+        DefinitionCase{"in_a_comment", "modMain.bas", 31, 8, {}},
+        DefinitionCase{"past_the_file", "modMain.bas", 900, 0, {}}));
 
 TEST_F(LspProject, ReferencesAcrossMembers)
 {
@@ -272,10 +288,10 @@ TEST_F(LspProject, HoverShowsTheDeclarationAndItsHeaderComment)
                                "' 二行目\r\n"
                                "Public Sub Shared()\r\n"
                                "End Sub\r\n";
-    m_session.notify("textDocument/didOpen",
-                     {{"textDocument",
-                       {{"uri", uri("modUtil.bas")}, {"languageId", "vb"}, {"version", 1},
-                        {"text", buffer}}}});
+    m_session.notify(
+        "textDocument/didOpen",
+        {{"textDocument",
+          {{"uri", uri("modUtil.bas")}, {"languageId", "vb"}, {"version", 1}, {"text", buffer}}}});
     const json shared = m_session.result("textDocument/hover", at("modMain.bas", 26, 18));
     EXPECT_EQ(std::string(shared["contents"]["value"]),
               "```vb\nPublic Sub Shared()\n```\n\n' 共有の手続き  \n' 二行目  \n\nmodUtil.Shared");
@@ -284,8 +300,11 @@ TEST_F(LspProject, HoverShowsTheDeclarationAndItsHeaderComment)
 TEST_F(LspProject, UnsavedTextIsIndexedUntilClosedAndNeverWritten)
 {
     const std::string onDisk = test::readBytes(m_root + "/modUtil.bas");
-    const json doc = {{"uri", uri("modUtil.bas")}, {"languageId", "vb"}, {"version", 1},
-                      {"text", "Attribute VB_Name = \"modUtil\"\n\n\nPublic Sub Shared()\nEnd Sub\n"}};
+    const json doc = {
+        {"uri", uri("modUtil.bas")},
+        {"languageId", "vb"},
+        {"version", 1},
+        {"text", "Attribute VB_Name = \"modUtil\"\n\n\nPublic Sub Shared()\nEnd Sub\n"}};
     m_session.notify("textDocument/didOpen", {{"textDocument", doc}});
     EXPECT_EQ(definitionAt("modMain.bas", 26, 18), (std::vector<std::string>{"modUtil.bas 3:11"}));
     m_session.notify("textDocument/didChange",
@@ -311,10 +330,10 @@ TEST_F(LspProject, WatchedFileChangeRebuildsThatMember)
                     "Attribute VB_Name = \"modNew\"\r\nPublic Sub Fresh()\r\nEnd Sub\r\n");
     std::string vbp = test::readBytes(m_root + "/Index.vbp");
     test::writeFile(m_root, "Index.vbp", vbp + "Module=modNew; modNew.bas\r\n");
-    m_session.notify("workspace/didChangeWatchedFiles",
-                     {{"changes",
-                       {{{"uri", uri("modNew.bas")}, {"type", 1}},
-                        {{"uri", uri("Index.vbp")}, {"type", 2}}}}});
+    m_session.notify(
+        "workspace/didChangeWatchedFiles",
+        {{"changes",
+          {{{"uri", uri("modNew.bas")}, {"type", 1}}, {{"uri", uri("Index.vbp")}, {"type", 2}}}}});
     const json found = m_session.result("workspace/symbol", {{"query", "fresh"}});
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]["containerName"], "modNew");
@@ -377,37 +396,43 @@ TEST_F(LspProject, FoldsProceduresAndIfBlocks)
 
 TEST_F(LspProject, CallHierarchyBothWays)
 {
-    const json items = m_session.result("textDocument/prepareCallHierarchy", at("modMain.bas", 42, 12));
+    const json items =
+        m_session.result("textDocument/prepareCallHierarchy", at("modMain.bas", 42, 12));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]["name"], "Log");
     const json incoming = m_session.result("callHierarchy/incomingCalls", {{"item", items[0]}});
     std::vector<std::string> callers;
     for (const json &call : incoming) {
-        callers.push_back(std::string(call["from"]["detail"]) + "." + std::string(call["from"]["name"]));
+        callers.push_back(std::string(call["from"]["detail"]) + "." +
+                          std::string(call["from"]["name"]));
         EXPECT_EQ(call["fromRanges"].size(), 1u);
     }
     std::sort(callers.begin(), callers.end());
     EXPECT_EQ(callers, (std::vector<std::string>{"modMain.Main", "modUtil.Shared"}));
 
-    const json main = m_session.result("textDocument/prepareCallHierarchy", at("modMain.bas", 21, 5));
+    const json main =
+        m_session.result("textDocument/prepareCallHierarchy", at("modMain.bas", 21, 5));
     ASSERT_EQ(main.size(), 1u);
     const json outgoing = m_session.result("callHierarchy/outgoingCalls", {{"item", main[0]}});
     std::vector<std::string> callees;
     for (const json &call : outgoing) {
-        callees.push_back(std::string(call["to"]["detail"]) + "." + std::string(call["to"]["name"]));
+        callees.push_back(std::string(call["to"]["detail"]) + "." +
+                          std::string(call["to"]["name"]));
         EXPECT_FALSE(call["fromRanges"].empty()) << call.dump();
     }
     std::sort(callees.begin(), callees.end());
     EXPECT_EQ(callees, (std::vector<std::string>{"modMain.GetTickCount", "modMain.Helper",
                                                  "modMain.Log", "modUtil.Shared"}));
     // Not a procedure: nothing to show.
-    EXPECT_TRUE(m_session.result("textDocument/prepareCallHierarchy", at("modMain.bas", 10, 8)).is_null());
+    EXPECT_TRUE(
+        m_session.result("textDocument/prepareCallHierarchy", at("modMain.bas", 10, 8)).is_null());
 }
 
 TEST_F(LspProject, SemanticTokensInUtf16Columns)
 {
-    const json legend = m_session.sent().front()["result"]["capabilities"]["semanticTokensProvider"]
-                                                                            ["legend"]["tokenTypes"];
+    const json legend =
+        m_session.sent()
+            .front()["result"]["capabilities"]["semanticTokensProvider"]["legend"]["tokenTypes"];
     const json tokens = m_session.result("textDocument/semanticTokens/full",
                                          {{"textDocument", {{"uri", uri("modUtil.bas")}}}});
     const std::vector<std::uint32_t> data = tokens["data"];
@@ -419,12 +444,12 @@ TEST_F(LspProject, SemanticTokensInUtf16Columns)
     for (std::size_t i = 0; i < data.size(); i += 5) {
         start = data[i] == 0 ? start + data[i + 1] : data[i + 1];
         line += data[i];
-        got.insert(std::to_string(line) + ":" + std::to_string(start) + ":"
-                   + std::to_string(data[i + 2]) + " " + std::string(legend[data[i + 3]]));
+        got.insert(std::to_string(line) + ":" + std::to_string(start) + ":" +
+                   std::to_string(data[i + 2]) + " " + std::string(legend[data[i + 3]]));
     }
-    for (const char *expected : {"3:0:6 keyword", "3:11:6 function", "12:4:3 function",
-                                 "12:8:1 parameter", "21:4:32 comment", "0:0:29 macro",
-                                 "4:8:6 string"})
+    for (const char *expected :
+         {"3:0:6 keyword", "3:11:6 function", "12:4:3 function", "12:8:1 parameter",
+          "21:4:32 comment", "0:0:29 macro", "4:8:6 string"})
         EXPECT_TRUE(got.count(expected)) << expected;
 }
 
@@ -437,9 +462,14 @@ struct BadCase
     int code;
     json id;
 };
-std::ostream &operator<<(std::ostream &out, const BadCase &c) { return out << c.name; }
+std::ostream &operator<<(std::ostream &out, const BadCase &c)
+{
+    return out << c.name;
+}
 
-class BadRequests : public LspProject, public testing::WithParamInterface<BadCase> {};
+class BadRequests : public LspProject, public testing::WithParamInterface<BadCase>
+{
+};
 
 TEST_P(BadRequests, GetAnErrorAndTheServerGoesOn)
 {
@@ -453,22 +483,27 @@ TEST_P(BadRequests, GetAnErrorAndTheServerGoesOn)
     EXPECT_EQ(definitionAt("modMain.bas", 26, 18), (std::vector<std::string>{"modUtil.bas 3:11"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocol, BadRequests, testing::Values(
-    BadCase{"not_json", R"({"jsonrpc":"2.0","id":1,)", -32700, nullptr},
-    BadCase{"binary", std::string("\x00\xFF\x82", 3), -32700, nullptr},
-    BadCase{"an_array", "[1,2]", -32600, nullptr},
-    BadCase{"no_method", R"({"jsonrpc":"2.0","id":7})", -32600, 7},
-    BadCase{"method_not_a_string", R"({"jsonrpc":"2.0","id":8,"method":3})", -32600, 8},
-    BadCase{"not_json_rpc_2", R"({"id":9,"method":"shutdown"})", -32600, 9},
-    BadCase{"unknown_method", R"({"jsonrpc":"2.0","id":"x","method":"textDocument/rename"})",
-            -32601, "x"},
-    BadCase{"position_missing",
+INSTANTIATE_TEST_SUITE_P(
+    Protocol, BadRequests,
+    testing::Values(
+        BadCase{"not_json", R"({"jsonrpc":"2.0","id":1,)", -32700, nullptr},
+        BadCase{"binary", std::string("\x00\xFF\x82", 3), -32700, nullptr},
+        BadCase{"an_array", "[1,2]", -32600, nullptr},
+        BadCase{"no_method", R"({"jsonrpc":"2.0","id":7})", -32600, 7},
+        BadCase{"method_not_a_string", R"({"jsonrpc":"2.0","id":8,"method":3})", -32600, 8},
+        BadCase{"not_json_rpc_2", R"({"id":9,"method":"shutdown"})", -32600, 9},
+        BadCase{"unknown_method", R"({"jsonrpc":"2.0","id":"x","method":"textDocument/rename"})",
+                -32601, "x"},
+        BadCase{
+            "position_missing",
             R"({"jsonrpc":"2.0","id":10,"method":"textDocument/definition","params":{"textDocument":{"uri":"file:///nowhere.bas"}}})",
             -32602, 10},
-    BadCase{"position_of_wrong_type",
+        BadCase{
+            "position_of_wrong_type",
             R"({"jsonrpc":"2.0","id":11,"method":"textDocument/references","params":{"textDocument":{"uri":"x"},"position":{"line":"a","character":0}}})",
             -32602, 11},
-    BadCase{"file_not_in_workspace",
+        BadCase{
+            "file_not_in_workspace",
             R"({"jsonrpc":"2.0","id":12,"method":"textDocument/foldingRange","params":{"textDocument":{"uri":"file:///nowhere/x.bas"}}})",
             -32602, 12}));
 
