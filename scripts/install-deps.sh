@@ -53,6 +53,8 @@ test_programs=(
     "dpkg-query      dpkg"
     "grep            grep"
     "sed             sed"
+    "diff            diffutils"
+    "nvim            neovim"
 )
 for row in "${test_programs[@]}"; do
     read -r _ package <<<"$row"

@@ -211,6 +211,15 @@ void ProjectIndex::build(unsigned threads)
         MemberIndex &m = m_members[i];
         std::uint64_t size = 0;
         std::int64_t mtime = 0;
+        const auto given = m_texts.find(static_cast<std::uint32_t>(i));
+        if (given != m_texts.end()) {
+            if (!m.built) {
+                m.built = true;
+                m.error = 0;
+                parseMember(m, given->second, m_step);
+            }
+            return;
+        }
         const bool there = fileStamp(m.path, size, mtime);
         if (m.built && there && m.error == 0 && size == m.size && mtime == m.mtime)
             return;
@@ -261,6 +270,18 @@ void ProjectIndex::build(unsigned threads)
         }
     }
     parallelFor(m_members.size(), threads, [&](std::size_t i) { resolveMember(static_cast<std::uint32_t>(i)); });
+}
+
+void ProjectIndex::setMemberText(std::uint32_t member, std::string bytes)
+{
+    m_texts[member] = std::move(bytes);
+    m_members[member].built = false;
+}
+
+void ProjectIndex::clearMemberText(std::uint32_t member)
+{
+    if (m_texts.erase(member) != 0)
+        m_members[member].built = false;
 }
 
 const Definition &ProjectIndex::definition(DefId id) const

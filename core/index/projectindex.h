@@ -198,6 +198,10 @@ public:
     /// Reads the members that are new or changed (size, modification time), then resolves
     /// every reference. threads 0: one per processor.
     void build(unsigned threads = 0);
+    /// Text to index instead of member's file (an editor's unsaved buffer), until
+    /// clearMemberText; the next build reads it. The file itself is never touched.
+    void setMemberText(std::uint32_t member, std::string bytes);
+    void clearMemberText(std::uint32_t member);
 
     const std::vector<MemberIndex> &members() const { return m_members; }
     const std::vector<IndexedProject> &projects() const { return m_projects; }
@@ -252,6 +256,8 @@ private:
     std::vector<std::unordered_map<std::string_view, std::vector<DefId>>> m_public;
     /// Folded name to every definition but parameters and locals.
     std::unordered_map<std::string_view, std::vector<DefId>> m_byName;
+    /// Members indexed from text given to setMemberText rather than their files.
+    std::unordered_map<std::uint32_t, std::string> m_texts;
 };
 
 /// The letter-case folding of VB names: ASCII letters, character by character, so a trail
