@@ -2,6 +2,7 @@
 // The main window: the frame of every child window, the menu bar, start-up and shutdown.
 
 #include "core/windowutil.h"
+#include "gui/app/indexkeeper.h"
 #include "gui/app/windowkind.h"
 #include "gui/app/workspace.h"
 
@@ -43,6 +44,8 @@ public:
     Reporter &reporter() override { return m_reporter; }
     QWidget *frameWindow() override { return this; }
     CodeWindowTable &codeWindows() { return m_codeWindows; }
+    /// The index of the open project, or of the current file's folder.
+    IndexKeeper &indexKeeper() { return m_indexKeeper; }
     QString helpFilePath() const { return m_helpFile; }
     /// The find dialog while it is open, or nullptr; there is one at a time.
     StrFind *findDialog() const;
@@ -107,6 +110,8 @@ private:
     void openHelp();
     /// The open dialog, the file panel and drops: the ways a file gets in.
     void connectFileChoosers();
+    /// F12 and Shift+F12: the name under the code view's caret, or the list's entry.
+    void askIndex(bool references, bool callees);
 
     ProgramState &m_state;
     Reporter &m_reporter;
@@ -116,6 +121,7 @@ private:
     QTimer *m_trigger = nullptr;
     QString m_helpFile;
     CodeWindowTable m_codeWindows;
+    IndexKeeper m_indexKeeper;
     QPointer<StrFind> m_findDialog;
 
     QMenu *m_windowMenu = nullptr;

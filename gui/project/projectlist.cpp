@@ -23,6 +23,8 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
             &ProjectList::openSelectedMember);
     connect(m_ui->CmdProjectData, &QPushButton::clicked, this,
             [this] { emit dataRequested(m_record.ProjectDataText); });
+    connect(m_ui->CmdFind, &QPushButton::clicked, this, &ProjectList::findRequested);
+    connect(m_ui->CmdUnused, &QPushButton::clicked, this, &ProjectList::unusedRequested);
 }
 
 ProjectList::~ProjectList() = default;
@@ -30,6 +32,7 @@ ProjectList::~ProjectList() = default;
 void ProjectList::load(const std::string &path)
 {
     m_ui->VBFileList->clear();
+    m_path = path;
     setWindowTitle(fromNativePath(path));
     const bool loaded = runWithMemoryGuard(m_workspace.reporter(), [&] {
         LoadProject(path, m_record, m_workspace.reporter());
@@ -72,9 +75,15 @@ void ProjectList::layoutControls()
     const int h = height();
     const int buttonHeight = m_ui->CmdListShow->height();
     m_ui->VBFileList->setGeometry(0, 0, w, h - buttonHeight);
-    const int half = w / 2;
-    m_ui->CmdListShow->setGeometry(0, h - buttonHeight, half, buttonHeight);
-    m_ui->CmdProjectData->setGeometry(half, h - buttonHeight, w - half, buttonHeight);
+    int left = 0;
+    const auto buttons = {m_ui->CmdListShow, m_ui->CmdProjectData, m_ui->CmdFind,
+                          m_ui->CmdUnused};
+    int i = 0;
+    for (QPushButton *b : buttons) {
+        const int right = w * ++i / static_cast<int>(buttons.size());
+        b->setGeometry(left, h - buttonHeight, right - left, buttonHeight);
+        left = right;
+    }
 }
 
 } // namespace tovrik
