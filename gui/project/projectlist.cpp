@@ -7,6 +7,7 @@
 #include "gui/app/workspace.h"
 #include "ui_projectlist.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -23,8 +24,15 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
             &ProjectList::openSelectedMember);
     connect(m_ui->CmdProjectData, &QPushButton::clicked, this,
             [this] { emit dataRequested(m_record.ProjectDataText); });
-    connect(m_ui->CmdFind, &QPushButton::clicked, this, &ProjectList::findRequested);
-    connect(m_ui->CmdUnused, &QPushButton::clicked, this, &ProjectList::unusedRequested);
+    // The two buttons are the window's design; the project-wide questions sit in its menu.
+    m_ui->VBFileList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *find = new QAction(QStringLiteral("プロジェクト内検索(&J)"), m_ui->VBFileList);
+    find->setObjectName("M_ProjectFind");
+    auto *unused = new QAction(QStringLiteral("未使用のプロシージャ(&U)"), m_ui->VBFileList);
+    unused->setObjectName("M_Unused");
+    m_ui->VBFileList->addActions({find, unused});
+    connect(find, &QAction::triggered, this, &ProjectList::findRequested);
+    connect(unused, &QAction::triggered, this, &ProjectList::unusedRequested);
 }
 
 ProjectList::~ProjectList() = default;
@@ -75,15 +83,9 @@ void ProjectList::layoutControls()
     const int h = height();
     const int buttonHeight = m_ui->CmdListShow->height();
     m_ui->VBFileList->setGeometry(0, 0, w, h - buttonHeight);
-    int left = 0;
-    const auto buttons = {m_ui->CmdListShow, m_ui->CmdProjectData, m_ui->CmdFind,
-                          m_ui->CmdUnused};
-    int i = 0;
-    for (QPushButton *b : buttons) {
-        const int right = w * ++i / static_cast<int>(buttons.size());
-        b->setGeometry(left, h - buttonHeight, right - left, buttonHeight);
-        left = right;
-    }
+    const int half = w / 2;
+    m_ui->CmdListShow->setGeometry(0, h - buttonHeight, half, buttonHeight);
+    m_ui->CmdProjectData->setGeometry(half, h - buttonHeight, w - half, buttonHeight);
 }
 
 } // namespace tovrik

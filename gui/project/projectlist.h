@@ -37,9 +37,9 @@ signals:
     void memberOpenRequested(const std::string &projectDir, const MemberEntry &member);
     /// The project data button: the project's settings (CP932 lines, each ending CR LF).
     void dataRequested(const std::string &text);
-    /// The find button: find in this project.
+    /// The list's menu: find in this project.
     void findRequested();
-    /// The unused button: what nothing in the project refers to.
+    /// The list's menu: what nothing in the project refers to.
     void unusedRequested();
 
 protected:

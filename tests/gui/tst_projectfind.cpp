@@ -64,6 +64,17 @@ struct Fixture : test::MainWindowFixture
     }
 };
 
+/// The main window as it stands, for README, when TOVRIK_SCREENSHOT_DIR names a folder
+/// (run under Xvfb for real window frames).
+void screenshot(BaseForm &form, const char *name)
+{
+    const QString dir = qEnvironmentVariable("TOVRIK_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(200);
+    form.grab().save(dir + "/" + name + ".png");
+}
+
 } // namespace
 
 class TestProjectFind : public QObject
@@ -124,6 +135,9 @@ void TestProjectFind::findsWhereItIsAskedAndOpensTheHit()
     QCOMPARE(static_cast<int>(test::childrenOf<CodeSrcF>(*f.form).size()), views + 1);
     QCOMPARE(f.lastView()->currentName(), std::string("Helper"));
     QVERIFY(f.find()->findChild<QLabel *>("LblStatus")->text().contains(QStringLiteral("4 件")));
+    f.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(f.find()->parentWidget()));
+    f.find()->parentWidget()->resize(900, 360);
+    screenshot(*f.form, "projectfind");
 }
 
 void TestProjectFind::regularExpressionAndScope()
@@ -192,6 +206,8 @@ void TestProjectFind::definitionOpensOneOrListsSeveral()
     QVERIFY(choice);
     QCOMPARE(choice->windowTitle(), QStringLiteral("定義の選択"));
     QCOMPARE(static_cast<int>(choice->results()->rowCount()), 2);
+    choice->parentWidget()->resize(820, 260);
+    screenshot(*f.form, "definition-choice");
     choice->results()->setCurrentItem(choice->results()->topLevelItem(1));
     QTest::keyClick(choice->results(), Qt::Key_Return);
     QCOMPARE(f.lastView()->currentName(), std::string("Shared"));
@@ -215,6 +231,8 @@ void TestProjectFind::referencesAndCallees()
     QVERIFY(std::find(procedures.begin(), procedures.end(), "Main") != procedures.end());
     QVERIFY(std::find(procedures.begin(), procedures.end(), "m_counter_Changed")
             != procedures.end());
+    list->parentWidget()->resize(820, 260);
+    screenshot(*f.form, "references");
     showReferences(*f.form, modMain, "Main", true);
     QCOMPARE(list->windowTitle(), QStringLiteral("呼出先"));
     QStringList callees;
@@ -235,7 +253,7 @@ void TestProjectFind::unusedMarksTheExposedApart()
     f.openProject();
     ProjectList *project = projectListWindow(*f.form);
     QVERIFY(project);
-    QTest::mouseClick(project->findChild<QPushButton *>("CmdUnused"), Qt::LeftButton);
+    project->findChild<QAction *>("M_Unused")->trigger();
     f.form->indexKeeper().waitForBuild();
     RefList *list = refListWindow(*f.form);
     QVERIFY(list);
