@@ -71,7 +71,7 @@ RefList *showRefList(BaseForm &main, const QString &title, const QString &captio
         QObject::connect(list, &RefList::printRequested, list, [&main](const std::string &text) {
             runWithMemoryGuard(main.reporter(), [&] { printListing(main, {text}, ModeText, {}); });
         });
-        main.addChildWindow(list, WindowKind::RefList);
+        main.addChildWindow(list, WindowKind::RefList)->move(0, 0);
     }
     list->fill(title, caption, rows);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(list->parentWidget())) {
@@ -139,7 +139,7 @@ ProjectFind *showProjectFind(BaseForm &main)
         QObject::connect(find, &ProjectFind::printRequested, find, [&main](const std::string &text) {
             runWithMemoryGuard(main.reporter(), [&] { printListing(main, {text}, ModeText, {}); });
         });
-        main.addChildWindow(find, WindowKind::ProjectFind);
+        main.addChildWindow(find, WindowKind::ProjectFind)->move(0, 0);
     }
     find->setContext(path, procedure);
     auto *sub = qobject_cast<QMdiSubWindow *>(find->parentWidget());
