@@ -599,22 +599,47 @@ std::vector<TextHit> ProjectIndex::search(const SearchQuery &query, unsigned thr
     std::vector<std::vector<TextHit>> perMember(m_members.size());
     if (query.text.empty())
         return {};
-    const std::string needle = query.matchCase ? query.text : foldName(query.text, m_step);
     parallelFor(m_members.size(), threads, [&](std::size_t i) {
-        const MemberIndex &m = m_members[i];
-        const FileBytes bytes = readWholeFile(m.path);
-        if (!bytes.ok())
-            return;
-        TokenReader reader(bytes.bytes, hasObjectDefinition(m.kind), m_step);
-        std::string folded;
-        while (reader.next()) {
-            const std::string_view text = reader.line().text;
+        perMember[i] = searchMember(static_cast<std::uint32_t>(i), query);
+    });
+    std::vector<TextHit> out;
+    for (auto &hits : perMember)
+        std::move(hits.begin(), hits.end(), std::back_inserter(out));
+    return out;
+}
+
+std::vector<TextHit> ProjectIndex::searchMember(std::uint32_t member, const SearchQuery &query,
+                                                const LineMatcher &match, std::uint32_t firstLine,
+                                                std::uint32_t lastLine) const
+{
+    std::vector<TextHit> out;
+    if (member >= m_members.size() || (!match && query.text.empty()))
+        return out;
+    const MemberIndex &m = m_members[member];
+    const FileBytes bytes = readWholeFile(m.path);
+    if (!bytes.ok())
+        return out;
+    const std::string needle = query.matchCase ? query.text : foldName(query.text, m_step);
+    TokenReader reader(bytes.bytes, hasObjectDefinition(m.kind), m_step);
+    std::string folded;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+    while (reader.next()) {
+        const auto line = static_cast<std::uint32_t>(reader.lineNumber());
+        if (line < firstLine)
+            continue;
+        if (line > lastLine)
+            break;
+        const std::string_view text = reader.line().text;
+        found.clear();
+        if (match) {
+            match(text, found);
+        } else {
             std::string_view hay = text;
             if (!query.matchCase) {
                 folded = foldName(text, m_step);
                 hay = folded;
             }
-            std::size_t charStart = 0; // a known character start at or before the search
+            std::size_t charStart = 0;
             for (std::size_t p = hay.find(needle); p != std::string_view::npos;
                  p = hay.find(needle, p + 1)) {
                 while (charStart < p)
@@ -628,32 +653,28 @@ std::vector<TextHit> ProjectIndex::search(const SearchQuery &query, unsigned thr
                     && ((p > 0 && isWordChar(static_cast<unsigned char>(text[p - 1])))
                         || (end < text.size() && isWordChar(static_cast<unsigned char>(text[end])))))
                     continue;
-                if (query.where != SearchWhere::All) {
-                    TokenKind kind = TokenKind::Whitespace;
-                    for (const Token &t : reader.tokens()) {
-                        if (p >= t.begin && p < t.begin + t.length) {
-                            kind = t.kind;
-                            break;
-                        }
-                    }
-                    const SearchWhere where = kind == TokenKind::Comment  ? SearchWhere::Comments
-                                              : kind == TokenKind::String ? SearchWhere::Strings
-                                                                          : SearchWhere::Code;
-                    if (where != query.where)
-                        continue;
-                }
-                const auto line = static_cast<std::uint32_t>(reader.lineNumber());
-                perMember[i].push_back({static_cast<std::uint32_t>(i), line,
-                                        static_cast<std::uint32_t>(p),
-                                        static_cast<std::uint32_t>(needle.size()),
-                                        procedureAt(static_cast<std::uint32_t>(i), line),
-                                        std::string(text)});
+                found.emplace_back(static_cast<std::uint32_t>(p),
+                                   static_cast<std::uint32_t>(needle.size()));
             }
         }
-    });
-    std::vector<TextHit> out;
-    for (auto &hits : perMember)
-        std::move(hits.begin(), hits.end(), std::back_inserter(out));
+        for (const auto &[p, length] : found) {
+            if (query.where != SearchWhere::All) {
+                TokenKind kind = TokenKind::Whitespace;
+                for (const Token &t : reader.tokens()) {
+                    if (p >= t.begin && p < t.begin + t.length) {
+                        kind = t.kind;
+                        break;
+                    }
+                }
+                const SearchWhere where = kind == TokenKind::Comment  ? SearchWhere::Comments
+                                          : kind == TokenKind::String ? SearchWhere::Strings
+                                                                      : SearchWhere::Code;
+                if (where != query.where)
+                    continue;
+            }
+            out.push_back({member, line, p, length, procedureAt(member, line), std::string(text)});
+        }
+    }
     return out;
 }
 

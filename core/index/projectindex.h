@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tovrik {
@@ -230,6 +231,17 @@ public:
     std::vector<UnusedDefinition> unused() const;
     /// Lines whose text holds query.text where query.where says, in member order.
     std::vector<TextHit> search(const SearchQuery &query, unsigned threads = 0) const;
+
+    /// Finds the matches in one line (CP932) as byte ranges, appending (begin, length).
+    using LineMatcher =
+        std::function<void(std::string_view line, std::vector<std::pair<std::uint32_t, std::uint32_t>> &)>;
+    /// The hits of one member, for front ends that show them as they come and can stop
+    /// between members. match, when given, finds a line's matches in place of query.text
+    /// (a regular expression, say); query.where still filters them. Lines outside
+    /// [firstLine, lastLine] are skipped.
+    std::vector<TextHit> searchMember(std::uint32_t member, const SearchQuery &query,
+                                      const LineMatcher &match = {}, std::uint32_t firstLine = 0,
+                                      std::uint32_t lastLine = 0xFFFFFFFFu) const;
 
     /// Bytes the index holds, roughly: what the memory check compares with the sources.
     std::size_t memoryBytes() const;

@@ -14,6 +14,8 @@ enum class WindowKind {
     ProjectList,
     ProjectData,
     FileRead,
+    ProjectFind,
+    RefList,
 };
 
 /// The property of a child window (its QMdiSubWindow) that holds its kind.

@@ -13,8 +13,11 @@
 #include "gui/files/drops.h"
 #include "gui/files/filepanel.h"
 #include "gui/frame/children.h"
+#include "gui/frame/indexwindows.h"
 #include "gui/frame/opener.h"
 #include "gui/frame/places.h"
+#include "gui/views/codesrcf.h"
+#include "gui/views/listf.h"
 #include "gui/views/strfind.h"
 
 #include <QAbstractItemView>
@@ -50,7 +53,8 @@ constexpr const char *kFileListShowKey = "FileListShow";
 
 BaseForm::BaseForm(ProgramState &state, Reporter &reporter, QWidget *parent)
     : QMainWindow(parent), m_state(state), m_reporter(reporter), m_mdi(new QMdiArea(this)),
-      m_places(new WindowPlaces(state, this))
+      m_places(new WindowPlaces(state, this)),
+      m_indexKeeper(reporter)
 {
     setObjectName("BaseForm");
     setWindowTitle(QStringLiteral("RA Vuvu Zezu とぶりくV2"));
@@ -164,6 +168,17 @@ void BaseForm::createActions()
         addItem(edit, "M_SelectAll", QStringLiteral("全て選択(&A)"), QKeySequence("Ctrl+S"));
     m_sort = addItem(edit, "M_Sort", QStringLiteral("ソート(&S)"));
     m_sort->setEnabled(false);
+    addSeparator(edit, "M_Sep6");
+    connect(addItem(edit, "M_ProjectFind", QStringLiteral("プロジェクト内検索(&J)"),
+                    QKeySequence("Ctrl+Shift+F")),
+            &QAction::triggered, this, [this] { showProjectFind(*this); });
+    connect(addItem(edit, "M_Definition", QStringLiteral("定義へ移動(&D)"), QKeySequence(Qt::Key_F12)),
+            &QAction::triggered, this, [this] { askIndex(false, false); });
+    connect(addItem(edit, "M_References", QStringLiteral("参照元(&R)"),
+                    QKeySequence(Qt::SHIFT | Qt::Key_F12)),
+            &QAction::triggered, this, [this] { askIndex(true, false); });
+    connect(addItem(edit, "M_Callees", QStringLiteral("呼出先(&L)")), &QAction::triggered, this,
+            [this] { askIndex(true, true); });
     connect(edit, &QMenu::aboutToShow, this, &BaseForm::updateEditMenu);
     connect(m_undo, &QAction::triggered, this, &BaseForm::editUndo);
     connect(m_cut, &QAction::triggered, this, [this] { editCopy(true); });
@@ -596,6 +611,27 @@ void BaseForm::connectFileChoosers()
             [this](const std::string &path) { OpenByExtension(*this, path, 0); });
     // Drops are taken from the moment the trigger fires; Qt delivers them as events.
     connect(this, &BaseForm::triggerFired, this, [this] { setAcceptDrops(true); });
+}
+
+void BaseForm::askIndex(bool references, bool callees)
+{
+    QWidget *active = m_mdi->activeSubWindow() ? m_mdi->activeSubWindow()->widget() : nullptr;
+    if (auto *view = qobject_cast<CodeSrcF *>(active)) {
+        if (!references) {
+            view->requestDefinition();
+            return;
+        }
+        // The procedure shown when the caret is on no name.
+        std::string word = view->wordAtCursor();
+        if (word.empty())
+            word = view->currentName();
+        if (!word.empty())
+            showReferences(*this, view->path(), word, callees);
+    } else if (auto *list = qobject_cast<ListF *>(active); list && references) {
+        const std::vector<std::string> names = list->currentNames();
+        if (!names.empty())
+            showReferences(*this, list->path(), names.front(), callees);
+    }
 }
 
 void BaseForm::dragEnterEvent(QDragEnterEvent *event)

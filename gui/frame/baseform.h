@@ -2,6 +2,7 @@
 // The main window: the frame of every child window, the menu bar, start-up and shutdown.
 
 #include "core/windowutil.h"
+#include "gui/app/indexkeeper.h"
 #include "gui/app/windowkind.h"
 #include "gui/app/workspace.h"
 
@@ -46,6 +47,8 @@ public:
     CodeWindowTable &codeWindows() { return m_codeWindows; }
     /// Where child windows open, and what they were last.
     WindowPlaces &places() { return *m_places; }
+    /// The index of the open project, or of the current file's folder.
+    IndexKeeper &indexKeeper() { return m_indexKeeper; }
     QString helpFilePath() const { return m_helpFile; }
     /// The find dialog while it is open, or nullptr; there is one at a time.
     StrFind *findDialog() const;
@@ -115,6 +118,8 @@ private:
     void openHelp();
     /// The open dialog, the file panel and drops: the ways a file gets in.
     void connectFileChoosers();
+    /// F12 and Shift+F12: the name under the code view's caret, or the list's entry.
+    void askIndex(bool references, bool callees);
 
     ProgramState &m_state;
     Reporter &m_reporter;
@@ -129,6 +134,7 @@ private:
     /// The last tiling: how, and the places it gave.
     void (BaseForm::*m_lastTile)() = nullptr;
     std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>> m_tiled;
+    IndexKeeper m_indexKeeper;
     QPointer<StrFind> m_findDialog;
 
     QMenu *m_windowMenu = nullptr;

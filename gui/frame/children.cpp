@@ -10,6 +10,7 @@
 #include "gui/frame/opener.h"
 #include "gui/frame/places.h"
 #include "gui/frame/guilisting.h"
+#include "gui/frame/indexwindows.h"
 #include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/codesrcf.h"
@@ -100,6 +101,10 @@ ListF *showListWindow(BaseForm &main, const std::string &path, const ProcTable &
                          [&main](const std::string &file, const std::vector<std::string> &names) {
                              print(main, names, ModeProcedures, file);
                          });
+        QObject::connect(list, &ListF::referencesRequested, list,
+                         [&main](const std::string &file, const std::string &name, bool callees) {
+                             showReferences(main, file, name, callees);
+                         });
         QObject::connect(&main, &BaseForm::sortRequested, list, [list] {
             if (list->parentWidget() && list->parentWidget()->isVisible())
                 list->sortEntries();
@@ -130,6 +135,10 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                              print(main, {name}, ModeProcedures, file);
                          });
         QObject::connect(view, &CodeSrcF::findRequested, view, [&main] { showFindDialog(main); });
+        QObject::connect(view, &CodeSrcF::definitionRequested, view,
+                         [&main](const std::string &file, const std::string &word) {
+                             goToDefinition(main, file, word);
+                         });
         windows.put(slot, view);
         const SourceStatus loaded = view->selectEntry(index);
         if (loaded == SourceStatus::TooLarge || loaded == SourceStatus::Cancelled) {
@@ -156,6 +165,10 @@ ProjectList *ShowProjectList(BaseForm &main)
                          });
         QObject::connect(project, &ProjectList::dataRequested, project,
                          [&main](const std::string &text) { ShowProjectData(main, text); });
+        QObject::connect(project, &ProjectList::findRequested, project,
+                         [&main] { showProjectFind(main); });
+        QObject::connect(project, &ProjectList::unusedRequested, project,
+                         [&main] { showUnused(main); });
         QMdiSubWindow *sub = main.addChildWindow(project, WindowKind::ProjectList);
         sub->resize(twipsToPixels(kProjectWidth), twipsToPixels(kProjectHeight));
         sub->move(0, 0);

@@ -8,6 +8,7 @@
 #include "gui/app/workspace.h"
 #include "ui_projectlist.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
@@ -31,6 +32,15 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
     }
     connect(m_ui->CmdProjectData, &QPushButton::clicked, this,
             [this] { emit dataRequested(m_record.ProjectDataText); });
+    // The two buttons are the window's design; the project-wide questions sit in its menu.
+    m_ui->VBFileList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *find = new QAction(QStringLiteral("プロジェクト内検索(&J)"), m_ui->VBFileList);
+    find->setObjectName("M_ProjectFind");
+    auto *unused = new QAction(QStringLiteral("未使用のプロシージャ(&U)"), m_ui->VBFileList);
+    unused->setObjectName("M_Unused");
+    m_ui->VBFileList->addActions({find, unused});
+    connect(find, &QAction::triggered, this, &ProjectList::findRequested);
+    connect(unused, &QAction::triggered, this, &ProjectList::unusedRequested);
 }
 
 ProjectList::~ProjectList() = default;
@@ -38,6 +48,7 @@ ProjectList::~ProjectList() = default;
 void ProjectList::load(const std::string &path)
 {
     m_ui->VBFileList->clear();
+    m_path = path;
     setWindowTitle(fromNativePath(path));
     const bool loaded = runWithMemoryGuard(m_workspace.reporter(), [&] {
         LoadProject(path, m_record, m_workspace.reporter());

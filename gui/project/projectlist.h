@@ -30,11 +30,17 @@ public:
 
     /// Asks for the selected member to be opened; does nothing when none is selected.
     void openSelectedMember();
+    /// The project file shown, as load was given it.
+    const std::string &path() const { return m_path; }
 
 signals:
     void memberOpenRequested(const std::string &projectDir, const MemberEntry &member);
     /// The project data button: the project's settings (CP932 lines, each ending CR LF).
     void dataRequested(const std::string &text);
+    /// The list's menu: find in this project.
+    void findRequested();
+    /// The list's menu: what nothing in the project refers to.
+    void unusedRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -45,6 +51,7 @@ private:
     const std::unique_ptr<Ui::ProjectList> m_ui;
     Workspace &m_workspace;
     ProjectRecord m_record;
+    std::string m_path;
     bool m_evening = false;
 };
 

@@ -3,6 +3,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/textfile.h"
+#include "core/text/sjistext.h"
 #include "core/windowutil.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -121,6 +124,7 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
     m_ui->Text1->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                          Qt::TextSelectableByKeyboard);
     m_ui->Text1->installEventFilter(this);
+    m_ui->Text1->viewport()->installEventFilter(this);
 
     setWindowTitle(fromNativePath(m_path));
     {
@@ -248,8 +252,84 @@ void CodeSrcF::layoutControls()
                              w - (find->width() + print->width()), closeButton->height());
 }
 
+std::string CodeSrcF::currentName() const
+{
+    const int i = m_ui->CboProc->currentIndex();
+    if (i < 0 || static_cast<std::size_t>(i) >= m_names.size())
+        return {};
+    return std::string(Trim(m_names[static_cast<std::size_t>(i)]));
+}
+
+std::string CodeSrcF::wordAtCursor() const
+{
+    const QTextCursor cursor = m_ui->Text1->textCursor();
+    const QString line = cursor.block().text();
+    const auto isName = [&](qsizetype i) {
+        const QChar c = line[i];
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 0x7F;
+    };
+    qsizetype begin = cursor.positionInBlock();
+    qsizetype end = begin;
+    while (begin > 0 && isName(begin - 1))
+        --begin;
+    while (end < line.size() && isName(end))
+        ++end;
+    if (begin == end)
+        return {};
+    // A qualifier that is a name itself: "modUtil.Shared".
+    qsizetype from = begin;
+    if (from >= 2 && line[from - 1] == QLatin1Char('.') && isName(from - 2)) {
+        from -= 1;
+        while (from > 0 && isName(from - 1))
+            --from;
+    }
+    return toCp932(line.mid(from, end - from));
+}
+
+void CodeSrcF::selectPlace(const std::string &lineText, int offset, int column, int length)
+{
+    QPlainTextEdit *text = m_ui->Text1;
+    const QString wanted = fromCp932(lineText);
+    int best = -1;
+    for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+        if (b.text() != wanted)
+            continue;
+        const int n = b.blockNumber();
+        if (best < 0 || (best < offset && n > best) || (n >= offset && n < best && best >= offset))
+            best = n;
+        if (best >= offset)
+            break;
+    }
+    if (best < 0)
+        return;
+    const QTextBlock block = text->document()->findBlockByNumber(best);
+    const std::string_view bytes = lineText;
+    const auto start = fromCp932(bytes.substr(0, std::min<std::size_t>(column, bytes.size()))).size();
+    const auto size = fromCp932(bytes.substr(std::min<std::size_t>(column, bytes.size()), length)).size();
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + static_cast<int>(start));
+    cursor.setPosition(block.position() + static_cast<int>(start + size), QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    text->centerCursor();
+    text->setFocus();
+}
+
+void CodeSrcF::requestDefinition()
+{
+    const std::string word = wordAtCursor();
+    if (!word.empty())
+        emit definitionRequested(m_path, word);
+}
+
 bool CodeSrcF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ui->Text1->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && (static_cast<QMouseEvent *>(event)->modifiers() & Qt::ControlModifier)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_ui->Text1->setTextCursor(m_ui->Text1->cursorForPosition(mouse->position().toPoint()));
+        requestDefinition();
+        return true;
+    }
     if (watched == m_ui->Text1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // Typed characters are dropped, Ctrl+C excepted; moving the caret still works.

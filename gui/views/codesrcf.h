@@ -37,12 +37,23 @@ public:
     SourceStatus LoadEntry();
     /// Places the window by its slot, cascading in steps of 300 twips.
     void placeBySlot();
+    /// The name of the entry shown (CP932), empty when none.
+    std::string currentName() const;
+    /// The name under the caret (CP932), with its qualifier when written "Module.Name".
+    std::string wordAtCursor() const;
+    /// Selects length bytes at column of the shown line whose text is lineText: the first
+    /// such line at or after line offset from the top, else the nearest.
+    void selectPlace(const std::string &lineText, int offset, int column, int length);
+    /// Asks for the definition of the name under the caret, as F12 does.
+    void requestDefinition();
 
 signals:
     /// The find button, with the text box focused: the find dialog for it.
     void findRequested();
     /// The print button: the section shown, from the window's own file.
     void printRequested(const std::string &path, const std::string &name);
+    /// F12 or Ctrl+double-click: where word (CP932) is defined, seen from path.
+    void definitionRequested(const std::string &path, const std::string &word);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

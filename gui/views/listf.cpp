@@ -4,6 +4,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/codec.h"
+#include "core/text/sjistext.h"
 #include "core/listing/listing.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
@@ -14,6 +15,7 @@
 #include "ui_listf.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -34,6 +36,19 @@ ListF::ListF(Workspace &workspace, QWidget *parent)
         enter->setContext(Qt::WidgetShortcut);
         connect(enter, &QShortcut::activated, this, &ListF::openCurrentEntry);
     }
+    m_ui->List1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->List1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const std::vector<std::string> names = currentNames();
+        if (names.empty())
+            return;
+        const std::string &name = names.front();
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("参照元(&R)"));
+        QAction *callees = menu.addAction(QStringLiteral("呼出先(&C)"));
+        QAction *chosen = menu.exec(m_ui->List1->viewport()->mapToGlobal(at));
+        if (chosen)
+            emit referencesRequested(m_path, name, chosen == callees);
+    });
     connect(m_ui->Cmd_Close, &QPushButton::clicked, this, [this] {
         if (!m_workspace.state().ListingBusy)
             closeOwnWindow(*this);
@@ -146,6 +161,14 @@ std::vector<std::string> ListF::selectedNames() const
             names.emplace_back(m_entries[static_cast<std::size_t>(i)].Name);
     }
     return names;
+}
+
+std::vector<std::string> ListF::currentNames() const
+{
+    const int row = m_ui->List1->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_entries.size())
+        return {};
+    return {std::string(Trim(m_entries[static_cast<std::size_t>(row)].Name))};
 }
 
 void ListF::resizeEvent(QResizeEvent *event)

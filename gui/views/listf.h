@@ -40,6 +40,8 @@ public:
     std::string listPrintText() const;
     /// Names of the selected entries, in list order, for the procedure print.
     std::vector<std::string> selectedNames() const;
+    /// The current entry's name, trimmed (CP932), alone; empty when there is none.
+    std::vector<std::string> currentNames() const;
 
 signals:
     /// Entry index of names (every entry of path, in list order), in a code view of its own.
@@ -47,6 +49,8 @@ signals:
                        int index);
     void listPrintRequested(const std::string &text);
     void procedurePrintRequested(const std::string &path, const std::vector<std::string> &names);
+    /// The context menu: who refers to the entry name (CP932) of path, or what it calls.
+    void referencesRequested(const std::string &path, const std::string &name, bool callees);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

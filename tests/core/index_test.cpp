@@ -264,6 +264,31 @@ TEST(ProjectIndex, SearchKeepsToWhereItIsAsked)
         EXPECT_NE(h.text.substr(h.column - 1, 2), "\x83\x5F") << h.text;
 }
 
+TEST(ProjectIndex, SearchMemberTakesAMatcherAndALineRange)
+{
+    const ProjectIndex &index = sample();
+    const std::uint32_t m = memberNamed(index, "modMain");
+    // Every "total" the matcher finds, kept to code and to Helper's lines.
+    const auto helper = index.definitions("modMain.Helper").definitions.at(0);
+    const Definition &d = index.definition(helper);
+    SearchQuery q;
+    q.where = SearchWhere::Code;
+    const auto hits = index.searchMember(
+        m, q,
+        [](std::string_view line, std::vector<std::pair<std::uint32_t, std::uint32_t>> &out) {
+            for (std::size_t p = line.find("total"); p != std::string_view::npos;
+                 p = line.find("total", p + 1))
+                out.emplace_back(static_cast<std::uint32_t>(p), 5u);
+        },
+        d.line, d.endLine);
+    // The parameter and its use; not the comment, not Main's "total =".
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].line, d.line);
+    EXPECT_EQ(hits[0].procedure, helper);
+    EXPECT_GT(hits[1].line, d.line);
+    EXPECT_LE(hits[1].line, d.endLine);
+}
+
 TEST(ProjectIndex, RebuildsOnlyWhatChanged)
 {
     ScratchDir dir;

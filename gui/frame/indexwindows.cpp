@@ -1,0 +1,282 @@
+#include "gui/frame/indexwindows.h"
+
+#include "core/index/projectindex.h"
+#include "core/programstate.h"
+#include "core/reporter.h"
+#include "core/source/opensource.h"
+#include "core/text/sjistext.h"
+#include "gui/app/codeplace.h"
+#include "gui/app/indexkeeper.h"
+#include "gui/app/memoryguard.h"
+#include "gui/app/text.h"
+#include "gui/frame/baseform.h"
+#include "gui/frame/children.h"
+#include "gui/frame/guilisting.h"
+#include "gui/project/projectlist.h"
+#include "gui/views/codesrcf.h"
+#include "gui/views/listf.h"
+#include "gui/views/projectfind.h"
+#include "gui/views/reflist.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tovrik {
+
+namespace {
+
+constexpr const char *kIndexTitle = "プロジェクト";
+
+QString kindText(DefKind kind)
+{
+    switch (kind) {
+    case DefKind::Member: return QStringLiteral("モジュール");
+    case DefKind::Sub: return QStringLiteral("Sub");
+    case DefKind::Function: return QStringLiteral("Function");
+    case DefKind::PropertyGet: return QStringLiteral("Property Get");
+    case DefKind::PropertyLet: return QStringLiteral("Property Let");
+    case DefKind::PropertySet: return QStringLiteral("Property Set");
+    case DefKind::Variable: return QStringLiteral("変数");
+    case DefKind::Constant: return QStringLiteral("定数");
+    case DefKind::Type: return QStringLiteral("Type");
+    case DefKind::TypeMember: return QStringLiteral("Type のメンバ");
+    case DefKind::Enum: return QStringLiteral("Enum");
+    case DefKind::EnumMember: return QStringLiteral("Enum のメンバ");
+    case DefKind::Declare: return QStringLiteral("Declare");
+    case DefKind::Event: return QStringLiteral("Event");
+    case DefKind::Control: return QStringLiteral("コントロール");
+    case DefKind::Parameter: return QStringLiteral("引数");
+    case DefKind::Local: return QStringLiteral("ローカル変数");
+    }
+    return {};
+}
+
+void tell(BaseForm &main, const std::string &text)
+{
+    main.reporter().showMessage({text, kIndexTitle, MessageIcon::Information});
+}
+
+/// The result list, made once and filled with each answer.
+RefList *showRefList(BaseForm &main, const QString &title, const QString &caption,
+                     const std::vector<HitRow> &rows)
+{
+    RefList *list = refListWindow(main);
+    if (!list) {
+        list = new RefList(main);
+        QObject::connect(list, &RefList::placeRequested, list,
+                         [&main](const CodePlace &place) { openPlace(main, place); });
+        QObject::connect(list, &RefList::printRequested, list, [&main](const std::string &text) {
+            runWithMemoryGuard(main.reporter(), [&] { printListing(main, {text}, ModeText, {}); });
+        });
+        main.addChildWindow(list, WindowKind::RefList)->move(0, 0);
+    }
+    list->fill(title, caption, rows);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(list->parentWidget())) {
+        sub->show();
+        sub->raise();
+        main.mdiArea()->setActiveSubWindow(sub);
+    }
+    list->results()->setFocus();
+    return list;
+}
+
+/// The definitions name can mean from path, those of path's own member first.
+std::vector<DefId> definitionsFrom(const ProjectIndex &index, const std::string &path,
+                                   const std::string &name)
+{
+    std::vector<DefId> found = index.definitions(name).definitions;
+    if (found.empty()) {
+        // "obj.Name" with obj no module: the name alone.
+        const auto dot = name.rfind('.');
+        if (dot != std::string::npos)
+            found = index.definitions(name.substr(dot + 1)).definitions;
+    }
+    std::stable_partition(found.begin(), found.end(), [&](DefId id) {
+        return index.members()[index.memberOf(id)].path == path;
+    });
+    return found;
+}
+
+} // namespace
+
+RefList *refListWindow(BaseForm &main)
+{
+    return main.childWidget<RefList>(WindowKind::RefList);
+}
+
+void aimProjectIndex(BaseForm &main)
+{
+    if (ProjectList *project = projectListWindow(main); project && !project->path().empty()) {
+        main.indexKeeper().setTarget(project->path());
+        return;
+    }
+    const std::string &file = main.state().CurrentFilePath;
+    if (!file.empty())
+        main.indexKeeper().setTarget(std::filesystem::path(file).parent_path().string());
+}
+
+ProjectFind *showProjectFind(BaseForm &main)
+{
+    aimProjectIndex(main);
+    std::string path;
+    std::string procedure;
+    if (auto *view = qobject_cast<CodeSrcF *>(main.mdiArea()->activeSubWindow()
+                                                  ? main.mdiArea()->activeSubWindow()->widget()
+                                                  : nullptr)) {
+        path = view->path();
+        procedure = view->currentName();
+    } else if (ListF *list = listWindow(main)) {
+        path = list->path();
+    }
+    auto *find = main.childWidget<ProjectFind>(WindowKind::ProjectFind);
+    if (!find) {
+        find = new ProjectFind(main, main.indexKeeper());
+        QObject::connect(find, &ProjectFind::placeRequested, find,
+                         [&main](const CodePlace &place) { openPlace(main, place); });
+        QObject::connect(find, &ProjectFind::printRequested, find, [&main](const std::string &text) {
+            runWithMemoryGuard(main.reporter(), [&] { printListing(main, {text}, ModeText, {}); });
+        });
+        main.addChildWindow(find, WindowKind::ProjectFind)->move(0, 0);
+    }
+    find->setContext(path, procedure);
+    auto *sub = qobject_cast<QMdiSubWindow *>(find->parentWidget());
+    sub->show();
+    sub->raise();
+    main.mdiArea()->setActiveSubWindow(sub);
+    if (auto *text = find->findChild<QWidget *>("TxtFind"))
+        text->setFocus();
+    return find;
+}
+
+void openPlace(BaseForm &main, const CodePlace &place)
+{
+    if (place.path.empty())
+        return;
+    ProgramState &state = main.state();
+    OpenedSource opened = openSourceFile(place.path, state.options, main.reporter());
+    if (!opened.ok())
+        return;
+    std::vector<std::string> names;
+    int entry = -1;
+    const std::string wanted = foldName(place.procedure.empty() ? std::string(kDeclareSectionName)
+                                                                : place.procedure);
+    for (const ProcEntry &e : opened.table) {
+        if (entry < 0 && foldName(Trim(e.Name)) == wanted)
+            entry = static_cast<int>(names.size());
+        names.emplace_back(e.Name);
+    }
+    CodeSrcF *view = openCodeWindow(main, place.path, names, std::max(entry, 0));
+    if (!view)
+        return;
+    const int offset = place.procedureLine > 0 && place.line >= place.procedureLine
+                           ? static_cast<int>(place.line - place.procedureLine)
+                           : 0;
+    view->selectPlace(place.text, offset, static_cast<int>(place.column),
+                      static_cast<int>(place.length));
+}
+
+void goToDefinition(BaseForm &main, const std::string &path, const std::string &word)
+{
+    aimProjectIndex(main);
+    main.indexKeeper().withIndex(&main, [&main, path, word](const auto &index) {
+        const std::vector<DefId> found = definitionsFrom(*index, path, word);
+        if (found.empty()) {
+            tell(main, "「" + fromCp932(word).toStdString() + "」の定義が見つかりません。");
+            return;
+        }
+        std::vector<HitRow> rows;
+        for (DefId id : found)
+            rows.push_back(definitionRow(*index, id));
+        if (found.size() == 1) {
+            openPlace(main, rows.front().place);
+            return;
+        }
+        for (std::size_t i = 0; i < found.size(); ++i)
+            rows[i].note = kindText(index->definition(found[i]).kind) + QStringLiteral("  ")
+                           + fromCp932(Trim(rows[i].place.text, " \t"));
+        showRefList(main, QStringLiteral("定義の選択"),
+                    QStringLiteral("「%1」を定義しているもの: %2 件")
+                        .arg(fromCp932(word))
+                        .arg(found.size()),
+                    rows);
+    });
+}
+
+void showReferences(BaseForm &main, const std::string &path, const std::string &name,
+                    bool callees)
+{
+    aimProjectIndex(main);
+    main.indexKeeper().withIndex(&main, [&main, path, name, callees](const auto &index) {
+        const std::vector<DefId> found = definitionsFrom(*index, path, name);
+        if (found.empty()) {
+            tell(main, "「" + fromCp932(name).toStdString() + "」の定義が見つかりません。");
+            return;
+        }
+        const DefId id = found.front();
+        const QString shown = fromCp932(index->qualifiedName(id));
+        std::vector<HitRow> rows;
+        if (callees) {
+            for (const Callee &c : index->callees(id)) {
+                const QString count = QStringLiteral("%1 回").arg(c.count);
+                if (c.definition == kNoIndex) {
+                    HitRow row;
+                    row.member = QStringLiteral("(未解決)");
+                    row.note = fromCp932(c.name) + QStringLiteral("  ") + count;
+                    rows.push_back(row);
+                } else {
+                    rows.push_back(definitionRow(
+                        *index, c.definition,
+                        fromCp932(index->qualifiedName(c.definition)) + QStringLiteral("  ")
+                            + count
+                            + (c.resolution == Resolution::Ambiguous ? QStringLiteral("  (?)")
+                                                                     : QString())));
+                }
+            }
+            showRefList(main, QStringLiteral("呼出先"),
+                        QStringLiteral("%1 の呼出先: %2 件").arg(shown).arg(rows.size()), rows);
+            return;
+        }
+        const auto hits = index->references(id);
+        const auto length = static_cast<std::uint32_t>(index->definition(id).name.size());
+        rows = referenceRows(*index, hits, length);
+        const auto unsure = std::count_if(hits.begin(), hits.end(), [](const ReferenceHit &h) {
+            return h.resolution != Resolution::Resolved;
+        });
+        QString caption = QStringLiteral("%1 の参照元: %2 件").arg(shown).arg(rows.size());
+        if (unsure > 0)
+            caption += QStringLiteral(" (うち (?) の %1 件は別のものかもしれません)").arg(unsure);
+        showRefList(main, QStringLiteral("参照元"), caption, rows);
+    });
+}
+
+void showUnused(BaseForm &main)
+{
+    aimProjectIndex(main);
+    main.indexKeeper().withIndex(&main, [&main](const auto &index) {
+        std::vector<UnusedDefinition> unused = index->unused();
+        // Surely unused first; what may be used from outside apart, after them.
+        std::stable_partition(unused.begin(), unused.end(),
+                              [](const UnusedDefinition &u) { return !u.exposed; });
+        std::vector<HitRow> rows;
+        std::size_t exposed = 0;
+        for (const UnusedDefinition &u : unused) {
+            const Definition &d = index->definition(u.definition);
+            QString note = kindText(d.kind) + QStringLiteral("  ") + fromCp932(d.name);
+            if (u.exposed) {
+                note += QStringLiteral("  [公開: 外部から使われ得る]");
+                ++exposed;
+            }
+            rows.push_back(definitionRow(*index, u.definition, note));
+        }
+        showRefList(main, QStringLiteral("未使用のプロシージャ"),
+                    QStringLiteral("参照されていないプロシージャと宣言: %1 件 (うち公開 %2 件)")
+                        .arg(rows.size())
+                        .arg(exposed),
+                    rows);
+    });
+}
+
+} // namespace tovrik
