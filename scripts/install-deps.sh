@@ -50,6 +50,7 @@ test_programs=(
     "pdftotext       poppler-utils"
     "dpkg-query      dpkg"
     "grep            grep"
+    "iconv           libc-bin"
     "sed             sed"
 )
 for row in "${test_programs[@]}"; do
@@ -58,7 +59,7 @@ for row in "${test_programs[@]}"; do
 done
 # Tools the benchmark compares against; optional for the tests.
 if [[ "${TOVRIK_BENCH:-0}" == 1 ]]; then
-    packages+=(universal-ctags hyperfine)
+    packages+=(universal-ctags hyperfine ripgrep)
 fi
 
 if [[ "${1:-}" == --programs ]]; then
