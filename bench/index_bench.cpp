@@ -1,13 +1,17 @@
 // The project index against ctags over the same files: time and peak memory, ratios in one
-// run. Usage: tovrik_index_bench TARGET (a project, group, folder or file). Run by hand.
+// run; then tovrik-list grep against rg -n, and refs in the process and as a whole run.
+// Usage: tovrik_index_bench TARGET [WORD [NAME]] (a project, group, folder or file; the word
+// grep looks for, the name refs asks for). Run by hand.
 
 #include "core/index/projectindex.h"
 #include "core/reporter.h"
+#include "tests/support/spawn.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -50,15 +54,31 @@ double ctagsSeconds(const std::string &folder)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds(start) : -1;
 }
 
+/// The best wall time of runs runs of argv, its output thrown away; -1 when it fails.
+double bestSeconds(const std::vector<std::string> &argv, int runs, int okStatus = 0)
+{
+    double best = -1;
+    for (int i = 0; i < runs; ++i) {
+        const tovrik::test::ChildRun run = tovrik::test::runChild(argv, "/dev/null", "/dev/null");
+        if (run.status != okStatus && run.status != 1)
+            return -1;
+        const double s = run.ms / 1000.0;
+        best = best < 0 ? s : std::min(best, s);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s TARGET\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s TARGET [WORD [NAME]]\n", argv[0]);
         return 2;
     }
     const std::string target = argv[1];
+    const std::string word = argc > 2 ? argv[2] : "gCount7";
+    const std::string name = argc > 3 ? argv[3] : "Helper7";
     QuietReporter reporter;
     const auto start = std::chrono::steady_clock::now();
     tovrik::ProjectIndex index;
@@ -93,10 +113,47 @@ int main(int argc, char **argv)
     std::printf("rebuild, none changed %8.3f s\n", unchanged);
     if (ctags < 0) {
         std::printf("ctags -R: could not run (install universal-ctags)\n");
-        return 0;
+    } else {
+        std::printf("ctags -R      %8.3f s   peak %7.1f MB\n", ctags, ctagsPeak / 1024.0);
+        std::printf("ratio index/ctags: time %.2f, peak memory %.2f\n", build / ctags,
+                    static_cast<double>(peak) / static_cast<double>(ctagsPeak));
     }
-    std::printf("ctags -R      %8.3f s   peak %7.1f MB\n", ctags, ctagsPeak / 1024.0);
-    std::printf("ratio index/ctags: time %.2f, peak memory %.2f\n", build / ctags,
-                static_cast<double>(peak) / static_cast<double>(ctagsPeak));
+
+    // A refs answer once the index is built: the best of a few.
+    double refs = -1;
+    std::size_t hits = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        hits = 0;
+        for (const tovrik::DefId id : index.definitions(name).definitions)
+            hits += index.references(id).size();
+        const double s = seconds(t);
+        refs = refs < 0 ? s : std::min(refs, s);
+    }
+    std::printf("refs %s in the process: %.2f ms (%zu references; target <= 10 ms)\n",
+                name.c_str(), refs * 1000, hits);
+
+    // Whole runs, the best of five each, cold index included.
+    const std::string lister = TOVRIK_LIST_PATH;
+    const double grep = bestSeconds({lister, "grep", "-w", word, target}, 5);
+    const double rg = bestSeconds({"/usr/bin/rg", "-n", "-w", word, folder.empty() ? "." : folder.string()}, 5);
+    const double refsRun = bestSeconds({lister, "refs", name, target}, 5);
+    // The index build in the process, best of five, for the whole refs run to be held to.
+    double bestBuild = build;
+    for (int i = 0; i < 4; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        tovrik::ProjectIndex fresh;
+        fresh.addTarget(target, reporter);
+        fresh.build();
+        bestBuild = std::min(bestBuild, seconds(t));
+    }
+    if (grep > 0 && rg > 0)
+        std::printf("tovrik-list grep -w %s %.3f s, rg -n -w %.3f s: ratio %.2f (target <= 1.0)\n",
+                    word.c_str(), grep, rg, grep / rg);
+    else
+        std::printf("grep against rg: could not run (install ripgrep)\n");
+    if (refsRun > 0)
+        std::printf("tovrik-list refs %s %.3f s, index build %.3f s: ratio %.2f (target <= 1.0)\n",
+                    name.c_str(), refsRun, bestBuild, refsRun / bestBuild);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "cli/lister.h"
 
 #include "cli/command.h"
+#include "cli/indexcmd.h"
 #include "cli/output.h"
 #include "cli/projectcmd.h"
 #include "core/text/codec.h"
@@ -24,6 +25,11 @@ const char *listerUsage()
            "       tovrik-list listing FILE [NAME... | --all | --list] [-o OUT | --pdf OUT.pdf]\n"
            "           [--line-numbers|--no-line-numbers] [--left-margin MM] [--top-margin MM]\n"
            "           [--page-per-procedure|--no-page-per-procedure] [--sort|--no-sort]\n"
+           "       tovrik-list grep PATTERN TARGET... [-w] [-i] [-E]\n"
+           "           [--in code|comments|strings|all] [--json]\n"
+           "       tovrik-list refs|calls|defs NAME TARGET... [--json]\n"
+           "       tovrik-list unused TARGET... [--json]\n"
+           "       tovrik-list xref TARGET... [--json|--csv]\n"
            "  scan     the caption and the procedure list of FILE\n"
            "  show     the text of the section NAME, or of list entry I (counted from 0)\n"
            "  project  the members of the project FILE (entry, tab, path), then its settings\n"
@@ -32,6 +38,12 @@ const char *listerUsage()
            "           an A4 PDF (--pdf); options default to the settings file's.\n"
            "           For a project (.MAK, .VBP) with --all: every source member in the\n"
            "           project's order; missing members are named and skipped\n"
+           "  grep     the lines of a project (group, folder, files) that hold PATTERN\n"
+           "  refs     the references to NAME (Name or Module.Name); calls: what it calls;\n"
+           "           defs: where it is defined\n"
+           "  unused   procedures and declarations nothing refers to\n"
+           "  xref     every definition with its references and callers\n"
+           "           (each of these: COMMAND --help; exit 0 found, 1 not, 2 error)\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
            "  --json             one JSON object on stdout, messages included\n";
 }
@@ -121,11 +133,17 @@ int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std:
     app.set_help_flag();
     app.allow_extras();
     std::vector<Subcommand> commands;
-    commands.reserve(8); // the subcommands hold references into it
+    commands.reserve(16); // the subcommands hold references into it
     ValueNames values;
     addScanCommands(app, commands, values);
     addProjectCommand(app, commands, values);
     addListingCommand(app, commands, values, env, args);
+    addGrepCommand(app, commands, values);
+    addRefsCommand(app, commands);
+    addCallsCommand(app, commands);
+    addDefsCommand(app, commands);
+    addUnusedCommand(app, commands);
+    addXrefCommand(app, commands);
 
     // Everything after "--" is an operand, whatever it looks like; CLI11 would drop it.
     const auto dashes = std::find(args.begin(), args.end(), std::string("--"));

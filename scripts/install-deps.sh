@@ -52,6 +52,7 @@ test_programs=(
     "qpdf            qpdf"
     "dpkg-query      dpkg"
     "grep            grep"
+    "iconv           libc-bin"
     "sed             sed"
     "diff            diffutils"
     "nvim            neovim"
@@ -62,7 +63,7 @@ for row in "${test_programs[@]}"; do
 done
 # Tools the benchmark compares against; optional for the tests.
 if [[ "${TOVRIK_BENCH:-0}" == 1 ]]; then
-    packages+=(universal-ctags hyperfine)
+    packages+=(universal-ctags hyperfine ripgrep)
 fi
 
 if [[ "${1:-}" == --programs ]]; then

@@ -164,6 +164,7 @@ struct SearchQuery
     std::string text; ///< CP932
     bool wholeWord = false;
     bool matchCase = false;
+    bool regex = false; ///< text is a regular expression (ECMAScript: \b, \w, \d), in CP932
     SearchWhere where = SearchWhere::All;
 };
 
@@ -175,6 +176,9 @@ struct TextHit
     std::uint32_t length = 0;
     DefId procedure = kNoIndex;
     std::string text; ///< the line (CP932)
+    /// searchFiles only, which has no definitions: the procedure's name (CP932), empty at
+    /// module level.
+    std::string procedureName;
 };
 
 class ProjectIndex
@@ -222,6 +226,12 @@ public:
     DefinitionsAnswer definitions(std::string_view name) const;
     /// Every reference that means id (or one of its #If twins), and those that may.
     std::vector<ReferenceHit> references(DefId id) const;
+    /// Every reference with what it means, in member order: visit(leader, hit) once for a
+    /// resolved one, once per candidate for an ambiguous one; leader is the first of #If
+    /// twins. What the whole cross-reference is made of in one pass.
+    void eachReference(const std::function<void(DefId leader, const ReferenceHit &hit)> &visit) const;
+    /// The first of id's #If twins (id itself when it has none): what references point to.
+    DefId twinOf(DefId id) const { return twinLeader(id); }
     /// The procedures whose code refers to id, one hit each (its first); kNoIndex for
     /// references at module level.
     std::vector<ReferenceHit> callers(DefId id) const;
@@ -229,8 +239,14 @@ public:
     std::vector<Callee> callees(DefId id) const;
     /// Procedures and module-level declarations nothing refers to, in member order.
     std::vector<UnusedDefinition> unused() const;
-    /// Lines whose text holds query.text where query.where says, in member order.
+    /// Lines whose text holds query.text where query.where says, in member order. A
+    /// regular expression that does not compile finds nothing; searchFiles says why.
     std::vector<TextHit> search(const SearchQuery &query, unsigned threads = 0) const;
+    /// The same over the members' files as they are now, without building: the index need
+    /// only have its targets added. Hits name their procedure by procedureName, not by
+    /// procedure. problem: why a regular expression cannot be used, else empty.
+    std::vector<TextHit> searchFiles(const SearchQuery &query, std::string &problem,
+                                     unsigned threads = 0);
 
     /// Finds the matches in one line (CP932) as byte ranges, appending (begin, length).
     using LineMatcher =

@@ -1,6 +1,7 @@
 #include "cli/lister.h"
 
 #include "core/project/projectfile.h"
+#include "tests/cli/listerrun.h"
 #include "tests/support/spawn.h"
 #include "tests/support/testsupport.h"
 
@@ -16,22 +17,11 @@
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = tovrik::test::ListerOutcome;
 
-Outcome lister(std::vector<std::string> args)
+Outcome lister(const std::vector<std::string> &args)
 {
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome r;
-    r.status = tovrik::runLister(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return tovrik::test::runListerArgs(args);
 }
 
 std::string projects(const std::string &name)
