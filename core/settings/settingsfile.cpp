@@ -659,4 +659,39 @@ std::string writeProfileString(std::string_view text, std::string_view section,
     return edited;
 }
 
+// ---- Keys of other sections, one at a time ---------------------------------------------
+
+std::optional<std::string> readSettingsValue(const std::string &path, std::string_view section,
+                                             std::string_view key)
+{
+    const OldFile old = readOldFile(path);
+    CSimpleIniA ini;
+    if (!old.exists || old.tooLarge || !loadProfile(ini, old.bytes))
+        return std::nullopt;
+    const char *value = ini.GetValue(std::string(section).c_str(), std::string(key).c_str(),
+                                     nullptr);
+    if (!value)
+        return std::nullopt;
+    return std::string(unquoted(value));
+}
+
+int writeSettingsValue(const std::string &path, std::string_view section, std::string_view key,
+                       std::string_view value)
+{
+    const std::string target = writeTarget(path);
+    const OldFile old = readOldFile(target);
+    if (old.tooLarge)
+        return err::OutOfMemory;
+    if (old.error != 0)
+        return old.error;
+    const std::string text = writeProfileString(old.bytes, section, key, value);
+    if (old.exists && text == old.bytes)
+        return err::None;
+    if (old.exists && ::access(target.c_str(), W_OK) != 0)
+        return errorFromErrno(errno);
+    if (const int e = makeFolders(std::filesystem::path(target).parent_path()))
+        return e;
+    return replaceFileWith(target, text);
+}
+
 } // namespace tovrik

@@ -4,6 +4,7 @@
 // rules as on Windows, so a file brought over still works.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,5 +74,16 @@ double samplePointSize(std::string_view sizeText);
 /// section must not be empty; value must not contain CR or LF.
 std::string writeProfileString(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value);
+
+/// The value of key in section of the settings file at path, as LoadSettings reads values;
+/// nothing when the file (or a readable one of kLargestSettingsFile or less), the section or
+/// the key is not there.
+std::optional<std::string> readSettingsValue(const std::string &path, std::string_view section,
+                                             std::string_view key);
+
+/// Sets key=value in section of the settings file at path as SaveSettings writes its keys,
+/// the rest of the file kept. Returns the error number, 0 when saved.
+int writeSettingsValue(const std::string &path, std::string_view section, std::string_view key,
+                       std::string_view value);
 
 } // namespace tovrik
