@@ -279,6 +279,8 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
         GivenName name(*inv.outFile);
         TextFileDevice device(name);
         // The file's own bytes unless another encoding is asked for.
+        if (inv.textEncoding == Encoding::Utf8)
+            device.setLineEnd("\n");
         if (inv.textEncoding && *inv.textEncoding != encoding) {
             ReencodingDevice reencoded(device, encoding, *inv.textEncoding);
             return PrintListing(state, items, mode, fetch, reencoded, host, reporter);

@@ -30,7 +30,7 @@ int TextFileDevice::emitLine(std::string_view line, std::size_t /*pieces*/)
 {
     if (const int e = m_temp.write(line))
         return e;
-    return m_temp.write("\r\n");
+    return m_temp.write(m_lineEnd);
 }
 
 int TextFileDevice::finishJob()

@@ -1,4 +1,5 @@
 #include "core/project/filekinds.h"
+#include "core/text/encoding.h"
 
 #include "core/reporter.h"
 #include "core/text/errors.h"
@@ -63,12 +64,14 @@ int checkSourceFile(const std::string &path)
     const FileKind kind = fileKindOfPath(path);
     if (!isSourceKind(kind) && kind != FileKind::Project)
         return kNotSource; // whether it exists or not: the name alone rules it out
-    const FileBytes head = readFileHead(path, 1);
+    const FileBytes head = readFileHead(path, 4);
     if (!head.ok())
         return head.error;
-    if (head.bytes.empty())
+    // The text starts after a UTF-8 byte-order mark.
+    const std::string_view text = withoutByteOrderMark(head.bytes);
+    if (text.empty())
         return err::None; // an empty source opens with its single empty entry
-    const auto c = static_cast<unsigned char>(head.bytes[0]);
+    const auto c = static_cast<unsigned char>(text[0]);
     return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 223) ? err::None : kNotSource;
 }
 
