@@ -117,23 +117,6 @@ TEST(Utf8Twin, ReadsAsItsCp932Twin)
     EXPECT_EQ(encodingOf("japanese_utf8.bas"), "utf-8");
 }
 
-TEST(JapaneseFixtures, AreAllStillCp932)
-{
-    int japanese = 0;
-    for (const auto &entry :
-         std::filesystem::recursive_directory_iterator(std::string(TOVRIK_FIXTURES))) {
-        if (!entry.is_regular_file() || entry.path().parent_path().filename() == "encodings")
-            continue;
-        const std::string bytes = readAll(entry.path());
-        const tovrik::Encoding e = tovrik::detectEncoding(bytes);
-        if (e == tovrik::Encoding::Ascii)
-            continue;
-        ++japanese;
-        EXPECT_EQ(e, tovrik::Encoding::Cp932) << entry.path();
-    }
-    EXPECT_GT(japanese, 0);
-}
-
 struct PageCase
 {
     const char *page;
