@@ -25,11 +25,13 @@ const char *listerUsage()
            "       tovrik-list listing FILE [NAME... | --all | --list] [-o OUT | --pdf OUT.pdf]\n"
            "           [--line-numbers|--no-line-numbers] [--left-margin MM] [--top-margin MM]\n"
            "           [--page-per-procedure|--no-page-per-procedure] [--sort|--no-sort]\n"
+           "           [--text-encoding cp932|utf-8]\n"
            "       tovrik-list grep PATTERN TARGET... [-w] [-i] [-E]\n"
            "           [--in code|comments|strings|all] [--json]\n"
            "       tovrik-list refs|calls|defs NAME TARGET... [--json]\n"
            "       tovrik-list unused TARGET... [--json]\n"
            "       tovrik-list xref TARGET... [--json|--csv]\n"
+           "       every command also takes [--encoding E]\n"
            "  scan     the caption and the procedure list of FILE\n"
            "  show     the text of the section NAME, or of list entry I (counted from 0)\n"
            "  project  the members of the project FILE (entry, tab, path), then its settings\n"
@@ -45,7 +47,14 @@ const char *listerUsage()
            "  xref     every definition with its references and callers\n"
            "           (each of these: COMMAND --help; exit 0 found, 1 not, 2 error)\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
-           "  --json             one JSON object on stdout, messages included\n";
+           "  --json             one JSON object on stdout, messages included\n"
+           "  --encoding E       every command: read the files as E, one of auto, cp932,\n"
+           "                     utf-8, cp1252, cp1250, cp1251, cp1253, cp1254, cp1257,\n"
+           "                     cp936, cp949, cp950 (default: the settings file's, else\n"
+           "                     auto: told from each file's start, CP932 when unsure)\n"
+           "  --text-encoding T  listing to a text file or stdout: cp932 or utf-8 (default:\n"
+           "                     the file's own encoding with CR LF; utf-8 gives LF)\n"
+           "  Everything printed on stdout and stderr is UTF-8.\n";
 }
 
 int usageError(std::ostream &err, const std::string &problem)
@@ -63,6 +72,8 @@ CLI::App *addSubcommand(CLI::App &parent, Subcommand &sub, const std::string &na
     // Operands are what CLI11 leaves over: an option of its own would read "[a,b]" as a list,
     // and section names such as "[[ Oblect Definition ]]" are operands.
     sub.app->allow_extras();
+    sub.app->add_option_function<std::string>(
+        "--encoding", [&sub](const std::string &v) { sub.encodingText = v; });
     return sub.app;
 }
 
@@ -75,6 +86,16 @@ std::optional<std::string> oneFileOperand(const Subcommand &sub, const std::stri
         return name + " takes one FILE";
     file = sub.operands[0];
     return std::nullopt;
+}
+
+std::string encodingNamesText()
+{
+    std::string text = "auto";
+    for (const EncodingNames &n : choosableEncodings()) {
+        text += ", ";
+        text += n.name;
+    }
+    return text;
 }
 
 namespace {
@@ -135,6 +156,7 @@ int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std:
     std::vector<Subcommand> commands;
     commands.reserve(16); // the subcommands hold references into it
     ValueNames values;
+    values["--encoding"] = "an encoding (" + encodingNamesText() + ")";
     addScanCommands(app, commands, values);
     addProjectCommand(app, commands, values);
     addListingCommand(app, commands, values, env, args);
@@ -167,6 +189,12 @@ int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std:
             sub.operands.push_back(std::move(extra));
         }
         sub.operands.insert(sub.operands.end(), afterDashes.begin(), afterDashes.end());
+        if (sub.encodingText) {
+            sub.encoding = encodingChoiceFromName(*sub.encodingText);
+            if (!sub.encoding)
+                return usageError(err, "--encoding: unknown encoding '" + *sub.encodingText +
+                                           "' (" + encodingNamesText() + ")");
+        }
         if (const auto problem = sub.check())
             return usageError(err, *problem);
         try {

@@ -53,6 +53,9 @@ struct ListingInvocation
     std::optional<bool> sort;
     std::optional<std::string> leftMargin;
     std::optional<std::string> topMargin;
+    std::optional<EncodingChoice> encoding;        ///< --encoding
+    std::optional<std::string> textEncodingText;   ///< --text-encoding as given
+    std::optional<Encoding> textEncoding;          ///< and what it names: Cp932 or Utf8
 };
 
 /// A margin for the page the command line lists on (applyOptions): 0 up to what leaves
@@ -70,17 +73,17 @@ std::optional<std::string> parseMillimetres(const std::string &option, MarginSid
     return std::nullopt;
 }
 
-/// Standard output, UTF-8, one line per piece.
+/// Standard output, UTF-8, one line per piece; the lines come in encoding.
 class StreamDevice : public ListingDevice
 {
 public:
-    explicit StreamDevice(std::ostream &out) : m_out(out) {}
+    StreamDevice(std::ostream &out, Encoding encoding) : m_out(out), m_encoding(encoding) {}
     int startJob() override { return 0; }
     int emitLine(LinePieces pieces) override
     {
         m_text.clear();
         for (const std::string_view piece : pieces) {
-            appendCp932AsUtf8(m_text, piece);
+            appendDecodedUtf8(m_text, m_encoding, piece);
             m_text += '\n';
         }
         m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
@@ -92,7 +95,39 @@ public:
 
 private:
     std::ostream &m_out;
+    Encoding m_encoding;
     std::string m_text;
+};
+
+/// A text file in another encoding than the source's: UTF-8 with LF, or CP932 with CR LF.
+class ReencodingDevice : public ListingDevice
+{
+public:
+    ReencodingDevice(ListingDevice &device, Encoding from, Encoding to)
+        : m_device(device), m_from(from), m_to(to)
+    {
+    }
+    int startJob() override { return m_device.startJob(); }
+    int emitLine(LinePieces pieces) override
+    {
+        m_texts.clear();
+        for (const std::string_view piece : pieces) {
+            const std::string text = decodeToUtf8(m_from, piece);
+            m_texts.push_back(m_to == Encoding::Utf8 ? text : encodeFromUtf8(m_to, text));
+        }
+        m_views.assign(m_texts.begin(), m_texts.end());
+        return m_device.emitLine(m_views);
+    }
+    int endOfItem() override { return m_device.endOfItem(); }
+    int finishJob() override { return m_device.finishJob(); }
+    void abortJob() override { m_device.abortJob(); }
+
+private:
+    ListingDevice &m_device;
+    Encoding m_from;
+    Encoding m_to;
+    std::vector<std::string> m_texts;
+    std::vector<std::string_view> m_views;
 };
 
 /// -o: the name is given and may be replaced.
@@ -227,7 +262,7 @@ bool refusedOutput(const ListingInvocation &inv, const std::vector<std::string> 
 ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, ProgramState &state,
                         const std::vector<std::string> &items, ListingMode mode,
                         const SourceFetcher &fetch, Reporter &reporter, std::ostream &out,
-                        std::ostream &err)
+                        std::ostream &err, Encoding encoding)
 {
     TerminalHost host(err);
     const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
@@ -239,9 +274,16 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
     if (inv.outFile) {
         GivenName name(*inv.outFile);
         TextFileDevice device(name);
+        // The file's own bytes unless another encoding is asked for.
+        if (inv.textEncoding == Encoding::Utf8)
+            device.setLineEnd("\n");
+        if (inv.textEncoding && *inv.textEncoding != encoding) {
+            ReencodingDevice reencoded(device, encoding, *inv.textEncoding);
+            return PrintListing(run, items, mode, fetch, reencoded, host, reporter);
+        }
         return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
-    StreamDevice device(out);
+    StreamDevice device(out, encoding);
     return PrintListing(run, items, mode, fetch, device, host, reporter);
 }
 
@@ -250,7 +292,7 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
 {
     ProgramState state;
     CollectingReporter reporter;
-    const OpenedSource scan = openSource(inv.file, inv.sort, state, reporter);
+    const OpenedSource scan = openSource(inv.file, inv.sort, state, reporter, inv.encoding);
     if (!scan.ok()) {
         printMessages(reporter.messages(), err);
         return exitcode::Failed;
@@ -272,12 +314,13 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
             items.emplace_back(e.Name);
     } else {
         for (const std::string &n : inv.names)
-            items.push_back(utf8ToCp932(n));
+            items.push_back(encodeFromUtf8(scan.encoding, n));
     }
 
     SourceCache source(inv.file);
     const SourceFetcher fetch = listingFetcher(source, reporter);
-    const ListingOutcome outcome = listOnto(inv, env, state, items, mode, fetch, reporter, out, err);
+    const ListingOutcome outcome =
+        listOnto(inv, env, state, items, mode, fetch, reporter, out, err, scan.encoding);
     printMessages(reporter.messages(), err);
     return outcome.status == ListingStatus::Done ? exitcode::Done : exitcode::Failed;
 }
@@ -350,8 +393,9 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     const SourceFetcher fetch = [&](std::size_t index, std::string_view) {
         return project.fetch(index);
     };
+    // Members are read as CP932 here, as before: one listing holds one encoding.
     const ListingOutcome outcome = listOnto(inv, env, state, project.items(), ModeProcedures,
-                                            fetch, reporter, out, err);
+                                            fetch, reporter, out, err, Encoding::Cp932);
     err << notes();
     printMessages(reporter.messages(), err);
     if (outcome.status != ListingStatus::Done)
@@ -394,6 +438,8 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
     onOff("--line-numbers", "--no-line-numbers", inv->lineNumbers);
     onOff("--page-per-procedure", "--no-page-per-procedure", inv->pagePerProcedure);
     onOff("--sort", "--no-sort", inv->sort);
+    text("--text-encoding", inv->textEncodingText);
+    values["--text-encoding"] = "cp932 or utf-8";
 
     sub.check = [&sub, inv]() -> std::optional<std::string> {
         const auto &ops = sub.operands;
@@ -401,6 +447,13 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
             return "no FILE given";
         inv->file = ops[0];
         inv->names.assign(ops.begin() + 1, ops.end());
+        inv->encoding = sub.encoding;
+        if (inv->textEncodingText) {
+            inv->textEncoding = encodingFromName(*inv->textEncodingText);
+            if (inv->textEncoding != Encoding::Cp932 && inv->textEncoding != Encoding::Utf8)
+                return "--text-encoding is cp932 or utf-8, not '" + *inv->textEncodingText +
+                       "'";
+        }
         const int choices = (inv->names.empty() ? 0 : 1) + inv->all + inv->list;
         if (choices == 0)
             return "listing needs NAME..., --all or --list";

@@ -4,6 +4,7 @@
 
 #include "core/programstate.h"
 #include "core/project/filekinds.h"
+#include "core/settings/encodingsettings.h"
 #include "core/settings/settingsfile.h"
 #include "core/source/extract.h"
 #include "core/source/opensource.h"
@@ -28,6 +29,7 @@ struct Invocation
     std::optional<std::size_t> index;
     std::optional<bool> sort;
     bool json = false;
+    std::optional<EncodingChoice> encoding; ///< --encoding
 };
 
 /// --sort and --no-sort: the last one given wins; neither keeps the settings file's choice.
@@ -51,15 +53,15 @@ std::optional<std::string> parseIndex(const std::string &v, Invocation &inv)
 /// Output is written when this much is waiting.
 constexpr std::size_t kFlushAt = 1 << 20;
 
-void appendDecoded(std::string &out, std::string_view bytes)
+void appendDecoded(std::string &out, Encoding encoding, std::string_view bytes)
 {
-    appendCp932AsUtf8(out, bytes);
+    appendDecodedUtf8(out, encoding, bytes);
 }
 
-std::string decoded(std::string_view bytes)
+std::string decoded(Encoding encoding, std::string_view bytes)
 {
     std::string out;
-    appendDecoded(out, bytes);
+    appendDecoded(out, encoding, bytes);
     return out;
 }
 
@@ -67,19 +69,22 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
 {
     ProgramState state;
     CollectingReporter reporter;
-    const OpenedSource scan = openSource(inv.file, inv.sort, state, reporter);
+    const OpenedSource scan = openSource(inv.file, inv.sort, state, reporter, inv.encoding);
     const bool ok = scan.ok();
     const ProcTable &table = scan.table;
+    const Encoding encoding = scan.encoding;
 
     if (inv.json) {
         JsonLine json(out);
         json.field("comments", ok ? scan.commentCount : 0);
+        if (ok)
+            json.field("encoding", std::string(encodingName(encoding)));
         json.beginArray("entries");
         if (ok) {
             for (const ProcEntry &e : table) {
-                json.element({{"kind", decoded(alignedKind(e, table.kindWidth))},
-                              {"name", decoded(e.Name)},
-                              {"params", decoded(e.Params)}});
+                json.element({{"kind", decoded(encoding, alignedKind(e, table.kindWidth))},
+                              {"name", decoded(encoding, e.Name)},
+                              {"params", decoded(encoding, e.Params)}});
             }
         }
         json.endArray();
@@ -97,7 +102,7 @@ int runScan(const Invocation &inv, std::ostream &out, std::ostream &err)
     // Written a megabyte at a time, so that a list of millions of entries is never held
     // twice over: once in the table, once as text.
     for (const ProcEntry &e : table) {
-        appendDecoded(text, ProcDisplayLine(e, table.kindWidth));
+        appendDecoded(text, encoding, ProcDisplayLine(e, table.kindWidth));
         text += '\n';
         if (text.size() >= kFlushAt) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -131,9 +136,12 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
     SourceText source;
     source.status = SourceStatus::ReadFailed;
 
-    std::string name; // CP932
-    if (const OpenedSource opened = openSource(inv.file, inv.sort, state, reporter);
+    std::string name; // the file's bytes
+    Encoding encoding = Encoding::Cp932;
+    if (const OpenedSource opened =
+            openSource(inv.file, inv.sort, state, reporter, inv.encoding);
         opened.ok()) {
+        encoding = opened.encoding;
         if (inv.index) {
             const std::size_t count = opened.table.size();
             if (*inv.index >= count) {
@@ -145,7 +153,7 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
             }
             name = opened.table[*inv.index].Name;
         } else {
-            name = utf8ToCp932(*inv.name);
+            name = encodeFromUtf8(encoding, *inv.name);
         }
         source = GetProcSource(name, inv.file, reporter);
     }
@@ -154,11 +162,11 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
     std::vector<Message> messages = reporter.messages();
     if (source.status == SourceStatus::NotFound) {
         // The core finds nothing to say about a name the file lacks; a script must learn it.
-        messages.push_back({"tovrik-list: no section '" + decoded(name) + "' in " +
+        messages.push_back({"tovrik-list: no section '" + decoded(encoding, name) + "' in " +
                                 displayPath(inv.file),
                             "tovrik-list", MessageIcon::None});
     }
-    const std::string text = ok ? decoded(source.text) : std::string();
+    const std::string text = ok ? decoded(encoding, source.text) : std::string();
     if (inv.json) {
         JsonLine json(out);
         json.field("comments", ok ? source.commentCount : 0);
@@ -176,20 +184,24 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
 
 } // namespace
 
-void loadListerSettings(ProgramState &state, std::optional<bool> sort, Reporter &reporter)
+void loadListerSettings(ProgramState &state, std::optional<bool> sort, Reporter &reporter,
+                        std::optional<EncodingChoice> encoding)
 {
     // The program's own options (ProcSort above all) apply unless a flag says otherwise.
     state.SettingsPath = defaultSettingsPath();
     state.options = LoadSettings(state.SettingsPath, state.FontNames, state.printer, reporter);
+    loadEncodingSettings(state);
     if (sort)
         state.options.ProcSort = *sort;
+    if (encoding)
+        state.SourceEncoding = *encoding;
 }
 
 OpenedSource openSource(const std::string &file, std::optional<bool> sort, ProgramState &state,
-                        Reporter &reporter)
+                        Reporter &reporter, std::optional<EncodingChoice> encoding)
 {
-    loadListerSettings(state, sort, reporter);
-    return openSourceFile(file, state.options, reporter);
+    loadListerSettings(state, sort, reporter, encoding);
+    return openSourceFile(file, state.options, reporter, state.SourceEncoding);
 }
 
 void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values)
@@ -199,7 +211,10 @@ void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueN
     Subcommand &scan = commands.emplace_back();
     addSortOptions(*addSubcommand(parent, scan, "scan", "the caption and the procedure list"),
                    *scanInv);
-    scan.check = [&scan, scanInv] { return oneFileOperand(scan, "scan", scanInv->file); };
+    scan.check = [&scan, scanInv] {
+        scanInv->encoding = scan.encoding;
+        return oneFileOperand(scan, "scan", scanInv->file);
+    };
     scan.run = [scanInv](std::ostream &out, std::ostream &err) {
         return runScan(*scanInv, out, err);
     };
@@ -213,6 +228,7 @@ void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueN
                                           [indexText](const std::string &v) { *indexText = v; });
     values["--index"] = "a number";
     show.check = [&show, showInv, indexText]() -> std::optional<std::string> {
+        showInv->encoding = show.encoding;
         const auto &ops = show.operands;
         if (ops.empty())
             return "no FILE given";

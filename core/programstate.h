@@ -3,6 +3,7 @@
 
 #include "core/project/filekinds.h"
 #include "core/source/proctable.h"
+#include "core/text/fileencoding.h"
 
 #include <cstdint>
 #include <string>
@@ -58,6 +59,9 @@ struct ProgramState
     std::string EnteredFileName;
     /// Full path of the settings file (TOVRIK.INI); empty: options keep their defaults.
     std::string SettingsPath;
+    /// The encoding files are read in unless their project names its own: detection by
+    /// default (loadEncodingSettings reads the choice).
+    EncodingChoice SourceEncoding;
 
     /// Makes path the current file, its extension with it.
     void setCurrentFile(const std::string &path)

@@ -1,4 +1,5 @@
 #include "core/listing/listing.h"
+#include "core/text/encoding.h"
 
 #include "core/listing/wrapline.h"
 #include "core/reporter.h"
@@ -55,8 +56,8 @@ ListingOutcome failed(Reporter &reporter, int error, std::size_t done)
 
 std::string listPrintItem(std::string_view captionUtf8, const ProcTable &entries)
 {
-    // The listing is CP932 throughout, so the path in the caption is converted too.
-    std::string text = utf8ToCp932(captionUtf8);
+    // The listing is in the file's encoding throughout, so the caption's path is put in it.
+    std::string text = encodeFromUtf8(entries.encoding, captionUtf8);
     text += CrLf;
     for (const ProcEntry &e : entries) {
         text += ProcDisplayLine(e, entries.kindWidth);

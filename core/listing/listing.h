@@ -105,7 +105,8 @@ ListingOutcome PrintListing(const ListingRun &run, const std::vector<std::string
                             ListingHost &host, Reporter &reporter);
 
 /// The one item of the list print (ModeText): the list's caption (UTF-8, as the window shows
-/// it), then every entry as the list shows it with kinds and parameters, in CP932 with CR LF.
+/// it), then every entry as the list shows it with kinds and parameters, in the file's bytes
+/// (entries.encoding, which the caption is put in too) with CR LF.
 std::string listPrintItem(std::string_view captionUtf8, const ProcTable &entries);
 
 /// The spaces in front of each line for the left margin (negative margins count as 0).

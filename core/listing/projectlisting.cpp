@@ -15,7 +15,7 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
             continue;
         }
         HeldMessages reporter;
-        OpenedSource opened = openSourceFile(m.path, options, reporter);
+        OpenedSource opened = openSourceFile(m.path, options, reporter, Encoding::Cp932);
         if (!opened.ok()) {
             m_notes.push_back({m.path, {}, false, std::move(reporter.messages)});
             m_incomplete = true;

@@ -31,7 +31,7 @@ int TextFileDevice::emitLine(LinePieces pieces)
     for (const std::string_view piece : pieces) {
         if (const int e = m_temp.write(piece))
             return e;
-        if (const int e = m_temp.write("\r\n"))
+        if (const int e = m_temp.write(m_lineEnd))
             return e;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "core/files/safefile.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovrik {
@@ -31,7 +32,8 @@ std::string sameFileText(const std::string &name);
 extern const char *const kOverwriteTitle;
 extern const char *const kSavePrompt;
 
-/// Lines of CP932 ended by CR LF, each piece of a folded line on a line of its own; no pages.
+/// Lines in the source's bytes, each piece of a folded line on a line of its own, ended by CR
+/// LF or the line end set; no pages.
 class TextFileDevice : public ListingDevice
 {
 public:
@@ -46,6 +48,9 @@ public:
     /// Files the listing reads: a name that is one of them is refused, never replaced.
     void setReadFiles(std::vector<std::string> files) { m_readFiles = std::move(files); }
 
+    /// What ends each line: CR LF, or LF for a UTF-8 listing.
+    void setLineEnd(std::string_view end) { m_lineEnd = end; }
+
     /// The name the listing was saved under; empty when nothing was saved.
     const std::string &savedName() const { return m_saved; }
 
@@ -54,6 +59,7 @@ private:
     PrivateTempFile m_temp;
     std::string m_saved;
     std::vector<std::string> m_readFiles;
+    std::string_view m_lineEnd = "\r\n";
 };
 
 } // namespace tovrik

@@ -1,4 +1,5 @@
 #include "core/project/filekinds.h"
+#include "core/text/encoding.h"
 
 #include "core/reporter.h"
 #include "core/text/errors.h"
@@ -93,9 +94,11 @@ int checkSourceFile(const std::string &path)
     const FileBytes head = readFileHead(path, kTextCheckBytes);
     if (!head.ok())
         return head.error;
-    if (head.bytes.empty())
+    // The text starts after a UTF-8 byte-order mark.
+    const std::string_view text = withoutByteOrderMark(head.bytes);
+    if (text.empty())
         return err::None; // an empty source opens with its single empty entry
-    return looksLikeText(head.bytes) ? err::None : kNotSource;
+    return looksLikeText(text) ? err::None : kNotSource;
 }
 
 bool IsTextSource(const std::string &path)

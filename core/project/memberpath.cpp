@@ -47,9 +47,9 @@ bool existsAsWritten(const fs::path &p)
 
 /// The member path in the file system's encoding, with "/" between folders. Decoding comes
 /// first: in 表 or ソ the second byte is 0x5C, which is no "\\".
-std::string nativeMemberText(std::string_view target)
+std::string nativeMemberText(std::string_view target, Encoding encoding)
 {
-    std::string rel = cp932ToUtf8(Trim(target));
+    std::string rel = decodeToUtf8(encoding, Trim(target));
     for (char &c : rel) {
         if (c == '\\')
             c = '/';
@@ -78,9 +78,9 @@ std::string MemberFolders::uniqueNameIgnoringCase(const std::string &folder,
 }
 
 std::string resolveMemberPath(const std::string &projectDir, std::string_view target,
-                              MemberFolders *folders)
+                              MemberFolders *folders, Encoding encoding)
 {
-    const std::string rel = nativeMemberText(target);
+    const std::string rel = nativeMemberText(target, encoding);
 
     // A relative project folder gives relative member paths: taken from the current folder
     // as the project's own path is, however deep that folder lies. Made absolute, they could
@@ -148,14 +148,14 @@ bool isSkippedMember(const std::string &path)
 }
 
 ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member,
-                             MemberFolders *folders)
+                             MemberFolders *folders, Encoding encoding)
 {
     ResolvedMember out;
     out.entry = member.text;
     // Controls, libraries and programs are never opened, so their folders are not searched.
-    if (isSkippedMember(nativeMemberText(member.target)))
+    if (isSkippedMember(nativeMemberText(member.target, encoding)))
         return out;
-    out.path = resolveMemberPath(projectDir, member.target, folders);
+    out.path = resolveMemberPath(projectDir, member.target, folders, encoding);
     out.kind = classifyPath(out.path);
     out.exists = out.kind == PathKind::Regular && FileExists(out.path);
     return out;
@@ -167,7 +167,7 @@ std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project)
     out.reserve(project.MemberEntries.size());
     MemberFolders folders;
     for (const MemberEntry &m : project.MemberEntries)
-        out.push_back(resolveMember(project.ProjectDir, m, &folders));
+        out.push_back(resolveMember(project.ProjectDir, m, &folders, project.encoding));
     return out;
 }
 

@@ -3,6 +3,7 @@
 // are CP932 with "\" between folders, relative to the project's folder, and Windows ignores
 // the letter case of names that Linux keeps.
 
+#include "core/text/encoding.h"
 #include "core/text/textfile.h"
 
 #include <string>
@@ -49,15 +50,18 @@ private:
 /// each name along it that does not exist is looked up ignoring letter case (ASCII and
 /// full-width letters) and taken when exactly one name in its folder matches.
 /// folders, when given, keeps the folders read for the next member.
+/// target is in the project file's encoding.
 std::string resolveMemberPath(const std::string &projectDir, std::string_view target,
-                              MemberFolders *folders = nullptr);
+                              MemberFolders *folders = nullptr,
+                              Encoding encoding = Encoding::Cp932);
 
 /// True for the members that are never opened: controls, libraries and programs.
 bool isSkippedMember(const std::string &path);
 
 /// The member's file; a control, library or program member gets an empty path.
 ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &member,
-                             MemberFolders *folders = nullptr);
+                             MemberFolders *folders = nullptr,
+                             Encoding encoding = Encoding::Cp932);
 
 /// Every member of the project, in the project's order.
 std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project);

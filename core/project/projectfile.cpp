@@ -1,6 +1,7 @@
 #include "core/project/projectfile.h"
 
 #include "core/project/filekinds.h"
+#include "core/text/fileencoding.h"
 #include "core/reporter.h"
 #include "core/settings/settingsfile.h"
 #include "core/text/codec.h"
@@ -231,7 +232,8 @@ std::vector<std::string_view> dataRowsOf(std::string_view text)
     return rows;
 }
 
-ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter &reporter)
+ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter &reporter,
+                        EncodingChoice choice)
 {
     record = ProjectRecord{};
     record.ProjectFilePath = path;
@@ -252,6 +254,7 @@ ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter
         reportReaderError(reporter, file.error, path);
         return {ProjectStatus::ReadError, file.error};
     }
+    record.encoding = encodingOfFile(path, choice);
     const std::vector<Line> lines = splitLines(file.bytes);
 
     const auto isProjWinSize = [](const Line &l) {

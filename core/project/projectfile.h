@@ -2,6 +2,8 @@
 // The project file reader: a .MAK or .VBP file's member entries, and its settings as the
 // readable lines the project data window shows.
 
+#include "core/text/fileencoding.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +28,9 @@ struct ProjectRecord
     std::string ProjectFilePath; ///< native path of the project file; also the window caption
     std::string ProjectDir;      ///< ProjectFilePath up to and including its last "/"
     std::vector<MemberEntry> MemberEntries; ///< in file order, duplicates kept
-    std::string ProjectDataText;            ///< CP932 display lines, each followed by CR LF
+    std::string ProjectDataText;            ///< display lines in the file's bytes, each + CR LF
+    /// What the project file's bytes (member paths and data lines) are in.
+    Encoding encoding = Encoding::Cp932;
 };
 
 enum class ProjectStatus {
@@ -48,7 +52,9 @@ struct ProjectLoad
 /// "ProjWinSize" line (VB3, VB4) have their members before it and their settings from it
 /// on; files without one (VB5, VB6) have a member wherever a member key stands, and every
 /// other line is a setting. A failure is reported once; record keeps what was read before.
-ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter &reporter);
+/// The file is read in the page choice names, else in the one its start tells.
+ProjectLoad LoadProject(const std::string &path, ProjectRecord &record, Reporter &reporter,
+                        EncodingChoice choice = {});
 
 /// The entry a member-section line yields, or nothing (a key that names no member, an
 /// empty line, an empty member path).

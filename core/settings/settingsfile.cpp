@@ -621,24 +621,29 @@ std::vector<ProfileEntry> readProfile(std::string_view text)
     return entries;
 }
 
-std::string readOwnSetting(const std::string &path, std::string_view section,
-                           std::string_view key, std::string_view fallback)
+std::optional<std::string> readSettingsValue(const std::string &path, std::string_view section,
+                                             std::string_view key)
 {
     if (path.empty())
-        return std::string(fallback);
+        return std::nullopt;
     try {
         const OldFile file = readOldFile(path);
         if (!file.exists || file.tooLarge || file.error != 0)
-            return std::string(fallback);
+            return std::nullopt;
         // The first value wins, as for the options.
         for (const ProfileEntry &e : readProfile(file.bytes)) {
             if (equalsNoCase(e.section, section) && equalsNoCase(e.key, key))
                 return std::string(unquoted(e.value));
         }
-        return std::string(fallback);
     } catch (const std::bad_alloc &) {
-        return std::string(fallback);
     }
+    return std::nullopt;
+}
+
+std::string readOwnSetting(const std::string &path, std::string_view section,
+                           std::string_view key, std::string_view fallback)
+{
+    return readSettingsValue(path, section, key).value_or(std::string(fallback));
 }
 
 int writeOwnSetting(const std::string &path, std::string_view section, std::string_view key,

@@ -6,6 +6,7 @@
 #include "core/programstate.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,16 +95,17 @@ std::vector<ProfileEntry> readProfile(std::string_view text);
 std::string writeProfileString(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value);
 
-} // namespace tovrik
-
-namespace tovrik {
-
 /// Our own keys beside the options (window places, the file panel, the listing folder):
 /// each in a section of its own, never [Option].
 inline constexpr const char *kWindowsSection = "Windows";
 
-/// The value of key in section of the settings file at path; fallback when the file, the
-/// section or the key is missing or cannot be read.
+/// The value of key in section of the settings file at path, as LoadSettings reads values;
+/// nothing when the file (or a readable one of kLargestSettingsFile or less), the section or
+/// the key is not there.
+std::optional<std::string> readSettingsValue(const std::string &path, std::string_view section,
+                                             std::string_view key);
+
+/// The same, fallback when there is none.
 std::string readOwnSetting(const std::string &path, std::string_view section,
                            std::string_view key, std::string_view fallback = {});
 

@@ -8,7 +8,7 @@
 namespace tovrik {
 
 OpenedSource openSourceFile(const std::string &path, const OptionSettings &options,
-                            Reporter &reporter)
+                            Reporter &reporter, EncodingChoice encoding)
 {
     OpenedSource opened;
     if (path.empty()) {
@@ -23,13 +23,15 @@ OpenedSource openSourceFile(const std::string &path, const OptionSettings &optio
         reportSourceRefusal(check, path, reporter);
         return opened;
     }
-    const ScanResult scan = ReadProcList(opened.table, path, options.ProcSort, reporter);
+    const Encoding read = encodingOfFile(path, encoding);
+    const ScanResult scan = ReadProcList(opened.table, path, options.ProcSort, reporter, 0, read);
     if (!scan.ok) {
         opened.status = OpenStatus::ReadFailed;
         opened.error = scan.error;
         return opened;
     }
     opened.status = OpenStatus::Opened;
+    opened.encoding = read;
     opened.lineCount = scan.lineCount;
     opened.commentCount = scan.commentCount;
     return opened;

@@ -3,6 +3,7 @@
 // window and the command-line lister all open a source this one way.
 
 #include "core/source/proctable.h"
+#include "core/text/fileencoding.h"
 
 #include <cstdint>
 #include <string>
@@ -27,14 +28,17 @@ struct OpenedSource
     ProcTable table{ProcEntry{}};
     std::int32_t lineCount = 0;
     std::int32_t commentCount = 0;
+    /// What the file was read in (table.encoding too); Cp932 unless Opened.
+    Encoding encoding = Encoding::Cp932;
 
     bool ok() const { return status == OpenStatus::Opened; }
 };
 
 /// Opens path as a source file: "ファイルを選択してください。" for an empty path, the
 /// refusal checkSourceFile gives, then the list scan, sorted when options.ProcSort is on.
-/// What goes wrong is reported once; the file's kind comes from path alone.
+/// What goes wrong is reported once; the file's kind comes from path alone. The file is
+/// read in the page encoding names, or in the one its start tells (encodingOfFile).
 OpenedSource openSourceFile(const std::string &path, const OptionSettings &options,
-                            Reporter &reporter);
+                            Reporter &reporter, EncodingChoice encoding = {});
 
 } // namespace tovrik

@@ -154,7 +154,7 @@ void AlignKinds(ProcTable &table)
 {
     std::size_t width = 0;
     for (const auto &e : table) {
-        const std::size_t n = Len(e.Kind);
+        const std::size_t n = Len(table.encoding, e.Kind);
         if (n <= kAlignedKindLimit)
             width = std::max(width, n);
     }

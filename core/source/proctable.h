@@ -1,6 +1,8 @@
 #pragma once
 // The procedure table: one entry per section of the analysed file.
 
+#include "core/text/encoding.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -100,6 +102,8 @@ public:
     bool operator==(const ProcTable &other) const;
 
     std::size_t kindWidth = 0; ///< characters
+    /// The encoding of the file the entries come from: their bytes are that file's.
+    Encoding encoding = Encoding::Cp932;
 
 private:
     friend void SortProcTable(ProcTable &table);

@@ -20,7 +20,7 @@
 
 namespace tovrik {
 
-std::size_t nameStartOf(std::string_view line)
+std::size_t nameStartOf(std::string_view line, Encoding encoding)
 {
     // Two leading spaces or more: never a keyword. One leading space is kept in the
     // positions below, so " Sub X()" gives the kind " Sub" and the name " X".
@@ -46,10 +46,10 @@ std::size_t nameStartOf(std::string_view line)
     if (word == "Public" || word == "Private") {
         if (const std::size_t m = procPrefixLength(trimmed))
             return m + 1;
-        if (InStr(line, " Const ") > 0)
+        if (InStr(encoding, line, " Const ") > 0)
             return 0;
         // The name starts after the second word (Public Declare ..., Public Event ...).
-        const std::size_t second = InStr(line, " ", s + 1);
+        const std::size_t second = InStr(encoding, line, " ", s + 1);
         return second > 0 ? second + 1 : 0;
     }
     if (word == "Friend" || word == "Static" || word == "Property") {
@@ -247,7 +247,7 @@ void tallyByMasks(std::string_view piece, Tally &tally, Fn &&maybeHeader)
 
 namespace {
 
-ScanResult scanFile(ProcTable &table, const std::string &path, bool sort)
+ScanResult scanFile(ProcTable &table, const std::string &path, bool sort, Encoding encoding)
 {
     ScanResult result;
     const bool objectDefinition = hasObjectDefinition(fileKindOfPath(path));
@@ -273,12 +273,12 @@ ScanResult scanFile(ProcTable &table, const std::string &path, bool sort)
             line.assign(text);
             TabsToSpaces(line);
 
-            const std::size_t p = nameStartOf(line);
+            const std::size_t p = nameStartOf(line, encoding);
             if (p == 0)
                 return;
             // Positions are characters; "(" is never part of a double-byte character, so
             // its byte index is found directly and only the name position is walked to.
-            const std::size_t nameByte = byteIndexOf(line, p);
+            const std::size_t nameByte = byteIndexOf(encoding, line, p);
             const std::size_t parenByte = line.find('(');
             // A "(" before the name position belongs to a declaration such as
             // "Public Counts(10) As Integer", not to a procedure header.
@@ -343,13 +343,14 @@ ScanResult scanFile(ProcTable &table, const std::string &path, bool sort)
 } // namespace
 
 ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Reporter &reporter,
-                        std::int16_t kindWidth)
+                        std::int16_t kindWidth, Encoding encoding)
 {
     table.assign(1, ProcEntry{});
+    table.encoding = encoding;
     BusyScope busy(reporter);
     ScanResult result;
     try {
-        result = scanFile(table, path, sort);
+        result = scanFile(table, path, sort, encoding);
     } catch (const std::bad_alloc &) {
         result = ScanResult{};
         result.error = err::OutOfMemory;

@@ -1,6 +1,8 @@
 #pragma once
 // The list scan: fills the procedure table from a source file.
 
+#include "core/text/encoding.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,12 +23,12 @@ struct ScanResult
     std::int16_t kindWidth = 0;    ///< the width every kind is shown at (procTable.kindWidth)
 };
 
-/// Scans path into table (reset first): the pseudo-entries, then one entry per procedure
+/// Scans path into table (reset first), its characters stepped as encoding steps them: the pseudo-entries, then one entry per procedure
 /// header in file order, sorted at the end when sort is true, and the kinds aligned
 /// (AlignKinds) either way. The path's extension decides the object-definition entry. A read
 /// failure is reported once and leaves the table with its single empty entry.
 ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Reporter &reporter,
-                        std::int16_t kindWidth = 0);
+                        std::int16_t kindWidth = 0, Encoding encoding = Encoding::Cp932);
 
 /// The same into state.procTable, sorted as state.options.ProcSort says.
 ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
@@ -34,6 +36,6 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
 
 /// The name position the scan finds on a line whose tabs are already spaces
 /// (1-based character position, 0 when the line names no procedure).
-std::size_t nameStartOf(std::string_view line);
+std::size_t nameStartOf(std::string_view line, Encoding encoding = Encoding::Cp932);
 
 } // namespace tovrik

@@ -1,23 +1,100 @@
 #include "core/text/sjistext.h"
+#include "core/text/encoding.h"
 
 #include <algorithm>
 
 namespace tovrik {
 
-std::size_t Len(std::string_view s)
+namespace {
+
+// One walk for every encoding; step(s, i) is the bytes of the character at i.
+struct Cp932Step
+{
+    std::size_t operator()(std::string_view s, std::size_t i) const { return charBytesAt(s, i); }
+};
+
+struct PageStep
+{
+    Encoding encoding;
+    std::size_t operator()(std::string_view s, std::size_t i) const
+    {
+        // Every page keeps ASCII single, so most bytes never need the table.
+        return static_cast<unsigned char>(s[i]) < 0x80 ? 1 : charBytesAt(encoding, s, i);
+    }
+};
+
+template<typename Step>
+std::size_t lengthWith(std::string_view s, Step step)
 {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size(); i += charBytesAt(s, i))
+    for (std::size_t i = 0; i < s.size(); i += step(s, i))
         ++n;
     return n;
 }
 
-std::size_t byteIndexOf(std::string_view s, std::size_t pos)
+template<typename Step>
+std::size_t byteIndexWith(std::string_view s, std::size_t pos, Step step)
 {
     std::size_t i = 0;
     for (std::size_t n = 1; n < pos && i < s.size(); ++n)
-        i += charBytesAt(s, i);
+        i += step(s, i);
     return i < s.size() ? i : s.size();
+}
+
+template<typename Step>
+std::size_t inStrWith(std::string_view s, std::string_view t, std::size_t start, Step step)
+{
+    if (t.empty())
+        return 0;
+    std::size_t pos = 1;
+    std::size_t i = 0;
+    for (; pos < start && i < s.size(); ++pos)
+        i += step(s, i);
+    for (; i < s.size(); i += step(s, i), ++pos) {
+        if (s.compare(i, t.size(), t) == 0)
+            return pos;
+    }
+    return 0;
+}
+
+std::string padWith(std::string_view s, std::size_t width, std::size_t length)
+{
+    std::string out(s);
+    if (length < width)
+        out.append(width - length, ' ');
+    return out;
+}
+
+} // namespace
+
+std::size_t Len(std::string_view s)
+{
+    return lengthWith(s, Cp932Step{});
+}
+
+std::size_t byteIndexOf(std::string_view s, std::size_t pos)
+{
+    return byteIndexWith(s, pos, Cp932Step{});
+}
+
+std::size_t Len(Encoding encoding, std::string_view s)
+{
+    return lengthWith(s, PageStep{encoding});
+}
+
+std::size_t byteIndexOf(Encoding encoding, std::string_view s, std::size_t pos)
+{
+    return byteIndexWith(s, pos, PageStep{encoding});
+}
+
+std::size_t InStr(Encoding encoding, std::string_view s, std::string_view t, std::size_t start)
+{
+    return inStrWith(s, t, start, PageStep{encoding});
+}
+
+std::string padRight(Encoding encoding, std::string_view s, std::size_t width)
+{
+    return padWith(s, width, Len(encoding, s));
 }
 
 std::string_view Mid(std::string_view s, std::size_t start, std::size_t length)
@@ -90,26 +167,12 @@ std::size_t findAtCharStart(std::string_view s, std::string_view t, std::size_t 
 
 std::size_t InStr(std::string_view s, std::string_view t, std::size_t start)
 {
-    if (t.empty())
-        return 0;
-    std::size_t pos = 1;
-    std::size_t i = 0;
-    for (; pos < start && i < s.size(); ++pos)
-        i += charBytesAt(s, i);
-    for (; i < s.size(); i += charBytesAt(s, i), ++pos) {
-        if (s.compare(i, t.size(), t) == 0)
-            return pos;
-    }
-    return 0;
+    return inStrWith(s, t, start, Cp932Step{});
 }
 
 std::string padRight(std::string_view s, std::size_t width)
 {
-    std::string out(s);
-    const std::size_t n = Len(s);
-    if (n < width)
-        out.append(width - n, ' ');
-    return out;
+    return padWith(s, width, Len(s));
 }
 
 } // namespace tovrik

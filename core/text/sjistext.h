@@ -93,4 +93,14 @@ inline bool startsWith(std::string_view s, std::string_view prefix)
 /// s followed by spaces up to width characters; unchanged when already that wide.
 std::string padRight(std::string_view s, std::size_t width);
 
+enum class Encoding : unsigned char;
+
+/// The same rules for a file's bytes in any encoding (encoding.h): characters are stepped
+/// as charBytesAt(encoding, ...) steps them. For Cp932 they are the functions above.
+std::size_t Len(Encoding encoding, std::string_view s);
+std::size_t byteIndexOf(Encoding encoding, std::string_view s, std::size_t pos);
+std::size_t InStr(Encoding encoding, std::string_view s, std::string_view t,
+                  std::size_t start = 1);
+std::string padRight(Encoding encoding, std::string_view s, std::size_t width);
+
 } // namespace tovrik

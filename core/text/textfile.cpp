@@ -1,5 +1,6 @@
 #include "core/text/textfile.h"
 
+#include "core/text/encoding.h"
 #include "core/text/errors.h"
 
 #include <algorithm>
@@ -323,6 +324,10 @@ FileBytes readUpTo(const std::string &path, std::size_t limit, bool refuseLarger
             break; // the file shrank while we read it
     }
     result.bytes = std::string_view(result.buffer.data(), got);
+    // A whole file is text to read, whose text never shows a UTF-8 byte-order mark; a head
+    // is for telling the encoding, which the mark does.
+    if (refuseLarger)
+        result.bytes = withoutByteOrderMark(result.bytes);
     return result;
 }
 
@@ -371,8 +376,20 @@ int readInChunksWhile(const std::string &path,
 }
 
 int readInChunksWhile(const std::string &path,
-                      const std::function<bool(std::string_view)> &take, const ChunkedRead &how)
+                      const std::function<bool(std::string_view)> &givenTake,
+                      const ChunkedRead &how)
 {
+    // The first piece goes without a UTF-8 byte-order mark, as readWholeFile's bytes do.
+    bool first = true;
+    const auto take = [&](std::string_view piece) {
+        if (first) {
+            first = false;
+            piece = withoutByteOrderMark(piece);
+            if (piece.empty())
+                return true;
+        }
+        return givenTake(piece);
+    };
     Fd fd(-1);
     Opened opened;
     if (const int e = openRegular(path, fd, opened); e != err::None)

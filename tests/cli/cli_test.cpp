@@ -451,6 +451,7 @@ TEST(ListerJson, ScanGivesTheTableDecoded)
         {"ok", true},
         {"lines", 16},
         {"comments", 3},
+        {"encoding", "cp932"},
         {"entries",
          {
              {{"kind", ""}, {"name", "<<  Declare Section  >>"}, {"params", ""}},

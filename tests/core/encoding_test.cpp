@@ -351,7 +351,8 @@ TEST(Detection, EveryJapaneseFixtureIsCp932)
 {
     int japanese = 0;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(TOVRIK_FIXTURES)) {
-        if (!entry.is_regular_file())
+        // encodings/ holds a file in each page on purpose.
+        if (!entry.is_regular_file() || entry.path().parent_path().filename() == "encodings")
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream bytes;
