@@ -24,6 +24,8 @@ const char *listerUsage()
            "       tovrik-list listing FILE [NAME... | --all | --list] [-o OUT | --pdf OUT.pdf]\n"
            "           [--line-numbers|--no-line-numbers] [--left-margin MM] [--top-margin MM]\n"
            "           [--page-per-procedure|--no-page-per-procedure] [--sort|--no-sort]\n"
+           "       tovrik-list tags TARGET... [-o FILE | -o -] [--etags]\n"
+           "       tovrik-list html TARGET -o FOLDER [--force]\n"
            "  scan     the caption and the procedure list of FILE\n"
            "  show     the text of the section NAME, or of list entry I (counted from 0)\n"
            "  project  the members of the project FILE (entry, tab, path), then its settings\n"
@@ -32,6 +34,10 @@ const char *listerUsage()
            "           an A4 PDF (--pdf); options default to the settings file's.\n"
            "           For a project (.MAK, .VBP) with --all: every source member in the\n"
            "           project's order; missing members are named and skipped\n"
+           "  tags     a tags file (ctags' extended format; Emacs' TAGS with --etags) of\n"
+           "           the projects, folders or files, written to FILE (default tags/TAGS)\n"
+           "  html     a browsable, cross-linked site of the project in FOLDER; an old site\n"
+           "           there is replaced with --force or after a question on a terminal\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
            "  --json             one JSON object on stdout, messages included\n";
 }
@@ -121,11 +127,13 @@ int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std:
     app.set_help_flag();
     app.allow_extras();
     std::vector<Subcommand> commands;
-    commands.reserve(8); // the subcommands hold references into it
+    commands.reserve(16); // the subcommands hold references into it
     ValueNames values;
     addScanCommands(app, commands, values);
     addProjectCommand(app, commands, values);
     addListingCommand(app, commands, values, env, args);
+    addTagsCommand(app, commands, values);
+    addHtmlCommand(app, commands, values, env);
 
     // Everything after "--" is an operand, whatever it looks like; CLI11 would drop it.
     const auto dashes = std::find(args.begin(), args.end(), std::string("--"));
