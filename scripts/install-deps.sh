@@ -53,6 +53,10 @@ test_programs=(
     "dpkg-query      dpkg"
     "grep            grep"
     "sed             sed"
+    "vim             vim"
+    "readtags        universal-ctags"
+    "tidy            tidy"
+    "chromium        chromium"
 )
 for row in "${test_programs[@]}"; do
     read -r _ package <<<"$row"
