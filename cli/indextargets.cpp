@@ -10,7 +10,7 @@
 namespace tovrik {
 
 bool buildTargetIndex(ProjectIndex &index, const std::vector<std::string> &targets,
-                      std::ostream &err, bool &membersFailed)
+                      std::ostream &err, bool &membersFailed, bool resolve)
 {
     CollectingReporter reporter;
     bool ok = true;
@@ -19,7 +19,10 @@ bool buildTargetIndex(ProjectIndex &index, const std::vector<std::string> &targe
     printMessages(reporter.messages(), err);
     if (!ok)
         return false;
-    index.build();
+    if (resolve)
+        index.build();
+    else
+        index.readMembers();
     membersFailed = false;
     for (const MemberIndex &m : index.members()) {
         if (m.error == 0)

@@ -10,11 +10,11 @@
 
 namespace tovrik {
 
-/// Adds each target (project, group, folder, file) and builds the index; messages go to
-/// err. False when a target cannot be read. Members that cannot be read are named;
+/// Adds each target (project, group, folder, file) and builds the index (only reads the
+/// members when resolve is false); messages go to err. False when a target cannot be read. Members that cannot be read are named;
 /// unreadable sets membersFailed (a missing one is skipped and does not).
 bool buildTargetIndex(ProjectIndex &index, const std::vector<std::string> &targets,
-                      std::ostream &err, bool &membersFailed);
+                      std::ostream &err, bool &membersFailed, bool resolve = true);
 
 /// The files the run reads: the targets and every member.
 std::vector<std::string> filesRead(const ProjectIndex &index,

@@ -29,14 +29,14 @@ int runTags(const TagsInvocation &inv, std::ostream &out, std::ostream &err)
     const std::string output = !inv.output.empty() ? inv.output : inv.etags ? "TAGS" : "tags";
     ProjectIndex index;
     bool membersFailed = false;
-    if (!buildTargetIndex(index, inv.targets, err, membersFailed))
+    if (!buildTargetIndex(index, inv.targets, err, membersFailed, false))
         return exitcode::Failed;
     if (!toStdout && isFileAmong(output, filesRead(index, inv.targets))) {
         err << "tovrik-list: the output is a file the run reads: " << displayPath(output)
             << '\n';
         return exitcode::Failed;
     }
-    std::vector<TagEntry> tags = collectTags(index, toStdout ? std::string() : output);
+    std::vector<TagEntry> tags = collectTags(index, toStdout ? std::string() : output, inv.etags);
     const std::string text = inv.etags ? etagsText(tags) : ctagsText(std::move(tags));
     if (toStdout) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));

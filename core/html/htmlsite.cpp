@@ -1,5 +1,6 @@
 #include "core/html/htmlsite.h"
 
+#include "core/index/parallelfor.h"
 #include "core/project/filekinds.h"
 #include "core/project/projectfile.h"
 #include "core/text/codec.h"
@@ -8,6 +9,7 @@
 #include "core/vb/tokenizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <unordered_set>
 
@@ -146,11 +148,17 @@ public:
             return e;
         if (const int e = namesPage())
             return e;
-        for (std::uint32_t m = 0; m < m_index.members().size(); ++m) {
-            if (const int e = memberPage(m))
-                return e;
-        }
-        return 0;
+        // Pages are made and written in parallel; the first failure stops the rest.
+        std::atomic<int> failure{0};
+        parallelForEach(m_index.members().size(), 0, [&](std::size_t m) {
+            if (failure.load() != 0)
+                return;
+            if (const int e = memberPage(static_cast<std::uint32_t>(m))) {
+                int none = 0;
+                failure.compare_exchange_strong(none, e);
+            }
+        });
+        return failure.load();
     }
 
 private:

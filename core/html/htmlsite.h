@@ -22,6 +22,7 @@ struct SiteHeading
 };
 
 /// Takes one file of the site by its name; 0 or the error number, which stops the writing.
+/// Called from several threads at once, a different name each time.
 using SiteSink = std::function<int(const std::string &name, std::string_view bytes)>;
 
 /// One page name per member, in member order: the file's name in UTF-8 (a CP932 name

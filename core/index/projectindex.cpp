@@ -1,6 +1,7 @@
 #include "core/index/projectindex.h"
 
 #include "core/index/memberparse.h"
+#include "core/index/parallelfor.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
 #include "core/text/errors.h"
@@ -17,31 +18,6 @@
 
 namespace tovrik {
 namespace {
-
-/// Runs work(i) for every i below count on up to threads threads.
-template<typename Fn>
-void parallelFor(std::size_t count, unsigned threads, Fn &&work)
-{
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;)
-            work(i);
-    };
-    if (threads <= 1) {
-        run();
-        return;
-    }
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(run);
-    run();
-    for (std::thread &t : pool)
-        t.join();
-}
 
 bool isModuleLevel(const Definition &d)
 {
@@ -205,9 +181,13 @@ void ProjectIndex::addFiles(const std::vector<std::string> &paths)
 
 // Building.
 
-void ProjectIndex::build(unsigned threads)
+void ProjectIndex::readMembers(unsigned threads)
 {
-    parallelFor(m_members.size(), threads, [&](std::size_t i) {
+    // The lookups point into the definitions, which are read again here.
+    m_byName.clear();
+    m_moduleNames.clear();
+    m_public.clear();
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
         MemberIndex &m = m_members[i];
         std::uint64_t size = 0;
         std::int64_t mtime = 0;
@@ -235,6 +215,11 @@ void ProjectIndex::build(unsigned threads)
         m.firstDefinition = static_cast<std::uint32_t>(m_definitionCount);
         m_definitionCount += m.definitions.size();
     }
+}
+
+void ProjectIndex::build(unsigned threads)
+{
+    readMembers(threads);
     m_moduleNames.assign(m_members.size(), {});
     m_public.assign(m_projects.size(), {});
     m_byName.clear();
@@ -260,7 +245,7 @@ void ProjectIndex::build(unsigned threads)
                 publics[def.folded].push_back(id);
         }
     }
-    parallelFor(m_members.size(), threads, [&](std::size_t i) { resolveMember(static_cast<std::uint32_t>(i)); });
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) { resolveMember(static_cast<std::uint32_t>(i)); });
 }
 
 const Definition &ProjectIndex::definition(DefId id) const
@@ -579,7 +564,7 @@ std::vector<TextHit> ProjectIndex::search(const SearchQuery &query, unsigned thr
     if (query.text.empty())
         return {};
     const std::string needle = query.matchCase ? query.text : foldName(query.text, m_step);
-    parallelFor(m_members.size(), threads, [&](std::size_t i) {
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
         const MemberIndex &m = m_members[i];
         const FileBytes bytes = readWholeFile(m.path);
         if (!bytes.ok())

@@ -198,6 +198,10 @@ public:
     /// Reads the members that are new or changed (size, modification time), then resolves
     /// every reference. threads 0: one per processor.
     void build(unsigned threads = 0);
+    /// Only the reading: definitions and references as written, none resolved, no lookup
+    /// by name (the queries below need build()). For what needs the definitions alone (a
+    /// tags file).
+    void readMembers(unsigned threads = 0);
 
     const std::vector<MemberIndex> &members() const { return m_members; }
     const std::vector<IndexedProject> &projects() const { return m_projects; }

@@ -1,10 +1,12 @@
 #include "core/tags/tagsfile.h"
 
+#include "core/index/parallelfor.h"
 #include "core/text/codec.h"
 #include "core/text/textfile.h"
 #include "core/vb/tokenizer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 
@@ -134,65 +136,89 @@ std::string signatureFrom(LineReader &reader, Line first, std::uint32_t after)
 
 } // namespace
 
-std::vector<TagEntry> collectTags(const ProjectIndex &index, const std::string &tagsFile)
+namespace {
+
+/// The tags of one member, with what its header lines give.
+void memberTags(const MemberIndex &m, const std::string &tagsFile, bool patterns,
+                std::vector<TagEntry> &tags)
 {
-    std::vector<TagEntry> tags;
-    for (const MemberIndex &m : index.members()) {
-        const std::string file = tagFilePath(m.path, tagsFile);
-        const std::string scope = m.definitions.empty() ? std::string()
-                                                        : cp932ToUtf8(m.definitions[0].name);
-        const std::size_t first = tags.size();
-        std::vector<std::uint32_t> defs;
-        for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
-            const Definition &def = m.definitions[d];
-            char letter = 0;
-            const char *kindName = nullptr;
-            if (!tagKindOf(def.kind, letter, kindName))
-                continue;
-            TagEntry &t = tags.emplace_back();
-            t.name = cp932ToUtf8(def.name);
-            t.file = file;
-            t.scope = scope;
-            t.line = def.line;
-            t.kind = def.kind;
-            t.fileLocal = def.scope != DefScope::Public;
-            defs.push_back(d);
-        }
-        if (tags.size() == first || m.error != 0)
+    const std::string file = tagFilePath(m.path, tagsFile);
+    const std::string scope =
+        m.definitions.empty() ? std::string() : cp932ToUtf8(m.definitions[0].name);
+    std::vector<std::uint32_t> defs;
+    for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
+        const Definition &def = m.definitions[d];
+        char letter = 0;
+        const char *kindName = nullptr;
+        if (!tagKindOf(def.kind, letter, kindName))
             continue;
-        const FileBytes bytes = readWholeFile(m.path);
-        if (!bytes.ok())
+        TagEntry &t = tags.emplace_back();
+        t.name = cp932ToUtf8(def.name);
+        t.file = file;
+        t.scope = scope;
+        t.line = def.line;
+        t.kind = def.kind;
+        t.fileLocal = def.scope != DefScope::Public;
+        defs.push_back(d);
+    }
+    if (tags.empty() || m.error != 0)
+        return;
+    const FileBytes bytes = readWholeFile(m.path);
+    if (!bytes.ok())
+        return;
+    // The tags of a member are in line order but for the #If twins and controls; walk
+    // the file once in line order.
+    std::vector<std::size_t> order(tags.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return tags[a].line < tags[b].line; });
+    LineReader reader(bytes.bytes);
+    Line line;
+    std::uint32_t number = 0;
+    bool more = true;
+    for (std::size_t k = 0; k < order.size() && more; ++k) {
+        TagEntry &t = tags[order[k]];
+        const Definition &def = m.definitions[defs[order[k]]];
+        if (!patterns && !hasSignature(def.kind))
             continue;
-        // The tags of a member are in line order but for the #If twins and controls; walk
-        // the file once in line order.
-        std::vector<std::size_t> order(tags.size() - first);
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = first + i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return tags[a].line < tags[b].line; });
-        LineReader reader(bytes.bytes);
-        Line line;
-        std::uint32_t number = 0;
-        bool more = true;
-        for (std::size_t k = 0; k < order.size() && more; ++k) {
-            TagEntry &t = tags[order[k]];
-            while (number < t.line && (more = reader.next(line)))
-                ++number;
-            if (!more)
-                break;
-            const Definition &def = m.definitions[defs[order[k] - first]];
-            const std::size_t end = std::min<std::size_t>(line.text.size(),
-                                                          def.column + def.name.size());
+        while (number < t.line && (more = reader.next(line)))
+            ++number;
+        if (!more)
+            break;
+        const std::size_t end =
+            std::min<std::size_t>(line.text.size(), def.column + def.name.size());
+        if (patterns) {
             t.linePrefix = cp932ToUtf8(line.text.substr(0, end));
             t.lineOffset = line.offset;
-            if (hasSignature(def.kind)) {
-                // The list may run over continued lines: read on a copy, so the next tag
-                // of the same line still finds it.
-                LineReader ahead = reader;
-                t.signature = signatureFrom(ahead, line, static_cast<std::uint32_t>(end));
-            }
+        }
+        if (hasSignature(def.kind)) {
+            // The list may run over continued lines: read on a copy, so the next tag
+            // of the same line still finds it.
+            LineReader ahead = reader;
+            t.signature = signatureFrom(ahead, line, static_cast<std::uint32_t>(end));
         }
     }
+}
+
+} // namespace
+
+std::vector<TagEntry> collectTags(const ProjectIndex &index, const std::string &tagsFile,
+                                  bool patterns)
+{
+    const auto &members = index.members();
+    std::vector<std::vector<TagEntry>> each(members.size());
+    // Members are read again for their header lines: in parallel, as the index reads them.
+    parallelForEach(members.size(), 0, [&](std::size_t i) {
+        memberTags(members[i], tagsFile, patterns, each[i]);
+    });
+    std::size_t total = 0;
+    for (const auto &v : each)
+        total += v.size();
+    std::vector<TagEntry> tags;
+    tags.reserve(total);
+    for (auto &v : each)
+        std::move(v.begin(), v.end(), std::back_inserter(tags));
     return tags;
 }
 

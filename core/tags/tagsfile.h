@@ -35,9 +35,10 @@ bool tagKindOf(DefKind kind, char &letter, const char *&name);
 std::string tagFilePath(const std::string &path, const std::string &tagsFile);
 
 /// Every definition worth a tag, in member order. The members' files are read again for the
-/// header lines (signatures, Emacs' patterns); a member that cannot be read keeps its tags
-/// without them.
-std::vector<TagEntry> collectTags(const ProjectIndex &index, const std::string &tagsFile);
+/// header lines (signatures, and with patterns Emacs' line prefixes and offsets); a member
+/// that cannot be read keeps its tags without them.
+std::vector<TagEntry> collectTags(const ProjectIndex &index, const std::string &tagsFile,
+                                  bool patterns = false);
 
 /// The extended-format tags file, sorted by name (bytes), header lines first.
 std::string ctagsText(std::vector<TagEntry> tags);
