@@ -464,8 +464,7 @@ private:
             out += '\n';
             while (nextDef < defs.size() && m.definitions[defs[nextDef]].line <= line) {
                 const DefId id = m.firstDefinition + defs[nextDef];
-                appendSites(out, id);
-                out += '\n';
+                appendSites(out, id); // a block of its own: no line end after it
                 ++nextDef;
             }
         }

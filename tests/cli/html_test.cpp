@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -147,12 +149,16 @@ TEST(HtmlSite, ChromiumRendersAMemberPage)
 {
     Site s;
     ASSERT_EQ(s.status, 0);
-    const auto run = tovrik::test::runChild(
-        {"/usr/bin/chromium", "--headless", "--disable-gpu", "--no-sandbox",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--no-first-run", "--user-data-dir=" + s.dir.path("profile"), "--dump-dom",
-         "file://" + s.folder + "/frmMain.frm.html"},
-        s.dir.path("dom.html"), s.dir.path("chromium.err"));
+    std::vector<std::string> argv{"/usr/bin/chromium", "--headless", "--disable-gpu",
+                                  "--disable-quic", "--disable-background-networking",
+                                  "--disable-component-update", "--disable-sync",
+                                  "--no-first-run", "--user-data-dir=" + s.dir.path("profile")};
+    // Chromium will not start as root with its sandbox; nobody else needs it off.
+    if (::geteuid() == 0)
+        argv.push_back("--no-sandbox");
+    argv.insert(argv.end(), {"--dump-dom", "file://" + s.folder + "/frmMain.frm.html"});
+    const auto run = tovrik::test::runChild(argv, s.dir.path("dom.html"),
+                                            s.dir.path("chromium.err"));
     ASSERT_EQ(run.status, 0) << readBytes(s.dir.path("chromium.err"));
     const std::string dom = readBytes(s.dir.path("dom.html"));
     // The parsed document: the code block, the folded object definition and a resolved link.
