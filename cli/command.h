@@ -71,4 +71,11 @@ void addScanCommands(CLI::App &parent, std::vector<Subcommand> &commands, ValueN
 void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values,
                        const ListerEnv &env, const std::vector<std::string> &args);
 
+/// tags TARGET... [-o FILE] [--etags]: a ctags or Emacs tags file of the targets' index.
+void addTagsCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values);
+
+/// html TARGET -o FOLDER [--force]: a browsable site of the target's index.
+void addHtmlCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNames &values,
+                    const ListerEnv &env);
+
 } // namespace tovrik

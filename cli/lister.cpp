@@ -31,6 +31,8 @@ const char *listerUsage()
            "       tovrik-list refs|calls|defs NAME TARGET... [--json]\n"
            "       tovrik-list unused TARGET... [--json]\n"
            "       tovrik-list xref TARGET... [--json|--csv]\n"
+           "       tovrik-list tags TARGET... [-o FILE | -o -] [--etags]\n"
+           "       tovrik-list html TARGET -o FOLDER [--force]\n"
            "       every command also takes [--encoding E]\n"
            "  scan     the caption and the procedure list of FILE\n"
            "  show     the text of the section NAME, or of list entry I (counted from 0)\n"
@@ -46,6 +48,10 @@ const char *listerUsage()
            "  unused   procedures and declarations nothing refers to\n"
            "  xref     every definition with its references and callers\n"
            "           (each of these: COMMAND --help; exit 0 found, 1 not, 2 error)\n"
+           "  tags     a tags file (ctags' extended format; Emacs' TAGS with --etags) of\n"
+           "           the projects, folders or files, written to FILE (default tags/TAGS)\n"
+           "  html     a browsable, cross-linked site of the project in FOLDER; an old site\n"
+           "           there is replaced with --force or after a question on a terminal\n"
            "  --sort, --no-sort  sort the list by name or keep file order (default: sort)\n"
            "  --json             one JSON object on stdout, messages included\n"
            "  --encoding E       every command: read the files as E, one of auto, cp932,\n"
@@ -166,6 +172,8 @@ int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std:
     addDefsCommand(app, commands);
     addUnusedCommand(app, commands);
     addXrefCommand(app, commands);
+    addTagsCommand(app, commands, values);
+    addHtmlCommand(app, commands, values, env);
 
     // Everything after "--" is an operand, whatever it looks like; CLI11 would drop it.
     const auto dashes = std::find(args.begin(), args.end(), std::string("--"));

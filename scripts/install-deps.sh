@@ -56,6 +56,10 @@ test_programs=(
     "sed             sed"
     "diff            diffutils"
     "nvim            neovim"
+    "vim             vim"
+    "readtags        universal-ctags"
+    "tidy            tidy"
+    "chromium        chromium"
 )
 for row in "${test_programs[@]}"; do
     read -r _ package <<<"$row"

@@ -1,6 +1,7 @@
 #include "core/index/projectindex.h"
 
 #include "core/index/memberparse.h"
+#include "core/index/parallelfor.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
 #include "core/source/sectionindex.h"
@@ -20,31 +21,6 @@
 
 namespace tovrik {
 namespace {
-
-/// Runs work(i) for every i below count on up to threads threads.
-template<typename Fn>
-void parallelFor(std::size_t count, unsigned threads, Fn &&work)
-{
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;)
-            work(i);
-    };
-    if (threads <= 1) {
-        run();
-        return;
-    }
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(run);
-    run();
-    for (std::thread &t : pool)
-        t.join();
-}
 
 bool isModuleLevel(const Definition &d)
 {
@@ -208,9 +184,13 @@ void ProjectIndex::addFiles(const std::vector<std::string> &paths)
 
 // Building.
 
-void ProjectIndex::build(unsigned threads)
+void ProjectIndex::readMembers(unsigned threads)
 {
-    parallelFor(m_members.size(), threads, [&](std::size_t i) {
+    // The lookups point into the definitions, which are read again here.
+    m_byName.clear();
+    m_moduleNames.clear();
+    m_public.clear();
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
         MemberIndex &m = m_members[i];
         std::uint64_t size = 0;
         std::int64_t mtime = 0;
@@ -247,6 +227,11 @@ void ProjectIndex::build(unsigned threads)
         m.firstDefinition = static_cast<std::uint32_t>(m_definitionCount);
         m_definitionCount += m.definitions.size();
     }
+}
+
+void ProjectIndex::build(unsigned threads)
+{
+    readMembers(threads);
     m_moduleNames.assign(m_members.size(), {});
     m_public.assign(m_projects.size(), {});
     m_byName.clear();
@@ -272,7 +257,7 @@ void ProjectIndex::build(unsigned threads)
                 publics[def.folded].push_back(id);
         }
     }
-    parallelFor(m_members.size(), threads, [&](std::size_t i) { resolveMember(static_cast<std::uint32_t>(i)); });
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) { resolveMember(static_cast<std::uint32_t>(i)); });
 }
 
 void ProjectIndex::setMemberText(std::uint32_t member, std::string bytes)
@@ -756,7 +741,7 @@ std::vector<TextHit> ProjectIndex::search(const SearchQuery &query, unsigned thr
     if (!QueryMatcher(query, m_step, problem).usable())
         return {};
     std::vector<std::vector<TextHit>> perMember(m_members.size());
-    parallelFor(m_members.size(), threads, [&](std::size_t i) {
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
         perMember[i] = searchMember(static_cast<std::uint32_t>(i), query);
     });
     return joined(perMember);
@@ -810,7 +795,7 @@ std::vector<TextHit> ProjectIndex::searchFiles(const SearchQuery &query, std::st
     if (!QueryMatcher(query, m_step, problem).usable())
         return {};
     std::vector<std::vector<TextHit>> perMember(m_members.size());
-    parallelFor(m_members.size(), threads, [&](std::size_t i) {
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
         MemberIndex &m = m_members[i];
         const FileBytes bytes = readWholeFile(m.path);
         m.error = bytes.error;

@@ -207,6 +207,10 @@ public:
     /// clearMemberText; the next build reads it. The file itself is never touched.
     void setMemberText(std::uint32_t member, std::string bytes);
     void clearMemberText(std::uint32_t member);
+    /// Only the reading: definitions and references as written, none resolved, no lookup
+    /// by name (the queries below need build()). For what needs the definitions alone (a
+    /// tags file).
+    void readMembers(unsigned threads = 0);
 
     const std::vector<MemberIndex> &members() const { return m_members; }
     const std::vector<IndexedProject> &projects() const { return m_projects; }
