@@ -2,6 +2,7 @@
 // lines with the same end marks, for any piece size; and the lines with their end marks
 // rebuild the bytes.
 
+#include "core/text/encoding.h"
 #include "core/text/textfile.h"
 #include "fuzzsupport.h"
 
@@ -28,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t chunk = input.ConsumeIntegralInRange<std::size_t>(1, 512);
     const std::string bytes = input.ConsumeRemainingBytesAsString();
 
-    std::vector<Cut> whole;
     std::string rebuilt;
     for (const Line &l : splitLines(bytes)) {
         TOVRIK_FUZZ_CHECK(l.offset == rebuilt.size());
@@ -42,10 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         TOVRIK_FUZZ_CHECK(!(end == "\r" && bytes.substr(l.offset + l.text.size(), 2) == "\r\n"));
         TOVRIK_FUZZ_CHECK(!end.empty() || l.offset + l.text.size() == bytes.size());
         rebuilt += end;
-        whole.push_back({std::string(l.text), l.endLength});
     }
     TOVRIK_FUZZ_CHECK(rebuilt == bytes);
 
+    // The chunked reader hands on the text after a UTF-8 byte-order mark.
+    const std::string_view text = withoutByteOrderMark(bytes);
+    std::vector<Cut> expected;
+    for (const Line &l : splitLines(text))
+        expected.push_back({std::string(l.text), l.endLength});
     std::vector<Cut> chunked;
     std::size_t pieces = 0, total = 0, fileSize = 0;
     const int error = readInChunks(
@@ -62,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         chunk, &fileSize);
     TOVRIK_FUZZ_CHECK(error == 0);
     TOVRIK_FUZZ_CHECK(fileSize == bytes.size());
-    TOVRIK_FUZZ_CHECK(total == bytes.size());
-    TOVRIK_FUZZ_CHECK(chunked == whole);
+    TOVRIK_FUZZ_CHECK(total == text.size());
+    TOVRIK_FUZZ_CHECK(chunked == expected);
     return 0;
 }
