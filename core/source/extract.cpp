@@ -10,6 +10,8 @@
 #include "core/text/utilities.h"
 
 #include <algorithm>
+#include <deque>
+#include <utility>
 #include <new>
 #include <stdexcept>
 
@@ -137,11 +139,24 @@ SourceText objectSummary(std::string_view bytes)
 }
 
 /// The text of a section found in bytes.
+/// The number of the line starting at offset of bytes, which hold a file from its start.
+std::int32_t lineNumberAt(std::string_view bytes, std::size_t offset)
+{
+    std::int32_t number = 1;
+    LineReader reader(bytes.substr(0, offset));
+    for (Line line; reader.next(line);)
+        ++number;
+    return number;
+}
+
+/// The text of a section of bytes, which hold a file from its start.
 SourceText textOf(const Section &section, std::string_view bytes)
 {
     if (section.kind == SectionKind::ObjectDefinition)
         return objectSummary(bytes.substr(section.begin)); // a summary, not the lines
-    return joinRange(bytes, section.begin, section.end);
+    SourceText out = joinRange(bytes, section.begin, section.end);
+    out.firstLine = lineNumberAt(bytes, section.begin);
+    return out;
 }
 
 SourceText reportedIfTooLarge(SourceText result, const std::string &path, Reporter &reporter)
@@ -226,6 +241,10 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
     HeldBytes held;
     // Offsets count the bytes handed over, the long lines' cut ones included.
     std::size_t offset = 0;
+    // The numbers of the lines held, so the section's first one can be told at the end. A
+    // cut line keeps its end mark, so the count stays the file's.
+    std::deque<std::pair<std::size_t, std::int32_t>> numbers;
+    std::int32_t lineNumber = 0;
     ChunkedRead how;
     how.progress = progress;
     how.longestLine = kTextLimit;
@@ -236,6 +255,9 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
             line.offset += offset;
             more = finder.take(line);
             held.take(line, finder);
+            numbers.emplace_back(line.offset, ++lineNumber);
+            while (!numbers.empty() && numbers.front().first < held.from())
+                numbers.pop_front();
         }
         offset += piece.size();
         return more;
@@ -246,8 +268,13 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
     SourceText result;
     if (finder.tooLarge())
         result.status = SourceStatus::TooLarge;
-    else if (section)
+    else if (section) {
         result = joinRange(held.bytes(), section->begin - held.from(), section->end - held.from());
+        const auto at = std::find_if(numbers.begin(), numbers.end(),
+                                     [&](const auto &n) { return n.first == section->begin; });
+        if (at != numbers.end())
+            result.firstLine = at->second;
+    }
     return reportedIfTooLarge(std::move(result), path, reporter);
 }
 
@@ -293,7 +320,11 @@ SourceText GetProcSource(std::string_view name, const std::string &path, Reporte
 SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
                              const std::string &path, Reporter &reporter)
 {
-    return guarded(path, reporter, [&] { return sectionOf(name, bytes, path, reporter); });
+    return guarded(path, reporter, [&] {
+        SourceText s = sectionOf(name, bytes, path, reporter);
+        s.firstLine = 0; // bytes may start anywhere above the section
+        return s;
+    });
 }
 
 SourceText GetSectionSource(const SectionIndex &index, std::size_t i, const std::string &path,
