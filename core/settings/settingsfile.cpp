@@ -659,4 +659,60 @@ std::string writeProfileString(std::string_view text, std::string_view section,
     return edited;
 }
 
+std::optional<std::string> readOwnSetting(const std::string &path, std::string_view section,
+                                          std::string_view key)
+{
+    if (path.empty())
+        return std::nullopt;
+    try {
+        const OldFile file = readOldFile(path);
+        CSimpleIniA ini;
+        if (!file.exists || file.tooLarge || !loadProfile(ini, file.bytes))
+            return std::nullopt;
+        const std::string sectionName(section);
+        const std::string keyName(key);
+        if (const char *value = ini.GetValue(sectionName.c_str(), keyName.c_str(), nullptr))
+            return std::string(unquoted(value));
+    } catch (const std::bad_alloc &) {
+    }
+    return std::nullopt;
+}
+
+int writeOwnSettings(const std::string &path, std::string_view section,
+                     const std::vector<std::pair<std::string, std::string>> &values,
+                     Reporter &reporter)
+{
+    if (path.empty())
+        return err::None;
+    int error = err::None;
+    bool tooLarge = false;
+    try {
+        const std::string target = writeTarget(path);
+        const OldFile old = readOldFile(target);
+        tooLarge = old.tooLarge;
+        error = tooLarge ? err::OutOfMemory : old.error;
+        if (error == err::None) {
+            std::string text = old.bytes;
+            for (const auto &[key, value] : values)
+                text = writeProfileString(text, section, key, singleLineValue(value));
+            if (!old.exists || text != old.bytes) {
+                if (old.exists && ::access(target.c_str(), W_OK) != 0)
+                    error = errorFromErrno(errno);
+                else if (const int e = makeFolders(std::filesystem::path(target).parent_path()))
+                    error = e;
+                else
+                    error = replaceFileWith(target, text);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        error = err::OutOfMemory;
+    }
+    if (tooLarge)
+        reporter.showMessage({settingsTooLargeText(path, true), kAppTitle, MessageIcon::None});
+    else if (error != err::None)
+        reporter.showMessage({genericErrorText(error), kAppTitle, MessageIcon::None});
+    return error;
+}
+
 } // namespace tovrik
+

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tovrik {
 
@@ -73,5 +76,18 @@ double samplePointSize(std::string_view sizeText);
 /// section must not be empty; value must not contain CR or LF.
 std::string writeProfileString(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value);
+
+/// A key of our own outside [Option] (the code view's, the encoding): its value in section of
+/// the settings file at path, or nothing when the file, the section or the key is missing,
+/// unreadable or too large.
+std::optional<std::string> readOwnSetting(const std::string &path, std::string_view section,
+                                          std::string_view key);
+
+/// Writes keys of our own (name, value) into section of the settings file at path as it is
+/// now, changing nothing else; reported and kept as SaveSettings does. Nothing is written when
+/// path is empty. Returns the error number, 0 when saved.
+int writeOwnSettings(const std::string &path, std::string_view section,
+                     const std::vector<std::pair<std::string, std::string>> &values,
+                     Reporter &reporter);
 
 } // namespace tovrik
