@@ -59,7 +59,8 @@ void TextBox::select(int start, int length)
         cursor.setPosition(start);
         cursor.setPosition(start + length, QTextCursor::KeepAnchor);
         m_plain->setTextCursor(cursor);
-        m_plain->ensureCursorVisible();
+        // A hit in the middle of the view, with the lines around it to be read.
+        m_plain->centerCursor();
     }
 }
 
