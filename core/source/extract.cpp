@@ -139,24 +139,11 @@ SourceText objectSummary(std::string_view bytes)
 }
 
 /// The text of a section found in bytes.
-/// The number of the line starting at offset of bytes, which hold a file from its start.
-std::int32_t lineNumberAt(std::string_view bytes, std::size_t offset)
-{
-    std::int32_t number = 1;
-    LineReader reader(bytes.substr(0, offset));
-    for (Line line; reader.next(line);)
-        ++number;
-    return number;
-}
-
-/// The text of a section of bytes, which hold a file from its start.
 SourceText textOf(const Section &section, std::string_view bytes)
 {
     if (section.kind == SectionKind::ObjectDefinition)
         return objectSummary(bytes.substr(section.begin)); // a summary, not the lines
-    SourceText out = joinRange(bytes, section.begin, section.end);
-    out.firstLine = lineNumberAt(bytes, section.begin);
-    return out;
+    return joinRange(bytes, section.begin, section.end);
 }
 
 SourceText reportedIfTooLarge(SourceText result, const std::string &path, Reporter &reporter)
@@ -255,7 +242,10 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
             line.offset += offset;
             more = finder.take(line);
             held.take(line, finder);
-            numbers.emplace_back(line.offset, ++lineNumber);
+            // Only lines still held may begin the section, which keeps this as small.
+            ++lineNumber;
+            if (line.offset >= held.from() && line.offset < held.from() + held.bytes().size())
+                numbers.emplace_back(line.offset, lineNumber);
             while (!numbers.empty() && numbers.front().first < held.from())
                 numbers.pop_front();
         }
@@ -320,11 +310,7 @@ SourceText GetProcSource(std::string_view name, const std::string &path, Reporte
 SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
                              const std::string &path, Reporter &reporter)
 {
-    return guarded(path, reporter, [&] {
-        SourceText s = sectionOf(name, bytes, path, reporter);
-        s.firstLine = 0; // bytes may start anywhere above the section
-        return s;
-    });
+    return guarded(path, reporter, [&] { return sectionOf(name, bytes, path, reporter); });
 }
 
 SourceText GetSectionSource(const SectionIndex &index, std::size_t i, const std::string &path,

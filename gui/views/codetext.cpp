@@ -77,6 +77,12 @@ bool CodeText::goToFileLine(int line)
     return true;
 }
 
+int CodeText::numberedLines() const
+{
+    const int n = blockCount();
+    return n > 1 && document()->lastBlock().length() <= 1 ? n - 1 : n;
+}
+
 int CodeText::gutterWidth() const
 {
     if (!m_numbersShown || m_firstLine <= 0)
@@ -122,6 +128,8 @@ void CodeText::paintGutter(QPaintEvent *event)
     int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     while (block.isValid() && top <= event->rect().bottom()) {
         const int bottom = top + qRound(blockBoundingRect(block).height());
+        if (block.blockNumber() >= numberedLines())
+            break;
         if (block.isVisible() && bottom >= event->rect().top()) {
             painter.setPen(block.blockNumber() == current ? palette().color(QPalette::Text)
                                                           : m_gutterText);

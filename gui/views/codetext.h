@@ -32,7 +32,7 @@ public:
     /// nothing moves, when the line is not shown here.
     bool goToFileLine(int line);
     /// The first and last file line shown (first > last when none are).
-    int lastFileLine() const { return m_firstLine + blockCount() - 1; }
+    int lastFileLine() const { return m_firstLine + numberedLines() - 1; }
 
     int gutterWidth() const;
 
@@ -44,6 +44,8 @@ private:
     void paintGutter(QPaintEvent *event);
     void updateGutterWidth();
     void markCurrentLine();
+    /// The blocks that are lines of the file: the empty one after the last line end is not.
+    int numberedLines() const;
 
     QWidget *m_gutter;
     int m_firstLine = 0;

@@ -433,7 +433,12 @@ private slots:
         for (int i = 1; i <= 400; ++i)
             lines << QStringLiteral("Dim v%1").arg(i);
         m_text = addCodeWindow(lines.join('\n'));
-        m_text->parentWidget()->parentWidget()->resize(500, 300);
+        QWidget *sub = m_text->parentWidget();
+        while (sub && !qobject_cast<QMdiSubWindow *>(sub))
+            sub = sub->parentWidget();
+        QVERIFY(sub);
+        sub->resize(500, 300);
+        QTRY_VERIFY(m_text->viewport()->height() < 300);
         StrFind *dialog = open();
         QVERIFY(dialog);
         search(dialog, QStringLiteral("v300"));
