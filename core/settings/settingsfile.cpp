@@ -666,4 +666,34 @@ int writeOwnSetting(const std::string &path, std::string_view section, std::stri
     }
 }
 
+int writeOwnSettings(const std::string &path, std::string_view section,
+                     const std::vector<std::pair<std::string, std::string>> &values,
+                     Reporter &reporter)
+{
+    if (path.empty())
+        return err::None;
+    int error = err::None;
+    bool tooLarge = false;
+    try {
+        const std::string target = writeTarget(path);
+        const OldFile old = readOldFile(target);
+        tooLarge = old.tooLarge;
+        error = tooLarge ? err::OutOfMemory : old.error;
+        if (error == err::None) {
+            std::string text = old.bytes;
+            for (const auto &[key, value] : values)
+                text = writeProfileString(text, section, key, singleLineValue(value));
+            error = replaceProfile(target, old, text);
+        }
+    } catch (const std::bad_alloc &) {
+        error = err::OutOfMemory;
+    }
+    if (tooLarge)
+        reporter.showMessage({settingsTooLargeText(path, true), kAppTitle, MessageIcon::None});
+    else if (error != err::None)
+        reporter.showMessage({genericErrorText(error), kAppTitle, MessageIcon::None});
+    return error;
+}
+
 } // namespace tovrik
+

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovrik {
@@ -113,5 +115,12 @@ std::string readOwnSetting(const std::string &path, std::string_view section,
 /// one line). Returns the error number, 0 when saved or when path is empty.
 int writeOwnSetting(const std::string &path, std::string_view section, std::string_view key,
                     std::string_view value);
+
+/// Writes keys of our own (name, value) into section of the settings file at path as it is
+/// now, changing nothing else; reported and kept as SaveSettings does. Nothing is written when
+/// path is empty. Returns the error number, 0 when saved.
+int writeOwnSettings(const std::string &path, std::string_view section,
+                     const std::vector<std::pair<std::string, std::string>> &values,
+                     Reporter &reporter);
 
 } // namespace tovrik

@@ -10,6 +10,8 @@
 #include "core/text/utilities.h"
 
 #include <algorithm>
+#include <deque>
+#include <utility>
 #include <new>
 #include <stdexcept>
 
@@ -237,6 +239,10 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
     HeldBytes held;
     // Offsets count the bytes handed over, the long lines' cut ones included.
     std::size_t offset = 0;
+    // The numbers of the lines held, so the section's first one can be told at the end. A
+    // cut line keeps its end mark, so the count stays the file's.
+    std::deque<std::pair<std::size_t, std::int32_t>> numbers;
+    std::int32_t lineNumber = 0;
     ChunkedRead how;
     how.progress = progress;
     how.longestLine = kTextLimit;
@@ -247,6 +253,12 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
             line.offset += offset;
             more = finder.take(line);
             held.take(line, finder);
+            // Only lines still held may begin the section, which keeps this as small.
+            ++lineNumber;
+            if (line.offset >= held.from() && line.offset < held.from() + held.bytes().size())
+                numbers.emplace_back(line.offset, lineNumber);
+            while (!numbers.empty() && numbers.front().first < held.from())
+                numbers.pop_front();
         }
         offset += piece.size();
         return more;
@@ -257,8 +269,13 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
     SourceText result;
     if (finder.tooLarge())
         result.status = SourceStatus::TooLarge;
-    else if (section)
+    else if (section) {
         result = joinRange(held.bytes(), section->begin - held.from(), section->end - held.from());
+        const auto at = std::find_if(numbers.begin(), numbers.end(),
+                                     [&](const auto &n) { return n.first == section->begin; });
+        if (at != numbers.end())
+            result.firstLine = at->second;
+    }
     return reportedIfTooLarge(std::move(result), path, reporter);
 }
 

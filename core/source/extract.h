@@ -26,6 +26,10 @@ struct SourceText
     std::string text;               ///< CP932, each line followed by CR LF
     std::int32_t lineCount = 0;     ///< non-blank lines of text
     std::int32_t commentCount = 0;  ///< lines of text whose trimmed form begins with "'"
+    /// The file's number (1-based) of text's first line, as GetProcSource tells it; 0 when
+    /// text is not the file's own lines (the object-definition summary) or from the other
+    /// two, whose callers have no use for it.
+    std::int32_t firstLine = 0;
     int error = 0;
 };
 

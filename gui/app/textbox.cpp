@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -59,7 +60,10 @@ void TextBox::select(int start, int length)
         cursor.setPosition(start);
         cursor.setPosition(start + length, QTextCursor::KeepAnchor);
         m_plain->setTextCursor(cursor);
-        m_plain->ensureCursorVisible();
+        // A hit in the middle of the view, with the lines around it to be read. The plain
+        // box scrolls by lines; centerCursor left the hit at the bottom when it had to scroll.
+        const int lines = m_plain->viewport()->height() / m_plain->fontMetrics().lineSpacing();
+        m_plain->verticalScrollBar()->setValue(std::max(0, cursor.blockNumber() - lines / 2));
     }
 }
 

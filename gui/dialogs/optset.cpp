@@ -7,6 +7,8 @@
 #include "core/settings/settingsfile.h"
 #include "core/text/errors.h"
 #include "core/windowutil.h"
+#include "core/text/encoding.h"
+#include "gui/app/codeoptions.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 
@@ -89,6 +91,19 @@ void OptSet::loadControls()
     m_ui->Text1->setText(QString::fromStdString(formatMargin(o.TMargin)));
     m_ui->Text2->setText(QString::fromStdString(formatMargin(o.LMargin)));
 
+    const CodeViewOptions code = loadCodeViewOptions(m_state.SettingsPath);
+    m_ui->ChkColour->setChecked(code.colour);
+    m_ui->ChkLineNumbers->setChecked(code.lineNumbers);
+    m_ui->cmbEncoding->clear();
+    m_ui->cmbEncoding->addItem(QStringLiteral("自動"));
+    for (const EncodingNames &e : choosableEncodings()) {
+        m_ui->cmbEncoding->addItem(QString::fromUtf8(e.displayName.data(),
+                                                     static_cast<qsizetype>(e.displayName.size())),
+                                   static_cast<int>(e.encoding));
+        if (code.encoding == e.encoding)
+            m_ui->cmbEncoding->setCurrentIndex(m_ui->cmbEncoding->count() - 1);
+    }
+
     m_ui->cmbFontName->setCurrentIndex(fontIndexWithin(o.UseFontName, m_state.FontNames.size()));
     // The list entry, when there is one, so the drop-down opens at the current size.
     const QString size = QString::number(o.UseFontSize);
@@ -137,6 +152,12 @@ void OptSet::save()
     }
     // A file that cannot be written has been reported; the new values apply regardless.
     SaveSettings(m_state.SettingsPath, m_state.FontNames, texts, m_state.options, m_reporter);
+    CodeViewOptions &code = m_code;
+    code.colour = m_ui->ChkColour->isChecked();
+    code.lineNumbers = m_ui->ChkLineNumbers->isChecked();
+    if (const QVariant page = m_ui->cmbEncoding->currentData(); page.isValid())
+        code.encoding = static_cast<Encoding>(page.toInt());
+    saveCodeViewOptions(m_state.SettingsPath, code, m_reporter);
     accept();
 }
 

@@ -2,6 +2,8 @@
 // The options dialog: the six flags, the print margins and the font of the list and code
 // windows. OK keeps the values in memory and writes them to the settings file.
 
+#include "gui/app/codeoptions.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -24,6 +26,9 @@ public:
     OptSet(ProgramState &state, Reporter &reporter, QWidget *parent = nullptr);
     ~OptSet() override;
 
+    /// The code view's options as OK left them.
+    const CodeViewOptions &codeViewOptions() const { return m_code; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -36,6 +41,7 @@ private:
     const std::unique_ptr<Ui::OptSet> m_ui;
     ProgramState &m_state;
     Reporter &m_reporter;
+    CodeViewOptions m_code;
 };
 
 } // namespace tovrik

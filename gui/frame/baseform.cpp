@@ -3,6 +3,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/settings/settingsfile.h"
+#include "core/text/encoding.h"
 #include "core/windowutil.h"
 #include "gui/app/fonts.h"
 #include "gui/app/help.h"
@@ -152,6 +153,33 @@ void BaseForm::createActions()
     QMenu *file = addMenu("M_File", QStringLiteral("ファイル(&F)"));
     connect(addItem(file, "M_Open", QStringLiteral("ファイルを開く(&O)")), &QAction::triggered,
             this, &BaseForm::openRequested);
+    // The active code view's file read again in a page the user names.
+    QMenu *reopen = file->addMenu(QStringLiteral("文字コードを指定して開き直す(&R)"));
+    reopen->setObjectName("M_Reopen");
+    reopen->menuAction()->setObjectName("M_Reopen");
+    for (const EncodingNames &e : choosableEncodings()) {
+        QAction *a = reopen->addAction(
+            QString::fromUtf8(e.displayName.data(), static_cast<qsizetype>(e.displayName.size())));
+        a->setObjectName(QStringLiteral("M_Reopen_%1").arg(QLatin1String(e.name)));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, encoding = e.encoding] {
+            if (auto *view = qobject_cast<CodeSrcF *>(
+                    m_mdi->activeSubWindow() ? m_mdi->activeSubWindow()->widget() : nullptr))
+                view->reopenWithEncoding(encoding);
+        });
+    }
+    connect(reopen, &QMenu::aboutToShow, this, [this, reopen] {
+        auto *view = qobject_cast<CodeSrcF *>(
+            m_mdi->activeSubWindow() ? m_mdi->activeSubWindow()->widget() : nullptr);
+        const auto pages = choosableEncodings();
+        const auto actions = reopen->actions();
+        for (qsizetype i = 0; i < actions.size(); ++i)
+            actions[i]->setChecked(view && view->encoding() == pages[static_cast<std::size_t>(i)].encoding);
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [reopen](QMdiSubWindow *sub) {
+        reopen->setEnabled(sub && qobject_cast<CodeSrcF *>(sub->widget()));
+    });
+    reopen->setEnabled(false);
     addSeparator(file, "M_Sep1");
     // Ends at once: no shutdown steps, no questions.
     connect(addItem(file, "M_End", QStringLiteral("終了")), &QAction::triggered, this,
@@ -589,7 +617,11 @@ void BaseForm::showOptions()
         BusyScope busy(m_reporter); // until the dialog has finished loading
         dialog = std::make_unique<OptSet>(m_state, m_reporter, this);
     }
-    dialog->exec();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        if (auto *view = qobject_cast<CodeSrcF *>(sub->widget()))
+            view->applyOptions(dialog->codeViewOptions());
 }
 
 void BaseForm::showVersion()

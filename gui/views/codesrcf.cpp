@@ -2,6 +2,8 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/source/proctable.h"
+#include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 #include "core/text/sjistext.h"
 #include "core/windowutil.h"
@@ -12,12 +14,15 @@
 #include "gui/app/text.h"
 #include "gui/app/workspace.h"
 #include "gui/dialogs/abort.h"
+#include "gui/views/codetext.h"
+#include "gui/views/vbhighlighter.h"
 #include "ui_codesrcf.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -26,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -125,6 +132,14 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
                                          Qt::TextSelectableByKeyboard);
     m_ui->Text1->installEventFilter(this);
     m_ui->Text1->viewport()->installEventFilter(this);
+    m_highlighter = new VbHighlighter(m_ui->Text1->document());
+    m_options = loadCodeViewOptions(m_workspace.state().SettingsPath);
+    m_encoding = encodingForFile(m_options, m_path);
+    applyOptions(m_options);
+    connect(m_ui->Text1, &QPlainTextEdit::cursorPositionChanged, this, [this] { updateStatus(); });
+    auto *goTo = new QShortcut(QKeySequence(QStringLiteral("Ctrl+G")), this);
+    goTo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(goTo, &QShortcut::activated, this, &CodeSrcF::askForLine);
 
     setWindowTitle(fromNativePath(m_path));
     {
@@ -133,7 +148,7 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
         QStringList shown;
         shown.reserve(static_cast<qsizetype>(m_names.size()));
         for (const std::string &n : m_names)
-            shown << fromCp932(n);
+            shown << decoded(n);
         QSignalBlocker block(m_ui->CboProc);
         m_ui->CboProc->addItems(shown);
         m_ui->CboProc->setCurrentIndex(-1);
@@ -178,7 +193,7 @@ SourceStatus CodeSrcF::LoadEntry()
     const QPointer<CodeSrcF> alive(this);
     SourceText s;
     {
-        ReadBox box(m_workspace.frameWindow(), fromCp932(name));
+        ReadBox box(m_workspace.frameWindow(), decoded(name));
         s = GetProcSource(name, m_path, m_workspace.reporter(), &box);
     }
     if (!alive)
@@ -193,7 +208,10 @@ SourceStatus CodeSrcF::LoadEntry()
     if (s.status == SourceStatus::TooLarge)
         return m_lastStatus; // the previous text stays
     const bool shown = runWithMemoryGuard(m_workspace.reporter(), [&] {
-        const QString text = fromCp932(s.text);
+        const QString text = decoded(s.text);
+        // The summary of the controls is no run of code: it is coloured as one piece.
+        m_highlighter->setWholeObjectDefinition(Trim(name) == kObjectDefinitionName);
+        m_ui->Text1->setFirstLine(s.firstLine);
         m_ui->Text1->setPlainText(text);
     });
     if (!shown) {
@@ -203,8 +221,98 @@ SourceStatus CodeSrcF::LoadEntry()
     m_shown = shown ? i : -1;
     const bool counted = s.status == SourceStatus::Ok;
     m_ui->Label3->setText(countDisplay(counted ? s.lineCount : 0, counted ? s.commentCount : 0));
+    updateStatus();
     return m_lastStatus;
 }
+
+SourceStatus CodeSrcF::reopenWithEncoding(Encoding encoding)
+{
+    const Encoding before = m_encoding;
+    m_encoding = encoding;
+    relabelEntries();
+    const SourceStatus s = m_shown >= 0 ? selectEntry(m_shown) : m_lastStatus;
+    if (s == SourceStatus::Cancelled) {
+        m_encoding = before; // the text shown is still in the old one
+        relabelEntries();
+    } else {
+        m_encodingChosen = true;
+    }
+    updateStatus();
+    return s;
+}
+
+void CodeSrcF::applyOptions(const CodeViewOptions &options)
+{
+    const Encoding encoding = encodingForFile(options, m_path);
+    const bool reread = !m_encodingChosen && encoding != m_encoding;
+    m_options = options;
+    m_highlighter->setDark(isDarkPalette(m_ui->Text1->palette()));
+    QTextDocument *colourOn = options.colour ? m_ui->Text1->document() : nullptr;
+    if (m_highlighter->document() != colourOn) {
+        m_highlighter->setDocument(colourOn);
+        m_highlighter->rehighlight(); // now, not after the next event
+    }
+    m_ui->Text1->setColours(codeColours(m_highlighter->dark()));
+    m_ui->Text1->setLineNumbersShown(options.lineNumbers);
+    if (reread) {
+        m_encoding = encoding;
+        relabelEntries();
+        if (m_shown >= 0)
+            selectEntry(m_shown);
+    }
+    updateStatus();
+}
+
+void CodeSrcF::askForLine()
+{
+    CodeText *text = m_ui->Text1;
+    if (text->firstLine() <= 0)
+        return; // lines that are not the file's have no number to go to
+    auto *ask = new QInputDialog(this);
+    ask->setObjectName("GoToLine");
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setWindowTitle(QStringLiteral("行へ移動"));
+    ask->setLabelText(QStringLiteral("行番号 (%1 - %2):")
+                          .arg(text->firstLine())
+                          .arg(text->lastFileLine()));
+    ask->setInputMode(QInputDialog::IntInput);
+    ask->setIntRange(text->firstLine(), text->lastFileLine());
+    ask->setIntValue(text->currentFileLine());
+    connect(ask, &QInputDialog::intValueSelected, this, [this](int line) {
+        m_ui->Text1->goToFileLine(line);
+        m_ui->Text1->setFocus();
+    });
+    ask->open();
+}
+
+void CodeSrcF::updateStatus()
+{
+    QString status = QStringLiteral(" 文字コード: %1")
+                         .arg(QString::fromUtf8(encodingDisplayName(m_encoding).data(),
+                                                static_cast<qsizetype>(
+                                                    encodingDisplayName(m_encoding).size())));
+    if (const int line = m_ui->Text1->currentFileLine())
+        status += QStringLiteral("　　行: %1").arg(line);
+    m_ui->LblStatus->setText(status);
+}
+
+void CodeSrcF::relabelEntries()
+{
+    QComboBox *combo = m_ui->CboProc;
+    QSignalBlocker block(combo);
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemText(i, decoded(m_names[static_cast<std::size_t>(i)]));
+    // The edit field shows the chosen entry's name, which LoadEntry compares.
+    if (combo->currentIndex() >= 0)
+        combo->setEditText(combo->itemText(combo->currentIndex()));
+}
+
+QString CodeSrcF::decoded(std::string_view bytes) const
+{
+    const std::string utf8 = decodeToUtf8(m_encoding, bytes);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 
 void CodeSrcF::placeBySlot()
 {
@@ -240,9 +348,12 @@ void CodeSrcF::layoutControls()
     for (QWidget *line : {m_ui->LineRase, m_ui->LineDrop, m_ui->LineUnder})
         line->setGeometry(line->x(), line->y(), strip->width(), line->height());
 
-    const int textHeight = h - m_ui->Cmd_Close->height() - strip->height();
+    QLabel *status = m_ui->LblStatus;
+    const int statusHeight = status->fontMetrics().height() + 4;
+    const int textHeight = h - m_ui->Cmd_Close->height() - strip->height() - statusHeight;
     m_ui->Text1->setGeometry(0, strip->height() + 1, w,
                              textHeight > 0 ? textHeight : m_ui->Text1->height());
+    status->setGeometry(0, h - m_ui->Cmd_Close->height() - statusHeight, w, statusHeight);
     QPushButton *print = m_ui->Cmd_Print;
     QPushButton *find = m_ui->Cmd_Find;
     QPushButton *closeButton = m_ui->Cmd_Close;
@@ -329,6 +440,11 @@ bool CodeSrcF::eventFilter(QObject *watched, QEvent *event)
         m_ui->Text1->setTextCursor(m_ui->Text1->cursorForPosition(mouse->position().toPoint()));
         requestDefinition();
         return true;
+    }
+    // A desktop switched between light and dark while the window is open.
+    if (watched == m_ui->Text1 && event->type() == QEvent::PaletteChange && m_highlighter) {
+        m_highlighter->setDark(isDarkPalette(m_ui->Text1->palette()));
+        m_ui->Text1->setColours(codeColours(m_highlighter->dark()));
     }
     if (watched == m_ui->Text1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -2,6 +2,8 @@
 // A code view window: the text of one section of a file, with its counts.
 
 #include "core/source/extract.h"
+#include "core/text/encoding.h"
+#include "gui/app/codeoptions.h"
 
 #include <QWidget>
 
@@ -15,6 +17,7 @@ class CodeSrcF;
 
 namespace tovrik {
 
+class VbHighlighter;
 class Workspace;
 
 class CodeSrcF : public QWidget
@@ -47,6 +50,16 @@ public:
     /// Asks for the definition of the name under the caret, as F12 does.
     void requestDefinition();
 
+    /// The encoding the file is read in.
+    Encoding encoding() const { return m_encoding; }
+    /// Reads the file again in encoding, the entry shown staying chosen.
+    SourceStatus reopenWithEncoding(Encoding encoding);
+    /// Colour, line numbers and the default encoding as the options now say; a file the
+    /// user reopened in a page of his own keeps it.
+    void applyOptions(const CodeViewOptions &options);
+    /// Ctrl+G: asks for a line of the file and moves there.
+    void askForLine();
+
 signals:
     /// The find button, with the text box focused: the find dialog for it.
     void findRequested();
@@ -61,6 +74,9 @@ protected:
 
 private:
     void layoutControls();
+    void updateStatus();
+    void relabelEntries();
+    QString decoded(std::string_view bytes) const;
 
     const std::unique_ptr<Ui::CodeSrcF> m_ui;
     Workspace &m_workspace;
@@ -69,6 +85,10 @@ private:
     std::vector<std::string> m_names;
     SourceStatus m_lastStatus = SourceStatus::NotFound;
     int m_shown = -1; ///< the entry whose text is shown
+    CodeViewOptions m_options;
+    Encoding m_encoding = Encoding::Cp932;
+    bool m_encodingChosen = false; ///< reopened in a page the user named
+    VbHighlighter *m_highlighter = nullptr;
 };
 
 /// " N(" + " M" + ")", as the counts label shows them.

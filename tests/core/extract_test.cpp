@@ -2,6 +2,7 @@
 #include "core/text/errors.h"
 #include "core/text/textfile.h"
 #include "core/source/extract.h"
+#include "core/source/proctable.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -402,3 +403,38 @@ TEST(GetProcSource, ProgressThatGoesOnChangesNothing)
     EXPECT_GT(always.done, 0u);
     EXPECT_LT(always.done, text.size()) << "the read stops at the procedure's end";
 }
+
+struct FirstLineCase
+{
+    const char *name;
+    std::string file;
+    std::string entry;
+    std::int32_t firstLine;
+};
+std::ostream &operator<<(std::ostream &out, const FirstLineCase &c) { return out << c.name; }
+
+class FirstLine : public testing::TestWithParam<FirstLineCase> {};
+
+// The code view numbers its lines as the file does.
+TEST_P(FirstLine, IsTheFilesLineNumber)
+{
+    const auto &c = GetParam();
+    test::ScratchDir dir;
+    const SourceText s = extract(c.entry, dir.write("m.frm", c.file));
+    ASSERT_EQ(s.status, SourceStatus::Ok);
+    EXPECT_EQ(s.firstLine, c.firstLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstLine, testing::Values(
+    FirstLineCase{"procedure_after_declarations",
+                  crlf({"Dim a", "", "Sub A()", "End Sub", "Sub B()", "End Sub"}), "B", 5},
+    FirstLineCase{"comments_above_count",
+                  crlf({"Dim a", "", "' one", "' two", "Sub A()", "End Sub"}), "A", 3},
+    FirstLineCase{"lf_and_lone_cr_ends", "Dim a\nx\r' c\r\nSub A()\nEnd Sub\n", "A", 3},
+    FirstLineCase{"declarations_after_the_object_definition",
+                  crlf({"VERSION 5.00", "Begin VB.Form F", "End", "Attribute VB_Name = \"F\"",
+                        "Dim a", "Sub A()", "End Sub"}),
+                  "<<  Declare Section  >>", 4},
+    FirstLineCase{"summary_is_no_run_of_lines",
+                  crlf({"VERSION 5.00", "Begin VB.Form F", "End", "Sub A()", "End Sub"}),
+                  std::string(kObjectDefinitionName), 0}));

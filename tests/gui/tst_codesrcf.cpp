@@ -1,7 +1,15 @@
 #include "gui/dialogs/abort.h"
 #include "tests/gui/viewfixture.h"
 
+#include "gui/views/codetext.h"
+#include "tests/gui/colourat.h"
+#include "gui/views/vbhighlighter.h"
+
+#include <QInputDialog>
 #include <QProgressBar>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <unistd.h>
@@ -48,6 +56,32 @@ bool anyCancelBox()
             return true;
     }
     return false;
+}
+
+/// A module of n numbered declaration lines, then a procedure with a comment above it.
+std::string numberedModule(int n)
+{
+    std::string s;
+    for (int i = 1; i <= n; ++i)
+        s += "Dim v" + std::to_string(i) + " As Long\r\n";
+    s += "\r\n' about P\r\nSub P()\r\n  x = 1 ' set\r\nEnd Sub\r\n";
+    return s;
+}
+
+CodeText *codeText(CodeSrcF *view)
+{
+    return view->findChild<CodeText *>("Text1");
+}
+
+QColor colourAt(CodeSrcF *view, int line, int position)
+{
+    return test::colourAt(*codeText(view)->document(), line, position);
+}
+
+/// The block at the middle of the text box's view.
+int middleBlock(CodeText *text)
+{
+    return text->cursorForPosition(QPoint(10, text->viewport()->height() / 2)).blockNumber();
 }
 
 } // namespace
@@ -233,6 +267,95 @@ private slots:
         CodeSrcF *again = openCodeWindow(*f.form, path, names, 0);
         QVERIFY(again);
         QCOMPARE(again->slot(), 2);
+    }
+
+    void procedureIsColouredAndNumberedAsTheFile()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, f.write("m.bas", numberedModule(3)), 0);
+        CodeSrcF *view = f.openEntry(1);
+        QVERIFY(view);
+        QCOMPARE(text1(view), QString("' about P\nSub P()\n  x = 1 ' set\nEnd Sub\n"));
+        const CodeText *text = codeText(view);
+        QCOMPARE(text->firstLine(), 5);
+        QCOMPARE(text->fileLineOf(1), 6);
+        QVERIFY(text->gutterWidth() > 0);
+        const CodeColours &c = codeColours(false);
+        QCOMPARE(colourAt(view, 0, 2), c.comment);
+        QCOMPARE(colourAt(view, 1, 0), c.keyword);
+        QCOMPARE(colourAt(view, 2, 6), c.number);
+        QCOMPARE(colourAt(view, 2, 9), c.comment);
+        // 自動: a module of ASCII alone reads as ASCII.
+        QVERIFY(view->findChild<QLabel *>("LblStatus")->text().contains("ASCII"));
+    }
+
+    void optionsOffShowPlainUnnumberedText()
+    {
+        Fixture f;
+        std::ofstream(f.state.SettingsPath, std::ios::app) << "[View]\nColour=0\nLineNumbers=0\n";
+        OpenByExtension(*f.form, f.write("m.bas", numberedModule(3)), 0);
+        CodeSrcF *view = f.openEntry(1);
+        QVERIFY(view);
+        const QTextBlock block = codeText(view)->document()->findBlockByNumber(1);
+        QVERIFY(block.layout()->formats().isEmpty());
+        QCOMPARE(codeText(view)->gutterWidth(), 0);
+        // Turned on again, as the options dialog does for open views.
+        view->applyOptions(CodeViewOptions{});
+        QCOMPARE(colourAt(view, 1, 0), codeColours(false).keyword);
+        QVERIFY(codeText(view)->gutterWidth() > 0);
+    }
+
+    void darkTextBoxTakesTheDarkColours()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, f.write("m.bas", numberedModule(3)), 0);
+        CodeSrcF *view = f.openEntry(1);
+        QVERIFY(view);
+        QPalette dark = codeText(view)->palette();
+        dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+        dark.setColor(QPalette::Text, QColor(0xD0, 0xD0, 0xD0));
+        view->setPalette(dark);
+        QCOMPARE(colourAt(view, 1, 0), codeColours(true).keyword);
+    }
+
+    void ctrlGMovesToTheFilesLine()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, f.write("m.bas", numberedModule(400)), 0);
+        CodeSrcF *view = f.openEntry(0); // the declarations
+        QVERIFY(view);
+        CodeText *text = codeText(view);
+        QCOMPARE(text->firstLine(), 1);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_G, Qt::ControlModifier);
+        auto *ask = view->findChild<QInputDialog *>("GoToLine");
+        QVERIFY(ask);
+        auto *spin = ask->findChild<QSpinBox *>();
+        QVERIFY(spin);
+        QCOMPARE(spin->maximum(), text->lastFileLine());
+        spin->setValue(300);
+        ask->accept();
+        QCOMPARE(text->textCursor().blockNumber(), 299);
+        QCOMPARE(text->currentFileLine(), 300);
+        QVERIFY(std::abs(middleBlock(text) - 299) <= 1);
+        QVERIFY(view->findChild<QLabel *>("LblStatus")->text().contains("300"));
+        QVERIFY(!text->goToFileLine(100000)); // not in this section: nothing moves
+        QCOMPARE(text->currentFileLine(), 300);
+    }
+
+    void reopenReadsTheFileInAnotherPage()
+    {
+        Fixture f;
+        // 'Código in Windows-1252: as CP932, 0xF3 would take the "d" with it.
+        OpenByExtension(*f.form, f.write("m.bas", "' C\xF3" "digo Postal 1900\r\nDim a\r\n"), 0);
+        CodeSrcF *view = f.openEntry(0);
+        QVERIFY(view);
+        QCOMPARE(view->reopenWithEncoding(Encoding::Cp932), SourceStatus::Ok);
+        QVERIFY(!text1(view).contains(QString::fromUtf8("Código")));
+        QVERIFY(view->findChild<QLabel *>("LblStatus")->text().contains("Shift_JIS"));
+        QCOMPARE(view->reopenWithEncoding(Encoding::Cp1252), SourceStatus::Ok);
+        QVERIFY(text1(view).startsWith(QString::fromUtf8("' Código Postal 1900")));
+        QVERIFY(view->findChild<QLabel *>("LblStatus")->text().contains("1252"));
     }
 };
 

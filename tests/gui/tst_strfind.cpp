@@ -426,6 +426,27 @@ private slots:
         QCOMPARE(m_reporter->depth, 0);
         expectDeleted(dialog);
     }
+
+    void hitScrollsIntoTheMiddle()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 400; ++i)
+            lines << QStringLiteral("Dim v%1").arg(i);
+        m_text = addCodeWindow(lines.join('\n'));
+        QWidget *sub = m_text->parentWidget();
+        while (sub && !qobject_cast<QMdiSubWindow *>(sub))
+            sub = sub->parentWidget();
+        QVERIFY(sub);
+        sub->resize(500, 300);
+        QTRY_VERIFY(m_text->viewport()->height() < 300);
+        StrFind *dialog = open();
+        QVERIFY(dialog);
+        search(dialog, QStringLiteral("v300"));
+        QCOMPARE(m_text->textCursor().blockNumber(), 299);
+        const int middle =
+            m_text->cursorForPosition(QPoint(10, m_text->viewport()->height() / 2)).blockNumber();
+        QVERIFY2(std::abs(middle - 299) <= 1, qPrintable(QString::number(middle)));
+    }
 };
 
 QTEST_MAIN(TestStrFind)
