@@ -291,7 +291,8 @@ SiteQuestions &siteQuestions()
         [](BaseForm &main) {
             // A new folder's name or an existing folder: the file dialog takes either.
             const std::string &target = main.indexKeeper().target();
-            const std::filesystem::path start = std::filesystem::path(target).parent_path() / "html";
+            const std::filesystem::path start =
+                std::filesystem::path(target).parent_path() / "html";
             return toNativePath(askSaveFileName(&main, QString::fromUtf8(kSiteTitle),
                                                 fromNativePath(start.string()), QString(), false));
         },
