@@ -4,10 +4,8 @@
 #include "cli/indextargets.h"
 #include "cli/lister.h"
 
-#include "core/html/htmlsite.h"
+#include "core/html/siteexport.h"
 #include "core/html/sitefolder.h"
-#include "core/project/filekinds.h"
-#include "core/project/projectfile.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
 
@@ -28,22 +26,6 @@ struct HtmlInvocation
     bool force = false;
 };
 
-/// The project's name and settings when target is a project file; its name else.
-SiteHeading headingOf(const std::string &target)
-{
-    SiteHeading heading;
-    heading.title = displayPath(target);
-    if (fileKindOfPath(target) != FileKind::Project || FileExtensionOf(target) == ".VBG")
-        return heading;
-    CollectingReporter quiet; // the index has told of a project it could not read
-    ProjectRecord record;
-    if (!LoadProject(target, record, quiet).ok())
-        return heading;
-    heading.projectPath = target;
-    heading.dataText = record.ProjectDataText;
-    return heading;
-}
-
 /// Asks on the terminal whether the old site may go; anything but yes keeps it.
 bool askReplace(const std::string &folder, std::ostream &err)
 {
@@ -57,43 +39,34 @@ bool askReplace(const std::string &folder, std::ostream &err)
 
 int runHtml(const HtmlInvocation &inv, const ListerEnv &env, std::ostream &err)
 {
-    const FolderAtTarget there = folderAtTarget(inv.folder);
-    if (there == FolderAtTarget::Other) {
+    const auto otherThere = [&] {
         err << "tovrik-list: " << displayPath(inv.folder)
             << ": there is something other than a site of this program; nothing was written\n";
         return exitcode::Failed;
-    }
+    };
+    // Before the project is read, so a wrong folder costs nothing.
+    if (folderAtTarget(inv.folder) == FolderAtTarget::Other)
+        return otherThere();
     ProjectIndex index;
     bool membersFailed = false;
     if (!buildTargetIndex(index, {inv.target}, err, membersFailed))
         return exitcode::Failed;
-    SiteFolder site;
-    if (const int e = site.begin(inv.folder)) {
-        err << "tovrik-list: " << displayPath(inv.folder) << ": " << genericErrorText(e) << '\n';
-        return exitcode::Failed;
-    }
-    const SiteHeading heading = headingOf(inv.target);
-    const int written = writeSite(index, heading, [&](const std::string &name,
-                                                      std::string_view bytes) {
-        return site.write(name, bytes);
+    const SiteExport done = exportSite(index, inv.target, inv.folder, [&] {
+        return inv.force
+               || (env.errIsTerminal && ::isatty(STDIN_FILENO) && askReplace(inv.folder, err));
     });
-    if (written != 0) {
-        err << "tovrik-list: " << displayPath(inv.folder) << ": " << genericErrorText(written)
-            << '\n';
-        return exitcode::Failed;
-    }
-    bool replace = inv.force;
-    if (!replace && there == FolderAtTarget::OurSite && env.errIsTerminal
-        && ::isatty(STDIN_FILENO))
-        replace = askReplace(inv.folder, err);
-    const int e = site.commit(replace);
-    if (e == kSiteExists) {
+    switch (done.status) {
+    case SiteExport::Status::Written:
+        break;
+    case SiteExport::Status::OtherThere:
+        return otherThere();
+    case SiteExport::Status::OldSiteKept:
         err << "tovrik-list: " << displayPath(inv.folder)
             << " holds an earlier site; --force replaces it\n";
         return exitcode::Failed;
-    }
-    if (e != 0) {
-        err << "tovrik-list: " << displayPath(inv.folder) << ": " << genericErrorText(e) << '\n';
+    case SiteExport::Status::Failed:
+        err << "tovrik-list: " << displayPath(inv.folder) << ": " << genericErrorText(done.error)
+            << '\n';
         return exitcode::Failed;
     }
     return membersFailed ? exitcode::Failed : exitcode::Done;

@@ -169,6 +169,8 @@ ProjectList *ShowProjectList(BaseForm &main)
                          [&main] { showProjectFind(main); });
         QObject::connect(project, &ProjectList::unusedRequested, project,
                          [&main] { showUnused(main); });
+        QObject::connect(project, &ProjectList::siteRequested, project,
+                         [&main] { exportProjectSite(main); });
         QMdiSubWindow *sub = main.addChildWindow(project, WindowKind::ProjectList);
         sub->resize(twipsToPixels(kProjectWidth), twipsToPixels(kProjectHeight));
         sub->move(0, 0);

@@ -1,13 +1,16 @@
 #include "gui/frame/indexwindows.h"
 
+#include "core/html/siteexport.h"
 #include "core/index/projectindex.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/source/opensource.h"
+#include "core/text/errors.h"
 #include "core/text/sjistext.h"
 #include "gui/app/codeplace.h"
 #include "gui/app/indexkeeper.h"
 #include "gui/app/memoryguard.h"
+#include "gui/app/savedialog.h"
 #include "gui/app/text.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
@@ -20,15 +23,18 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace tovrik {
 
 namespace {
 
 constexpr const char *kIndexTitle = "プロジェクト";
+constexpr const char *kSiteTitle = "HTML に出力";
 
 QString kindText(DefKind kind)
 {
@@ -276,6 +282,63 @@ void showUnused(BaseForm &main)
                         .arg(rows.size())
                         .arg(exposed),
                     rows);
+    });
+}
+
+SiteQuestions &siteQuestions()
+{
+    static SiteQuestions questions{
+        [](BaseForm &main) {
+            // A new folder's name or an existing folder: the file dialog takes either.
+            const std::string &target = main.indexKeeper().target();
+            const std::filesystem::path start =
+                std::filesystem::path(target).parent_path() / "html";
+            return toNativePath(askSaveFileName(&main, QString::fromUtf8(kSiteTitle),
+                                                fromNativePath(start.string()), QString(), false));
+        },
+        [](BaseForm &main, const std::string &folder) {
+            return QMessageBox::question(&main, QString::fromUtf8(kSiteTitle),
+                                         QStringLiteral("既存の出力を置き換えますか?\n")
+                                             + fromNativePath(folder))
+                   == QMessageBox::Yes;
+        },
+    };
+    return questions;
+}
+
+void exportProjectSite(BaseForm &main)
+{
+    aimProjectIndex(main);
+    if (main.indexKeeper().target().empty())
+        return;
+    const std::string folder = siteQuestions().folder(main);
+    if (folder.empty())
+        return;
+    main.indexKeeper().withIndex(&main, [&main, folder](const auto &index) {
+        Reporter &reporter = main.reporter();
+        std::optional<BusyScope> busy(reporter);
+        const SiteExport done
+            = exportSite(*index, main.indexKeeper().target(), folder, [&main, &busy, &folder] {
+                  busy.reset(); // no busy pointer over a question
+                  const bool yes = siteQuestions().replaceOldSite(main, folder);
+                  busy.emplace(main.reporter());
+                  return yes;
+              });
+        busy.reset();
+        const std::string where = fromNativePath(folder).toStdString();
+        switch (done.status) {
+        case SiteExport::Status::Written:
+        case SiteExport::Status::OldSiteKept:
+            return;
+        case SiteExport::Status::OtherThere:
+            reporter.showMessage({"出力先にこのプログラムの出力ではないファイルがあります。\n" + where,
+                                  kSiteTitle, MessageIcon::Exclamation});
+            return;
+        case SiteExport::Status::Failed:
+            reporter.showMessage({genericErrorText(done.error) + "\n" + where,
+                                  kErrorMessageTitle, MessageIcon::Exclamation});
+            return;
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 // The windows that answer from the project index: find in project, go to definition,
 // references and calls, the unused report; and opening the places they list.
 
+#include <functional>
 #include <string>
 
 namespace tovrik {
@@ -32,6 +33,18 @@ void showReferences(BaseForm &main, const std::string &path, const std::string &
 
 /// Shows the procedures and declarations nothing refers to, the exposed ones apart.
 void showUnused(BaseForm &main);
+
+/// The questions the site export asks, behind functions a test may replace: the folder to
+/// write to (native, empty when cancelled), and whether the old site there may go.
+struct SiteQuestions
+{
+    std::function<std::string(BaseForm &main)> folder;
+    std::function<bool(BaseForm &main, const std::string &folder)> replaceOldSite;
+};
+SiteQuestions &siteQuestions();
+
+/// Writes the browsable site of the open project (or folder) to a folder the user names.
+void exportProjectSite(BaseForm &main);
 
 /// The result list window, or nullptr when it is not open.
 RefList *refListWindow(BaseForm &main);

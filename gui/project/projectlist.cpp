@@ -38,9 +38,12 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
     find->setObjectName("M_ProjectFind");
     auto *unused = new QAction(QStringLiteral("未使用のプロシージャ(&U)"), m_ui->VBFileList);
     unused->setObjectName("M_Unused");
-    m_ui->VBFileList->addActions({find, unused});
+    auto *site = new QAction(QStringLiteral("HTML に出力(&H)..."), m_ui->VBFileList);
+    site->setObjectName("M_HtmlSite");
+    m_ui->VBFileList->addActions({find, unused, site});
     connect(find, &QAction::triggered, this, &ProjectList::findRequested);
     connect(unused, &QAction::triggered, this, &ProjectList::unusedRequested);
+    connect(site, &QAction::triggered, this, &ProjectList::siteRequested);
 }
 
 ProjectList::~ProjectList() = default;

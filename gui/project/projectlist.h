@@ -41,6 +41,8 @@ signals:
     void findRequested();
     /// The list's menu: what nothing in the project refers to.
     void unusedRequested();
+    /// The list's menu: a browsable site of the project, written to a folder.
+    void siteRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -8,6 +8,7 @@
 #include "gui/app/geometry.h"
 #include "gui/app/text.h"
 #include "gui/frame/children.h"
+#include "gui/frame/indexwindows.h"
 #include "gui/frame/opener.h"
 #include "gui/project/projectdata.h"
 #include "gui/project/projectlist.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -73,6 +75,23 @@ struct Fixture : test::MainWindowFixture
         }
         QCOMPARE(viewport->width(), pixels);
     }
+};
+
+/// Answers the site export's questions for the test's lifetime: folder for the folder, and
+/// replace to whether the old site may go, counting how often that was asked.
+struct SiteAnswers
+{
+    SiteQuestions saved = siteQuestions();
+    int replaceAsked = 0;
+    SiteAnswers(const std::string &folder, bool replace)
+    {
+        siteQuestions().folder = [folder](BaseForm &) { return folder; };
+        siteQuestions().replaceOldSite = [this, replace](BaseForm &, const std::string &) {
+            ++replaceAsked;
+            return replace;
+        };
+    }
+    ~SiteAnswers() { siteQuestions() = saved; }
 };
 
 } // namespace
@@ -300,6 +319,56 @@ private slots:
         const int minimized = f.projectSub()->height();
         f.projectSub()->resize(f.projectSub()->width(), minimized);
         QCOMPARE(f.projectSub()->height(), minimized);
+    }
+
+    void htmlSiteIsWrittenToTheChosenFolderAndReplacesOnlyWhenAllowed()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, project("index/Index.vbp"), 0);
+        const std::string folder = f.dir.path().toStdString() + "/site";
+        const auto exportTo = [&](bool replace) {
+            SiteAnswers answers(folder, replace);
+            f.project()->findChild<QAction *>("M_HtmlSite")->trigger();
+            f.form->indexKeeper().waitForBuild();
+            return answers.replaceAsked;
+        };
+        QCOMPARE(exportTo(false), 0); // nothing there yet: no question
+        QVERIFY(std::filesystem::is_regular_file(folder + "/index.html"));
+        QVERIFY(f.reporter.messages.empty());
+
+        // A page of the old site that the new one does not have shows which one stands.
+        std::ofstream(folder + "/old.html") << "old";
+        QVERIFY(std::filesystem::exists(folder + "/old.html"));
+        QCOMPARE(exportTo(false), 1);
+        QVERIFY(std::filesystem::exists(folder + "/old.html"));
+        QCOMPARE(exportTo(true), 1);
+        QVERIFY(!std::filesystem::exists(folder + "/old.html"));
+        QVERIFY(std::filesystem::is_regular_file(folder + "/index.html"));
+        QVERIFY(f.reporter.messages.empty());
+    }
+
+    void htmlSiteIsRefusedWhereSomethingElseIs()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, project("index/Index.vbp"), 0);
+        const std::string folder = f.dir.path().toStdString() + "/mine";
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder + "/notes.txt") << "keep";
+        SiteAnswers answers(folder, true);
+        f.project()->findChild<QAction *>("M_HtmlSite")->trigger();
+        f.form->indexKeeper().waitForBuild();
+        QCOMPARE(answers.replaceAsked, 0);
+        QVERIFY(!std::filesystem::exists(folder + "/index.html"));
+        QCOMPARE(std::filesystem::directory_iterator(folder)->path().filename().string(),
+                 std::string("notes.txt"));
+        QCOMPARE(f.reporter.messages.size(), 1u);
+        QCOMPARE(f.reporter.messages[0].text,
+                 "出力先にこのプログラムの出力ではないファイルがあります。\n" + folder);
+        // Nothing beside it either: the new pages were never begun.
+        for (const auto &entry : std::filesystem::directory_iterator(f.dir.path().toStdString()))
+            QVERIFY2(entry.path().filename() == "mine"
+                         || entry.path().filename().string().rfind("mine", 0) != 0,
+                     entry.path().c_str());
     }
 };
 
