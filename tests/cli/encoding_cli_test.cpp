@@ -5,6 +5,7 @@
 #include "core/source/findlogic.h"
 #include "core/text/encoding.h"
 #include "core/text/textfile.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,7 +19,7 @@
 
 namespace {
 
-const std::string kDir = std::string(TOVRIK_FIXTURES) + "/encodings/";
+const std::string kDir = tovrik::test::fixturesDir() + "/encodings/";
 
 struct Outcome
 {
@@ -132,8 +133,9 @@ class PageLine : public testing::TestWithParam<PageCase> {};
 TEST_P(PageLine, ShowAndListingGiveItsScript)
 {
     const PageCase &c = GetParam();
-    std::string file = kDir + "page_" + c.page + ".bas";
-    std::erase(file, '-');
+    std::string page = c.page;
+    std::erase(page, '-'); // utf-8: page_utf8.bas
+    const std::string file = kDir + "page_" + page + ".bas";
     const std::string expected = std::string("    ") + c.line + "\r\n";
     const Outcome show = run({"show", file, "Show", "--encoding", c.page});
     EXPECT_EQ(show.status, 0) << show.err;

@@ -124,7 +124,7 @@ tovrik::test::ChildRun runLimited(long limitMb, const std::vector<std::string> &
 {
     std::vector<std::string> argv{
         "/bin/sh", "-c", "ulimit -v " + std::to_string(limitMb * 1024) + " && exec \"$0\" \"$@\"",
-        TOVRIK_LIST_BINARY};
+        tovrik::test::builtProgram(TOVRIK_LIST_BINARY)};
     argv.insert(argv.end(), args.begin(), args.end());
     return tovrik::test::runChild(argv, "/dev/null", err);
 }

@@ -145,7 +145,8 @@ int projectUnderDeepFolder(const std::string &top, const std::string &outPath,
         put("prj/p.vbp", "Type=Exe\r\nModule=M; m.bas\r\nModule=U; ..\\COMMON\\UTIL.BAS\r\n");
         put("prj/m.bas", "Sub A()\r\nEnd Sub\r\n");
         put("common/util.bas", "Sub U()\r\nEnd Sub\r\n");
-        const char *argv[] = {TOVRIK_LIST_BINARY, "project", "prj/p.vbp", "--json", nullptr};
+        const std::string lister = tovrik::test::builtProgram(TOVRIK_LIST_BINARY);
+        const char *argv[] = {lister.c_str(), "project", "prj/p.vbp", "--json", nullptr};
         ::execv(argv[0], const_cast<char **>(argv));
         ::_exit(94);
     }

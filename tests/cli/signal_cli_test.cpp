@@ -60,7 +60,7 @@ TEST_P(ListingSignal, WhileReplacingLeavesNothingBesideAndKeepsTheTarget)
     bool caught = false;
     for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
         const pid_t pid = tovrik::test::startChild(
-            {TOVRIK_LIST_BINARY, "listing", source, "--all", "--no-sort", "-o", keep},
+            {tovrik::test::builtProgram(TOVRIK_LIST_BINARY), "listing", source, "--all", "--no-sort", "-o", keep},
             "/dev/null", "/dev/null");
         ASSERT_GT(pid, 0);
         int status = 0;
@@ -92,7 +92,8 @@ TEST_P(ListingSignal, WhileReplacingLeavesNothingBesideAndKeepsTheTarget)
 TEST(PdfHelper, KilledLeavesNoScratchFile)
 {
     const std::string helper =
-        (std::filesystem::path(TOVRIK_LIST_BINARY).parent_path() / "tovrik-list-pdf").string();
+        tovrik::test::builtProgram(
+            (std::filesystem::path(TOVRIK_LIST_BINARY).parent_path() / "tovrik-list-pdf").string());
     if (!std::filesystem::exists(helper))
         GTEST_SKIP() << "built without the Qt program";
     tovrik::test::ScratchDir dir;

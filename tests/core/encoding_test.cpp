@@ -1,5 +1,6 @@
 #include "core/text/encoding.h"
 #include "tests/support/iconvreference.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -350,7 +351,8 @@ TEST(Detection, ByteOrderMarkEmptyAndThePrefix)
 TEST(Detection, EveryJapaneseFixtureIsCp932)
 {
     int japanese = 0;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(TOVRIK_FIXTURES)) {
+    const std::string fixtures = tovrik::test::fixturesDir();
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(fixtures)) {
         // encodings/ holds a file in each page on purpose.
         if (!entry.is_regular_file() || entry.path().parent_path().filename() == "encodings")
             continue;
