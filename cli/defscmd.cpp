@@ -27,13 +27,7 @@ int runDefs(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
     const DefinitionsAnswer answer = lookUp(index, inv.name);
     if (inv.json) {
         JsonLine json(out);
-        json.beginArray("definitions");
-        for (const DefId id : answer.definitions)
-            json.element(definitionJson(index, id));
-        json.endArray();
-        json.field("messages", messagesJson(reporter.messages()));
-        json.field("name", inv.name);
-        json.field("ok", ok);
+        writeAnswerHead(json, index, inv, reporter.messages(), ok, answer);
         json.field("resolution", resolutionName(answer.resolution));
         json.finish();
         return indexStatus(ok, !answer.definitions.empty());

@@ -262,6 +262,19 @@ int indexStatus(bool ok, bool found)
     return !ok ? indexexit::Error : found ? indexexit::Found : indexexit::NotFound;
 }
 
+void writeAnswerHead(JsonLine &json, const ProjectIndex &index, const IndexInvocation &inv,
+                     const std::vector<Message> &messages, bool ok,
+                     const DefinitionsAnswer &answer)
+{
+    json.beginArray("definitions");
+    for (const DefId id : answer.definitions)
+        json.element(definitionJson(index, id));
+    json.endArray();
+    json.field("messages", messagesJson(messages));
+    json.field("name", inv.name);
+    json.field("ok", ok);
+}
+
 int printAnswer(const ProjectIndex &index, const IndexInvocation &inv,
                 const std::vector<Message> &messages, bool ok, const std::vector<DefId> &ids,
                 const std::string &lines, std::ostream &out, std::ostream &err)

@@ -18,6 +18,8 @@
 
 namespace tovrik {
 
+class JsonLine;
+
 /// Exit statuses of the project-wide subcommands, as grep's.
 namespace indexexit {
 constexpr int Found = 0;
@@ -105,6 +107,12 @@ DefinitionsAnswer lookUp(const ProjectIndex &index, const std::string &name);
 /// On err: that name may mean any of ids, which the answer covers all of.
 void noteAmbiguous(const ProjectIndex &index, const std::string &name,
                    const std::vector<DefId> &ids, std::ostream &err);
+
+/// The keys refs and defs begin their JSON object with: "definitions" (what NAME names),
+/// "messages", "name" and "ok".
+void writeAnswerHead(JsonLine &json, const ProjectIndex &index, const IndexInvocation &inv,
+                     const std::vector<Message> &messages, bool ok,
+                     const DefinitionsAnswer &answer);
 
 /// 2 when something could not be read, else 0 when found, else 1.
 int indexStatus(bool ok, bool found);

@@ -45,13 +45,7 @@ int runRefs(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
     MemberLines lines(index);
     if (inv.json) {
         JsonLine json(out);
-        json.beginArray("definitions");
-        for (const DefId id : answer.definitions)
-            json.element(definitionJson(index, id));
-        json.endArray();
-        json.field("messages", messagesJson(reporter.messages()));
-        json.field("name", inv.name);
-        json.field("ok", ok);
+        writeAnswerHead(json, index, inv, reporter.messages(), ok, answer);
         json.beginArray("references");
         for (const ReferenceHit &h : hits)
             json.element(referenceJson(index, h, lines));

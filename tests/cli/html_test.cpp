@@ -4,6 +4,7 @@
 
 #include "core/html/sitefolder.h"
 #include "core/text/codec.h"
+#include "tests/cli/listerrun.h"
 #include "tests/support/spawn.h"
 #include "tests/support/testsupport.h"
 
@@ -23,14 +24,12 @@ namespace fs = std::filesystem;
 using tovrik::test::readBytes;
 using tovrik::test::ScratchDir;
 
-int lister(std::vector<std::string> args, std::string *err = nullptr)
+int lister(const std::vector<std::string> &args, std::string *err = nullptr)
 {
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int status = tovrik::runLister(args, out, errors);
+    const tovrik::test::ListerOutcome run = tovrik::test::runListerArgs(args);
     if (err)
-        *err = errors.str();
-    return status;
+        *err = run.err;
+    return run.status;
 }
 
 std::string percentDecoded(const std::string &s)

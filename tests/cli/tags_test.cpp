@@ -3,6 +3,7 @@
 #include "cli/lister.h"
 
 #include "core/tags/tagsfile.h"
+#include "tests/cli/listerrun.h"
 #include "tests/support/spawn.h"
 #include "tests/support/testsupport.h"
 
@@ -16,14 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 using tovrik::test::ScratchDir;
 
-int lister(std::vector<std::string> args, std::string *err = nullptr)
+int lister(const std::vector<std::string> &args, std::string *err = nullptr)
 {
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int status = tovrik::runLister(args, out, errors);
+    const tovrik::test::ListerOutcome run = tovrik::test::runListerArgs(args);
     if (err)
-        *err = errors.str();
-    return status;
+        *err = run.err;
+    return run.status;
 }
 
 std::string commandOutput(const std::vector<std::string> &argv, const ScratchDir &dir)
