@@ -265,10 +265,12 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
                         std::ostream &err, Encoding encoding)
 {
     TerminalHost host(err);
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                         state.listingStyle};
     if (inv.pdfFile) {
         std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile);
         PagedDevice device(state.printer, state.options, *surface);
+        device.setEncoding(encoding);
         return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     if (inv.outFile) {

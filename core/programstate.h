@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide tables, created once at start-up and handed to whoever needs them.
 
+#include "core/listing/listingstyle.h"
 #include "core/project/filekinds.h"
 #include "core/source/proctable.h"
 #include "core/text/fileencoding.h"
@@ -62,6 +63,8 @@ struct ProgramState
     /// The encoding files are read in unless their project names its own: detection by
     /// default (loadEncodingSettings reads the choice).
     EncodingChoice SourceEncoding;
+    /// How listings lay out their pages beyond the options (loadListingStyle reads it).
+    ListingStyle listingStyle;
 
     /// Makes path the current file, its extension with it.
     void setCurrentFile(const std::string &path)

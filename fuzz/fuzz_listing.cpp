@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ListingHost host;
     test::RecordingReporter reporter;
     const ListingOutcome outcome =
-        PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel},
+        PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                      state.listingStyle},
                      {text}, ModeText, {}, device, host, reporter);
     TOVRIK_FUZZ_CHECK(outcome.status == ListingStatus::Done);
     TOVRIK_FUZZ_CHECK(reporter.messages.empty());

@@ -2,6 +2,7 @@
 // The listing builder: cuts each item's text into numbered, indented, folded lines and
 // hands them to an output device (a printed page, a PDF, a text file).
 
+#include "core/listing/listingstyle.h"
 #include "core/programstate.h"
 #include "core/source/extract.h"
 #include "core/source/proctable.h"
@@ -96,6 +97,7 @@ struct ListingRun
     const PrinterMetrics &metrics;
     bool &busy;   ///< set while the run goes on; a run that finds it set does nothing
     bool &cancel; ///< read before each item; cleared when the run starts and ends
+    const ListingStyle &style;
 };
 
 /// Lists items on device. In ModeProcedures every item is an entry name whose text

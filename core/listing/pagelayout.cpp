@@ -79,7 +79,9 @@ int PagedDevice::emitLine(LinePieces pieces)
             breakPage();
         if (const int e = inkPage())
             return e;
-        if (const int e = m_surface.drawText(m_y, piece))
+        m_utf8.clear();
+        appendDecodedUtf8(m_utf8, m_encoding, piece);
+        if (const int e = m_surface.drawText(m_y, m_utf8))
             return e;
         m_y += charHeight;
     }

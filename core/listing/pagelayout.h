@@ -3,7 +3,11 @@
 
 #include "core/listing/listing.h"
 #include "core/programstate.h"
+#include "core/text/encoding.h"
 
+#include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace tovrik {
@@ -25,6 +29,37 @@ inline constexpr PrinterMetrics kPdfPageMetrics{11500, 16439, 90, 194};
 /// rounded to the nearest whole number with a half going to the even neighbour.
 int LinesPerPage(const PrinterMetrics &metrics, int tMarginMm);
 
+/// How a part of a drawn line is inked: the surface picks colour, weight and slant.
+enum class Ink : std::uint8_t {
+    Plain,
+    Keyword,
+    Comment,
+    String,
+    Number,
+    Preprocessor, ///< #If, #Else, #Const lines
+    Attribute,    ///< Attribute lines and the object definition
+    LineNumber,   ///< the number field in front of a line
+    Header,       ///< the page header and a member's title line
+};
+
+/// A run of one line drawn with one ink: byte offsets into the line's UTF-8 text.
+struct InkRun
+{
+    std::uint32_t begin = 0;
+    std::uint32_t length = 0;
+    Ink ink = Ink::Plain;
+
+    bool operator==(const InkRun &) const = default;
+};
+
+/// A place in the document the surface may bookmark: a member of a project listing (level
+/// 0) or a section (level 1, under the member before it, or at the top for one file).
+struct PageMark
+{
+    std::string titleUtf8;
+    int level = 0;
+};
+
 /// Where the pages are drawn: a printer, a PDF file, a recording in tests.
 class PageSurface
 {
@@ -33,8 +68,14 @@ public:
     /// Opens the document; its first page is started by it.
     virtual int begin() = 0;
     virtual int newPage() = 0;
-    /// One physical line of CP932 text at x = 0, its top y twips below the printable top.
-    virtual int drawText(double y, std::string_view text) = 0;
+    /// One physical line of UTF-8 text at x = 0, its top y twips below the printable top.
+    /// runs cover parts of it with their ink (the rest is Plain); no runs: all Plain.
+    virtual int drawText(double y, std::string_view utf8, std::span<const InkRun> runs) = 0;
+    int drawText(double y, std::string_view utf8) { return drawText(y, utf8, {}); }
+    /// A bookmark at y on the current page.
+    virtual void mark(double /*y*/, const PageMark & /*mark*/) {}
+    /// The document's title (a PDF's Title), before begin.
+    virtual void setTitle(std::string_view /*utf8*/) {}
     /// Closes the document: what has been drawn is printed.
     virtual int end() = 0;
     /// The run stopped early. A printer prints what it has; a file may rather keep the
@@ -55,6 +96,9 @@ public:
     int endOfItem() override;
     int finishJob() override;
     void abortJob() override;
+
+    /// The encoding of the lines' bytes; the surface is given them as UTF-8.
+    void setEncoding(Encoding encoding) { m_encoding = encoding; }
 
     int PageLine() const { return m_pageLine; }
     int linesPerPage() const { return m_linesPerPage; }
@@ -78,6 +122,8 @@ private:
     bool m_itemLines = false; ///< the current item has printed a line
     bool m_pending = false; ///< the next line starts a new sheet
     int m_pages = 0;
+    Encoding m_encoding = Encoding::Cp932;
+    std::string m_utf8;
 };
 
 } // namespace tovrik

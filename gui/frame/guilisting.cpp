@@ -120,7 +120,8 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     SourceCache source(path);
     const SourceFetcher fetch = listingFetcher(source, reporter);
     GuiHost host(state, parent);
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                         state.listingStyle};
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
         GuiSavePrompt prompt(state, reporter, parent);
@@ -146,11 +147,13 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
         // Like paper: the pages of a cancelled run are kept.
         PdfFileSurface surface(toNativePath(file), true);
         PagedDevice device(state.printer, state.options, surface);
+        device.setEncoding(state.procTable.encoding);
         return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QPrinter printer(QPrinter::HighResolution);
     PrintSurface surface(printer);
     PagedDevice device(state.printer, state.options, surface);
+    device.setEncoding(state.procTable.encoding);
     return PrintListing(run, items, mode, fetch, device, host, reporter);
 }
 

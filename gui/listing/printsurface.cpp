@@ -42,11 +42,11 @@ int PrintSurface::newPage()
     return m_printer.newPage() ? 0 : err::DeviceIO;
 }
 
-int PrintSurface::drawText(double y, std::string_view text)
+int PrintSurface::drawText(double y, std::string_view utf8, std::span<const InkRun>)
 {
-    if (text.empty())
+    if (utf8.empty())
         return 0;
-    const QString line = fromCp932(text);
+    const QString line = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     const double baseline = y * m_unitsPerTwip + m_ascent;
     const auto isQuote = [](QChar c) { return c == u'\'' || c == u'"'; };
     if (std::none_of(line.begin(), line.end(), isQuote)) {

@@ -22,7 +22,8 @@ public:
 
     int begin() override;
     int newPage() override;
-    int drawText(double y, std::string_view text) override;
+    using PageSurface::drawText;
+    int drawText(double y, std::string_view utf8, std::span<const InkRun> runs) override;
     int end() override;
 
 private:
@@ -45,7 +46,11 @@ public:
 
     int begin() override;
     int newPage() override { return m_pages.newPage(); }
-    int drawText(double y, std::string_view text) override { return m_pages.drawText(y, text); }
+    using PageSurface::drawText;
+    int drawText(double y, std::string_view utf8, std::span<const InkRun> runs) override
+    {
+        return m_pages.drawText(y, utf8, runs);
+    }
     int end() override;
     void abort() override;
 

@@ -218,7 +218,8 @@ struct BuilderRun
     };
     ListingOutcome run(const std::vector<std::string> &items, ListingMode mode = ModeProcedures)
     {
-        return PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel},
+        return PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                      state.listingStyle},
                             items, mode, fetch, device, host, reporter);
     }
 };

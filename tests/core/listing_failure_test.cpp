@@ -69,7 +69,8 @@ TEST(ListingReadFailure, SourceGoneMidRunEndsTheRunWithOneMessageAndKeepsTheTarg
     NamePrompt prompt(target);
     TextFileDevice device(prompt);
     ListingHost host;
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                         state.listingStyle};
     const ListingOutcome out =
         PrintListing(run, {"A", "B", "C"}, ModeProcedures, fetch, device, host, reporter);
 
@@ -170,7 +171,8 @@ TEST(SameFile, SavedListingRefusesAFileItReadsBeforeTheOverwriteQuestion)
     TextFileDevice device(prompt);
     device.setReadFiles({source});
     ListingHost host;
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel};
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                         state.listingStyle};
     const ListingOutcome out = PrintListing(run, {"A"}, ModeProcedures,
                                             listingFetcher(cache, reporter), device, host,
                                             reporter);

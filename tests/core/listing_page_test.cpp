@@ -21,7 +21,8 @@ public:
         pages.emplace_back();
         return 0;
     }
-    int drawText(double y, std::string_view text) override
+    using PageSurface::drawText;
+    int drawText(double y, std::string_view text, std::span<const InkRun>) override
     {
         pages.back().emplace_back(y, std::string(text));
         return 0;

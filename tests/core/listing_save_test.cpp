@@ -311,7 +311,8 @@ int saveUnderFault(const ScratchDir &dir, const SaveFaultCase &c)
     TextFileDevice device(prompt);
     ListingHost host;
     const ListingOutcome out =
-        PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel},
+        PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                      state.listingStyle},
                      {text}, ModeText, nullptr, device, host, reporter);
     if (out.error != c.error)
         return 10 + (out.error % 100);
