@@ -3,6 +3,7 @@
 // VB's scope rules where that is certain. Built in parallel over members from the one section
 // index and the one tokenizer; a member is read again only when its size or time changes.
 
+#include "core/text/encoding.h"
 #include "core/project/filekinds.h"
 #include "core/vb/tokenizer.h"
 
@@ -109,6 +110,9 @@ struct MemberIndex
     bool built = false;
     int error = 0; ///< the error number when the file could not be read
     std::uint32_t lineCount = 0;
+    /// What the member's bytes are in: names, lines and texts the index hands out are its
+    /// bytes, and whoever shows them decodes them with this.
+    Encoding encoding = Encoding::Cp932;
 
     std::vector<Definition> definitions; ///< definitions[0] is the member itself
     std::vector<ProcedureSpan> procedures;
