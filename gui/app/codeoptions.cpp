@@ -10,6 +10,7 @@ namespace {
 constexpr const char *kViewSection = "View";
 constexpr const char *kColourKey = "Colour";
 constexpr const char *kLineNumbersKey = "LineNumbers";
+constexpr const char *kReferenceCountsKey = "ReferenceCounts";
 
 bool flagOf(const std::string &path, const char *key, bool fallback)
 {
@@ -23,6 +24,7 @@ CodeViewOptions loadCodeViewOptions(const std::string &settingsPath)
     CodeViewOptions o;
     o.colour = flagOf(settingsPath, kColourKey, o.colour);
     o.lineNumbers = flagOf(settingsPath, kLineNumbersKey, o.lineNumbers);
+    o.referenceCounts = flagOf(settingsPath, kReferenceCountsKey, o.referenceCounts);
     o.encoding = loadDefaultEncoding(settingsPath);
     return o;
 }
@@ -38,6 +40,8 @@ int saveCodeViewOptions(const std::string &settingsPath, const CodeViewOptions &
         view.emplace_back(kColourKey, flag(options.colour));
     if (options.lineNumbers != before.lineNumbers)
         view.emplace_back(kLineNumbersKey, flag(options.lineNumbers));
+    if (options.referenceCounts != before.referenceCounts)
+        view.emplace_back(kReferenceCountsKey, flag(options.referenceCounts));
     if (!view.empty())
         if (const int e = writeOwnSettings(settingsPath, kViewSection, view, reporter))
             return e;

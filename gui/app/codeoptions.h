@@ -15,6 +15,7 @@ struct CodeViewOptions
 {
     bool colour = true;      ///< 色分け表示
     bool lineNumbers = true; ///< 行番号を表示
+    bool referenceCounts = false; ///< 参照数を表示: a column in the procedure list
     /// 文字コード: a page, or nothing for 自動.
     std::optional<Encoding> encoding;
 
