@@ -17,4 +17,4 @@ else
     "$root/scripts/build.sh"
     cd "${TOVRIK_BUILD_DIR:-$root/build}"
 fi
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "${TOVRIK_JOBS:-$(nproc)}" "$@"

@@ -18,4 +18,4 @@ else
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
 fi
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${TOVRIK_JOBS:-$(nproc)}"
