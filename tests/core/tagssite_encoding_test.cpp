@@ -2,6 +2,7 @@
 // beside a CP932 one, each with text that the other page would misread.
 
 #include "core/html/htmlsite.h"
+#include "core/html/siteexport.h"
 #include "core/index/projectindex.h"
 #include "core/tags/tagsfile.h"
 #include "core/text/encoding.h"
@@ -104,6 +105,27 @@ TEST_F(TwoPages, SitePagesShowEachMembersText)
     // The index page and the names page name each member in its own page too.
     EXPECT_NE(files["index.html"].find(">Dirección</a>"), std::string::npos);
     EXPECT_NE(files["names.html"].find("Dirección.Guardar"), std::string::npos);
+}
+
+TEST(SiteHeading, ProjectSettingsInTheProjectFilesEncoding)
+{
+    test::ScratchDir dir;
+    const std::string vbp = dir.write("p.vbp", "Type=Exe\r\n"
+                                               "Module=Direccion; Direccion.bas\r\n"
+                                               "Title=\"Direcci\xF3n y poblaci\xF3n\"\r\n"
+                                               "Name=\"Direccion\"\r\n");
+    const SiteHeading heading = siteHeadingOf(vbp);
+    EXPECT_EQ(heading.dataEncoding, Encoding::Cp1252);
+    ProjectIndex index;
+    std::map<std::string, std::string> files;
+    ASSERT_EQ(writeSite(index, heading,
+                        [&](const std::string &name, std::string_view bytes) {
+                            files[name] = std::string(bytes);
+                            return 0;
+                        }),
+              0);
+    EXPECT_NE(files["index.html"].find("Dirección y población"), std::string::npos)
+        << files["index.html"];
 }
 
 } // namespace
