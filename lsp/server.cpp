@@ -777,7 +777,8 @@ json Server::semanticTokens(const json &params)
                 continue;
             unit += utf16Column(member.encoding, text.substr(byte), t.begin - byte);
             byte = t.begin;
-            const std::uint32_t length = utf16Column(member.encoding, text.substr(t.begin), t.length);
+            const std::uint32_t length =
+                utf16Column(member.encoding, text.substr(t.begin), t.length);
             if (length == 0)
                 continue;
             const std::uint32_t deltaLine = line - 1 - lastLine;

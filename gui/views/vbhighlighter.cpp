@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QPalette>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace tovrik {
 
