@@ -1,11 +1,14 @@
 // The code view's colour on a 40,000-line declarations section: setting the text with the
-// highlighter against setting it without, in the same run, and the first paint after each.
+// highlighter against setting it without, in the same run, and the first paint after each;
+// then how long the rest of the lines take to get their colour in slices, and the longest
+// slice.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/tovrik_colour_bench
 
 #include "gui/views/codetext.h"
 #include "gui/views/vbhighlighter.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 
@@ -29,22 +32,38 @@ QString declarations(int lines)
     return s;
 }
 
-/// Milliseconds to set the text and paint the first screen, the best of a few runs.
-double measure(const QString &text, bool colour)
+struct Timing
 {
-    double best = 1e9;
+    double firstScreen = 1e9; ///< setPlainText and the first paint
+    double settled = 1e9;     ///< until the last line has its colour, events served meanwhile
+    double longestWait = 0;   ///< the longest the event loop was held once shown
+};
+
+/// The best of a few runs.
+Timing measure(const QString &text, bool colour)
+{
+    Timing best;
     for (int run = 0; run < 5; ++run) {
         tovrik::CodeText edit;
         edit.resize(1000, 700);
         edit.setFirstLine(1);
-        if (colour)
-            new tovrik::VbHighlighter(edit.document());
+        tovrik::VbHighlighter *highlighter =
+            colour ? new tovrik::VbHighlighter(edit.document()) : nullptr;
         edit.show();
         QElapsedTimer clock;
         clock.start();
         edit.setPlainText(text);
         edit.grab(); // the first paint
-        best = std::min(best, clock.nsecsElapsed() / 1e6);
+        const double shown = clock.nsecsElapsed() / 1e6;
+        double wait = 0;
+        while (highlighter && !highlighter->settled()) {
+            const qint64 before = clock.nsecsElapsed();
+            QCoreApplication::processEvents();
+            wait = std::max(wait, (clock.nsecsElapsed() - before) / 1e6);
+        }
+        best.firstScreen = std::min(best.firstScreen, shown);
+        best.settled = std::min(best.settled, clock.nsecsElapsed() / 1e6);
+        best.longestWait = run == 0 ? wait : std::min(best.longestWait, wait);
     }
     return best;
 }
@@ -55,10 +74,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString text = declarations(40000);
-    const double plain = measure(text, false);
-    const double coloured = measure(text, true);
+    const Timing plain = measure(text, false);
+    const Timing coloured = measure(text, true);
     std::printf("40000 lines, set text and first paint: plain %.1f ms, coloured %.1f ms, "
                 "ratio %.2f, colour's own share %.1f ms\n",
-                plain, coloured, coloured / plain, coloured - plain);
+                plain.firstScreen, coloured.firstScreen, coloured.firstScreen / plain.firstScreen,
+                coloured.firstScreen - plain.firstScreen);
+    std::printf("every line coloured after %.1f ms (ratio %.2f to plain's first paint), "
+                "the longest slice holding events %.1f ms\n",
+                coloured.settled, coloured.settled / plain.firstScreen, coloured.longestWait);
     return 0;
 }

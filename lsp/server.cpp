@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace tovrik::lsp {
 
@@ -384,7 +386,8 @@ std::optional<SymbolAt> Server::symbolAt(const json &textDocument, const json &p
     const std::uint32_t line = position.at("line").get<std::uint32_t>() + 1;
     const auto character = position.at("character").get<std::uint32_t>();
     return m_workspace.symbolAt(member, line,
-                                byteColumn(m_workspace.lineText(member, line), character));
+                                byteColumn(m_workspace.encodingOf(member),
+                                           m_workspace.lineText(member, line), character));
 }
 
 std::optional<DefId> Server::itemDefinition(const json &item)
@@ -400,9 +403,10 @@ json Server::range(std::uint32_t member, std::uint32_t line, std::uint32_t colum
                    std::uint32_t length)
 {
     const std::string_view text = m_workspace.lineText(member, line);
+    const Encoding encoding = m_workspace.encodingOf(member);
     const std::uint32_t l = line == 0 ? 0 : line - 1;
-    return {{"start", {{"line", l}, {"character", utf16Column(text, column)}}},
-            {"end", {{"line", l}, {"character", utf16Column(text, column + length)}}}};
+    return {{"start", {{"line", l}, {"character", utf16Column(encoding, text, column)}}},
+            {"end", {{"line", l}, {"character", utf16Column(encoding, text, column + length)}}}};
 }
 
 json Server::location(DefId id)
@@ -417,6 +421,7 @@ json Server::documentSymbol(const json &params)
 {
     const std::uint32_t m = memberOf(params.at("textDocument"));
     const MemberIndex &member = m_workspace.index().members()[m];
+    const Encoding encoding = member.encoding;
     const auto lineCount = static_cast<std::uint32_t>(m_workspace.text(m).lines.size());
     const auto fullLines = [&](std::uint32_t first, std::uint32_t last) {
         const std::uint32_t end = std::max(first, last);
@@ -425,17 +430,18 @@ json Server::documentSymbol(const json &params)
             {"start", {{"line", first == 0 ? 0 : first - 1}, {"character", 0}}},
             {"end",
              {{"line", end == 0 ? 0 : end - 1},
-              {"character", utf16Column(endText, static_cast<std::uint32_t>(endText.size()))}}}};
+              {"character",
+               utf16Column(encoding, endText, static_cast<std::uint32_t>(endText.size()))}}}};
     };
     const auto symbol = [&](const Definition &d) {
-        json s = {{"name", sourceToUtf8(d.name)},
+        json s = {{"name", sourceToUtf8(encoding, d.name)},
                   {"kind", symbolKind(d, member.kind)},
                   {"range", fullLines(d.line, d.endLine)},
                   {"selectionRange",
                    range(m, d.line, d.column, static_cast<std::uint32_t>(d.name.size()))},
                   {"children", json::array()}};
         if (!d.typeName.empty())
-            s["detail"] = sourceToUtf8(d.typeName);
+            s["detail"] = sourceToUtf8(encoding, d.typeName);
         return s;
     };
     if (member.definitions.empty())
@@ -488,22 +494,39 @@ json Server::documentSymbol(const json &params)
 json Server::workspaceSymbol(const json &params)
 {
     constexpr std::size_t kMost = 1000;
-    const std::string query = foldName(utf8ToSource(params.at("query").get<std::string>()));
+    const auto typed = params.at("query").get<std::string>();
+    // The query in each member's own encoding, folded as its names are; nothing where the
+    // page cannot hold it, since no name there can hold it either.
+    std::array<std::optional<std::optional<std::string>>, 16> queries;
+    const auto queryIn = [&](Encoding encoding) -> const std::optional<std::string> & {
+        auto &q = queries[static_cast<std::size_t>(encoding)];
+        if (!q) {
+            std::string bytes = utf8ToSource(encoding, typed);
+            q.emplace();
+            if (sourceToUtf8(encoding, bytes) == typed)
+                q->emplace(foldName(bytes, charStepOf(encoding)));
+        }
+        return *q;
+    };
     const ProjectIndex &index = m_workspace.index();
     json out = json::array();
     for (std::uint32_t m = 0; m < index.members().size() && out.size() < kMost; ++m) {
         const MemberIndex &member = index.members()[m];
+        const std::optional<std::string> &folded = queryIn(member.encoding);
+        if (!folded)
+            continue;
+        const std::string &query = *folded;
         for (std::uint32_t d = 0; d < member.definitions.size() && out.size() < kMost; ++d) {
             const Definition &def = member.definitions[d];
             if (def.kind == DefKind::Parameter || def.kind == DefKind::Local)
                 continue;
-            if (!query.empty() && findAtCharStart(def.folded, query) == std::string::npos)
+            if (!query.empty() && InStr(member.encoding, def.folded, query) == 0)
                 continue;
-            json s = {{"name", sourceToUtf8(def.name)},
+            json s = {{"name", sourceToUtf8(member.encoding, def.name)},
                       {"kind", symbolKind(def, member.kind)},
                       {"location", location(index.globalId(m, d))}};
             if (def.kind != DefKind::Member)
-                s["containerName"] = sourceToUtf8(member.name);
+                s["containerName"] = sourceToUtf8(member.encoding, member.name);
             out.push_back(std::move(s));
         }
     }
@@ -557,12 +580,14 @@ json Server::hover(const json &params)
             --first;
         if (!text.empty())
             text += "\n---\n";
-        text += "```vb\n" + sourceToUtf8(Trim(m_workspace.lineText(m, d.line), " \t")) + "\n```\n";
+        const Encoding encoding = m_workspace.encodingOf(m);
+        text += "```vb\n" + sourceToUtf8(encoding, Trim(m_workspace.lineText(m, d.line), " \t"))
+                + "\n```\n";
         if (first < d.line)
             text += "\n";
         for (std::uint32_t l = first; l < d.line; ++l)
-            text += sourceToUtf8(Trim(m_workspace.lineText(m, l), " \t")) + "  \n";
-        text += "\n" + sourceToUtf8(m_workspace.index().qualifiedName(id));
+            text += sourceToUtf8(encoding, Trim(m_workspace.lineText(m, l), " \t")) + "  \n";
+        text += "\n" + sourceToUtf8(encoding, m_workspace.index().qualifiedName(id));
     }
     return {{"contents", {{"kind", "markdown"}, {"value", text}}},
             {"range", range(memberOf(params.at("textDocument")), s->line, s->column, s->length)}};
@@ -579,7 +604,8 @@ json Server::foldingRange(const json &params)
     }
     // #If ... #End If, nested; an #ElseIf or #Else ends one part and starts the next.
     std::vector<std::uint32_t> open;
-    TokenReader reader(m_workspace.text(m).bytes, hasObjectDefinition(member.kind));
+    TokenReader reader(m_workspace.text(m).bytes, hasObjectDefinition(member.kind),
+                       charStepOf(member.encoding));
     while (reader.next()) {
         const auto line = static_cast<std::uint32_t>(reader.lineNumber());
         for (const Token &t : reader.tokens()) {
@@ -606,16 +632,18 @@ json Server::callItem(DefId id)
     const Definition &d = index.definition(id);
     const std::uint32_t m = index.memberOf(id);
     const std::string_view endText = m_workspace.lineText(m, d.endLine);
+    const Encoding encoding = index.members()[m].encoding;
     const json selection = range(m, d.line, d.column, static_cast<std::uint32_t>(d.name.size()));
-    return {{"name", sourceToUtf8(d.name)},
+    return {{"name", sourceToUtf8(encoding, d.name)},
             {"kind", symbolKind(d, index.members()[m].kind)},
-            {"detail", sourceToUtf8(index.members()[m].name)},
+            {"detail", sourceToUtf8(encoding, index.members()[m].name)},
             {"uri", uriOfPath(index.members()[m].path)},
             {"range",
              {{"start", {{"line", d.line - 1}, {"character", 0}}},
               {"end",
                {{"line", std::max(d.line, d.endLine) - 1},
-                {"character", utf16Column(endText, static_cast<std::uint32_t>(endText.size()))}}}}},
+                {"character",
+                 utf16Column(encoding, endText, static_cast<std::uint32_t>(endText.size()))}}}}},
             {"selectionRange", selection}};
 }
 
@@ -710,7 +738,8 @@ json Server::semanticTokens(const json &params)
     std::vector<std::uint32_t> data;
     std::uint32_t lastLine = 0;
     std::uint32_t lastStart = 0;
-    TokenReader reader(m_workspace.text(m).bytes, hasObjectDefinition(member.kind));
+    TokenReader reader(m_workspace.text(m).bytes, hasObjectDefinition(member.kind),
+                       charStepOf(member.encoding));
     while (reader.next()) {
         const auto line = static_cast<std::uint32_t>(reader.lineNumber());
         const std::string_view text = reader.line().text;
@@ -746,9 +775,10 @@ json Server::semanticTokens(const json &params)
             }
             if (type < 0)
                 continue;
-            unit += utf16Column(text.substr(byte), t.begin - byte);
+            unit += utf16Column(member.encoding, text.substr(byte), t.begin - byte);
             byte = t.begin;
-            const std::uint32_t length = utf16Column(text.substr(t.begin), t.length);
+            const std::uint32_t length =
+                utf16Column(member.encoding, text.substr(t.begin), t.length);
             if (length == 0)
                 continue;
             const std::uint32_t deltaLine = line - 1 - lastLine;

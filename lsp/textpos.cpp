@@ -1,28 +1,25 @@
 #include "lsp/textpos.h"
 
-#include "core/text/codec.h"
-#include "core/vb/tokenizer.h"
-
 #include <algorithm>
 
 namespace tovrik::lsp {
 namespace {
 
 /// Bytes of the character at byte i; never past the line.
-std::size_t charLength(std::string_view line, std::size_t i)
+std::size_t charLength(Encoding encoding, std::string_view line, std::size_t i)
 {
     if (static_cast<unsigned char>(line[i]) < 0x80)
         return 1;
-    return std::clamp<std::size_t>(cp932CharBytes(line, i), 1, line.size() - i);
+    return std::clamp<std::size_t>(charBytesAt(encoding, line, i), 1, line.size() - i);
 }
 
 /// UTF-16 code units of one source character.
-std::uint32_t utf16Units(std::string_view character)
+std::uint32_t utf16Units(Encoding encoding, std::string_view character)
 {
     if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80)
         return 1;
     std::uint32_t units = 0;
-    for (const char c : sourceToUtf8(character)) {
+    for (const char c : decodeToUtf8(encoding, character)) {
         const auto b = static_cast<unsigned char>(c);
         if ((b & 0xC0) != 0x80) // a lead byte starts a code point; past the BMP it takes two
             units += b >= 0xF0 ? 2 : 1;
@@ -32,35 +29,35 @@ std::uint32_t utf16Units(std::string_view character)
 
 } // namespace
 
-std::string sourceToUtf8(std::string_view bytes)
+std::string sourceToUtf8(Encoding encoding, std::string_view bytes)
 {
-    return cp932ToUtf8(bytes);
+    return decodeToUtf8(encoding, bytes);
 }
 
-std::string utf8ToSource(std::string_view text)
+std::string utf8ToSource(Encoding encoding, std::string_view text)
 {
-    return utf8ToCp932(text);
+    return encodeFromUtf8(encoding, text);
 }
 
-std::uint32_t utf16Column(std::string_view line, std::uint32_t byteColumn)
+std::uint32_t utf16Column(Encoding encoding, std::string_view line, std::uint32_t byteColumn)
 {
     const std::size_t end = std::min<std::size_t>(byteColumn, line.size());
     std::uint32_t column = 0;
     for (std::size_t i = 0; i < end;) {
-        const std::size_t n = charLength(line, i);
-        column += utf16Units(line.substr(i, n));
+        const std::size_t n = charLength(encoding, line, i);
+        column += utf16Units(encoding, line.substr(i, n));
         i += n;
     }
     return column;
 }
 
-std::uint32_t byteColumn(std::string_view line, std::uint32_t column)
+std::uint32_t byteColumn(Encoding encoding, std::string_view line, std::uint32_t column)
 {
     std::uint32_t at = 0;
     std::size_t i = 0;
     while (i < line.size()) {
-        const std::size_t n = charLength(line, i);
-        at += utf16Units(line.substr(i, n));
+        const std::size_t n = charLength(encoding, line, i);
+        at += utf16Units(encoding, line.substr(i, n));
         if (at > column)
             break;
         i += n;

@@ -3,6 +3,7 @@
 #include "lsp/textpos.h"
 
 #include "core/project/filekinds.h"
+#include "core/text/fileencoding.h"
 
 #include <sys/stat.h>
 
@@ -98,16 +99,17 @@ void Workspace::fileChanged(const std::string &path, bool createdOrDeleted)
 void Workspace::setText(const std::string &path, std::string_view utf8)
 {
     const std::string key = normalPath(path);
-    std::string bytes = utf8ToSource(utf8);
     auto m = memberOfPath(key);
     if (!m) {
         if (!isSourceKind(fileKindOfPath(key)))
             return;
         m_extraFiles.push_back(key);
-        m_open[key] = std::move(bytes);
+        // Not indexed yet: in what its file on disk tells.
+        m_open[key] = utf8ToSource(encodingOfFile(key, std::nullopt), utf8);
         m_rebuild = true;
         return;
     }
+    std::string bytes = utf8ToSource(encodingOf(*m), utf8);
     m_index.setMemberText(*m, bytes);
     m_texts[*m] = {};
     m_open[key] = std::move(bytes);

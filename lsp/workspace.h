@@ -49,6 +49,8 @@ public:
 
     const ProjectIndex &index() const { return m_index; }
     std::optional<std::uint32_t> memberOfPath(const std::string &path) const;
+    /// What member's bytes are in, as the index read them.
+    Encoding encodingOf(std::uint32_t member) const { return m_index.members()[member].encoding; }
     const MemberText &text(std::uint32_t member);
     /// Line number (1-based) of member's text; empty past its end.
     std::string_view lineText(std::uint32_t member, std::uint32_t line);

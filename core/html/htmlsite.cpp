@@ -4,6 +4,7 @@
 #include "core/project/filekinds.h"
 #include "core/project/projectfile.h"
 #include "core/text/codec.h"
+#include "core/text/encoding.h"
 #include "core/text/errors.h"
 #include "core/text/textfile.h"
 #include "core/vb/tokenizer.h"
@@ -54,9 +55,10 @@ void appendEscaped(std::string &out, std::string_view utf8)
     }
 }
 
-void appendText(std::string &out, std::string_view cp932)
+/// bytes of a file in encoding, escaped.
+void appendText(std::string &out, Encoding encoding, std::string_view bytes)
 {
-    appendEscaped(out, cp932ToUtf8(cp932));
+    appendEscaped(out, decodeToUtf8(encoding, bytes));
 }
 
 void pageHead(std::string &out, std::string_view title)
@@ -222,13 +224,11 @@ private:
                 out += ", ";
             const Site &s = sites[i];
             out += "<a href=\"" + hrefToLine(s.member, s.line) + "\">";
-            const std::string where =
-                s.procedure != kNoIndex
-                    ? m_index.qualifiedName(s.procedure)
-                    : m_index.members()[s.member].definitions.empty()
-                          ? m_index.members()[s.member].name
-                          : m_index.members()[s.member].definitions[0].name;
-            appendText(out, where);
+            const MemberIndex &from = m_index.members()[s.member];
+            const std::string where = s.procedure != kNoIndex ? m_index.qualifiedName(s.procedure)
+                                      : from.definitions.empty() ? from.name
+                                                                 : from.definitions[0].name;
+            appendText(out, from.encoding, where);
             out += "</a>";
             if (j - i > 1)
                 out += " ×" + std::to_string(j - i);
@@ -255,7 +255,7 @@ private:
         if (!rows.empty()) {
             out += "<h2>プロジェクトの設定</h2>\n<pre class=\"data\">";
             for (std::string_view row : rows) {
-                appendText(out, row);
+                appendText(out, m_heading.dataEncoding, row);
                 out += '\n';
             }
             out += "</pre>\n";
@@ -281,7 +281,7 @@ private:
             for (const std::uint32_t i : list) {
                 const MemberIndex &m = members[i];
                 out += "<tr><td><a href=\"" + hrefOf(m_pages[i]) + "\">";
-                appendText(out, m.name);
+                appendText(out, m.encoding, m.name);
                 out += "</a></td><td>";
                 appendEscaped(out, displayPath(m.path));
                 out += "</td><td class=\"num\">";
@@ -346,12 +346,13 @@ private:
                 current = letter;
             }
             const Definition &def = m_index.definition(e.id);
+            const Encoding encoding = m_index.members()[m_index.memberOf(e.id)].encoding;
             body += "<li><a href=\"" + hrefTo(e.id) + "\">";
-            appendText(body, def.name);
+            appendText(body, encoding, def.name);
             body += "</a> <span class=\"m\">";
             body += kindText(def.kind);
             body += "</span> ";
-            appendText(body, m_index.qualifiedName(e.id));
+            appendText(body, encoding, m_index.qualifiedName(e.id));
             body += "</li>\n";
         }
         if (current)
@@ -366,9 +367,9 @@ private:
     {
         const MemberIndex &m = m_index.members()[mi];
         std::string out;
-        pageHead(out, cp932ToUtf8(m.name) + " - " + m_heading.title);
+        pageHead(out, decodeToUtf8(m.encoding, m.name) + " - " + m_heading.title);
         out += "<h1>";
-        appendText(out, m.name);
+        appendText(out, m.encoding, m.name);
         out += "</h1>\n<p>";
         out += memberKindText(m);
         out += " · ";
@@ -413,7 +414,7 @@ private:
         std::size_t nextRef = 0;
         const auto &refs = m.references;
 
-        TokenReader reader(bytes, m.formLike);
+        TokenReader reader(bytes, m.formLike, charStepOf(m.encoding));
         bool inObject = false;
         bool open = false;
         while (reader.next()) {
@@ -446,7 +447,7 @@ private:
                         && refs[nextRef].column == t.begin
                         && refs[nextRef].resolution == Resolution::Resolved) {
                         out += "<a class=\"x\" href=\"" + hrefTo(refs[nextRef].target) + "\">";
-                        appendText(out, text);
+                        appendText(out, m.encoding, text);
                         out += "</a>";
                         continue;
                     }
@@ -457,7 +458,7 @@ private:
                     out += cls;
                     out += "\">";
                 }
-                appendText(out, text);
+                appendText(out, m.encoding, text);
                 if (cls)
                     out += "</span>";
             }

@@ -18,7 +18,8 @@ struct SiteHeading
 {
     std::string title;       ///< UTF-8: the project's name, or the target
     std::string projectPath; ///< native; empty for a folder or files
-    std::string dataText;    ///< CP932 display lines, each ended by CR LF (ProjectDataText)
+    std::string dataText;    ///< display lines, each ended by CR LF (ProjectDataText)
+    Encoding dataEncoding = Encoding::Cp932; ///< what dataText's bytes are in
 };
 
 /// Takes one file of the site by its name; 0 or the error number, which stops the writing.

@@ -32,6 +32,7 @@ SiteHeading siteHeadingOf(const std::string &target)
         return heading;
     heading.projectPath = target;
     heading.dataText = record.ProjectDataText;
+    heading.dataEncoding = record.encoding;
     return heading;
 }
 

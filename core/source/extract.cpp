@@ -5,6 +5,7 @@
 #include "core/source/proctable.h"
 #include "core/source/sectionindex.h"
 #include "core/reporter.h"
+#include "core/text/encoding.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
@@ -78,8 +79,17 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
     return out;
 }
 
+/// s from 1-based character pos on, characters stepped as encoding steps them.
+std::string_view midIn(Encoding encoding, std::string_view s, std::size_t pos)
+{
+    return s.substr(byteIndexOf(encoding, s, pos));
+}
+
+/// Lines are found by their ASCII words, but a trail byte of a double-byte page may be one of
+/// their letters: positions in them are counted in the file's own characters.
 SourceText objectSummary(std::string_view bytes)
 {
+    const Encoding encoding = detectEncoding(bytes);
     SourceText out;
     out.status = SourceStatus::Ok;
     std::string summary;
@@ -110,7 +120,8 @@ SourceText objectSummary(std::string_view bytes)
         }
         if (indexAt != std::string::npos && startsWith(upper, "INDEX") &&
             startsWith(Trim(std::string_view(upper).substr(5)), "=")) {
-            const std::string_view value = Trim(Mid(current, InStr(current, "=") + 1));
+            const std::string_view value =
+                Trim(midIn(encoding, current, InStr(encoding, current, "=") + 1));
             summary.insert(indexAt, "(" + std::string(value) + ")");
             indexAt = std::string::npos;
             continue;
@@ -118,24 +129,24 @@ SourceText objectSummary(std::string_view bytes)
         if (word != "BEGIN")
             continue;
 
-        const std::size_t pos = InStr(UCase(current), "BEGIN");
+        const std::size_t pos = InStr(encoding, UCase(current), "BEGIN");
         ++objects;
         std::string object(pos - 1, ' ');
-        object += Trim(Mid(current, pos + 5));
+        object += Trim(midIn(encoding, current, pos + 5));
         summary += object.empty() ? std::string("Class") : object;
         indexAt = object.empty() ? std::string::npos : summary.size();
         // Only a bare BEGIN (a class module) has its properties looked at.
         while (!startsWithEnd(current) && Left(UCase(Trim(current)), 6) != "BEGIN " &&
                lines.next(current)) {
             const std::string_view t = Trim(current);
-            const std::size_t eq = InStr(current, "=");
+            const std::size_t eq = InStr(encoding, current, "=");
             if (startsWith(t, "Index ")) {
                 summary += "(";
-                summary += Trim(Mid(current, eq + 2));
+                summary += Trim(midIn(encoding, current, eq + 2));
                 summary += ")";
             } else if (startsWith(t, "MultiUse ")) {
-                summary += leadingNumber(Mid(current, eq + 1)) == -1.0 ? " : MultiUse"
-                                                                       : " : Not MultiUse";
+                const bool multiUse = leadingNumber(midIn(encoding, current, eq + 1)) == -1.0;
+                summary += multiUse ? " : MultiUse" : " : Not MultiUse";
             }
         }
         summary += "\r\n";

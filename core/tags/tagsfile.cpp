@@ -1,7 +1,7 @@
 #include "core/tags/tagsfile.h"
 
 #include "core/index/parallelfor.h"
-#include "core/text/codec.h"
+#include "core/text/encoding.h"
 #include "core/text/textfile.h"
 #include "core/vb/tokenizer.h"
 
@@ -80,7 +80,7 @@ bool hasSignature(DefKind kind)
 
 /// The parenthesised parameter list after the name on the header line, over continued
 /// lines; spaces collapsed, the line breaks and "_" left out.
-std::string signatureFrom(LineReader &reader, Line first, std::uint32_t after)
+std::string signatureFrom(LineReader &reader, Line first, std::uint32_t after, Encoding encoding)
 {
     std::string out;
     std::vector<Token> tokens;
@@ -91,7 +91,7 @@ std::string signatureFrom(LineReader &reader, Line first, std::uint32_t after)
     std::size_t from = after;
     for (int lines = 0; lines < 64; ++lines) {
         tokens.clear();
-        tokenizeLine(line.text, TokenState{}, tokens);
+        tokenizeLine(line.text, TokenState{}, tokens, charStepOf(encoding));
         bool continued = false;
         for (const Token &t : tokens) {
             if (t.begin < from)
@@ -124,7 +124,7 @@ std::string signatureFrom(LineReader &reader, Line first, std::uint32_t after)
             if (t.kind == TokenKind::Operator && text == "(")
                 ++depth;
             if (t.kind == TokenKind::Operator && text == ")" && --depth == 0)
-                return cp932ToUtf8(out);
+                return decodeToUtf8(encoding, out);
         }
         if (!continued || !reader.next(line))
             break;
@@ -144,7 +144,7 @@ void memberTags(const MemberIndex &m, const std::string &tagsFile, bool patterns
 {
     const std::string file = tagFilePath(m.path, tagsFile);
     const std::string scope =
-        m.definitions.empty() ? std::string() : cp932ToUtf8(m.definitions[0].name);
+        m.definitions.empty() ? std::string() : decodeToUtf8(m.encoding, m.definitions[0].name);
     std::vector<std::uint32_t> defs;
     for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
         const Definition &def = m.definitions[d];
@@ -153,7 +153,7 @@ void memberTags(const MemberIndex &m, const std::string &tagsFile, bool patterns
         if (!tagKindOf(def.kind, letter, kindName))
             continue;
         TagEntry &t = tags.emplace_back();
-        t.name = cp932ToUtf8(def.name);
+        t.name = decodeToUtf8(m.encoding, def.name);
         t.file = file;
         t.scope = scope;
         t.line = def.line;
@@ -189,14 +189,15 @@ void memberTags(const MemberIndex &m, const std::string &tagsFile, bool patterns
         const std::size_t end =
             std::min<std::size_t>(line.text.size(), def.column + def.name.size());
         if (patterns) {
-            t.linePrefix = cp932ToUtf8(line.text.substr(0, end));
+            t.linePrefix = decodeToUtf8(m.encoding, line.text.substr(0, end));
             t.lineOffset = line.offset;
         }
         if (hasSignature(def.kind)) {
             // The list may run over continued lines: read on a copy, so the next tag
             // of the same line still finds it.
             LineReader ahead = reader;
-            t.signature = signatureFrom(ahead, line, static_cast<std::uint32_t>(end));
+            t.signature =
+                signatureFrom(ahead, line, static_cast<std::uint32_t>(end), m.encoding);
         }
     }
 }

@@ -3,6 +3,7 @@
 // tokens from here. It works on the file's bytes; the encoding enters only through the rule
 // that says how many bytes a character takes, so a trail byte never reads as "_", "\" or "'".
 
+#include "core/text/encoding.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 
@@ -43,6 +44,34 @@ using CharStep = std::size_t (*)(std::string_view s, std::size_t i);
 inline std::size_t cp932CharBytes(std::string_view s, std::size_t i)
 {
     return charBytesAt(s, i);
+}
+
+namespace detail {
+template<Encoding E>
+std::size_t charBytesIn(std::string_view s, std::size_t i)
+{
+    return charBytesAt(E, s, i);
+}
+} // namespace detail
+
+/// The step of a file in encoding: what the tokenizer and the index take for its bytes.
+inline CharStep charStepOf(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8: return detail::charBytesIn<Encoding::Utf8>;
+    case Encoding::Cp1252: return detail::charBytesIn<Encoding::Cp1252>;
+    case Encoding::Cp1250: return detail::charBytesIn<Encoding::Cp1250>;
+    case Encoding::Cp1251: return detail::charBytesIn<Encoding::Cp1251>;
+    case Encoding::Cp1253: return detail::charBytesIn<Encoding::Cp1253>;
+    case Encoding::Cp1254: return detail::charBytesIn<Encoding::Cp1254>;
+    case Encoding::Cp1257: return detail::charBytesIn<Encoding::Cp1257>;
+    case Encoding::Cp936: return detail::charBytesIn<Encoding::Cp936>;
+    case Encoding::Cp949: return detail::charBytesIn<Encoding::Cp949>;
+    case Encoding::Cp950: return detail::charBytesIn<Encoding::Cp950>;
+    case Encoding::Cp932:
+    case Encoding::Ascii: break;
+    }
+    return cp932CharBytes;
 }
 
 /// What a line passes to the next: the GUI keeps one per line to colour from any line on.

@@ -36,6 +36,13 @@ CodeText::CodeText(QWidget *parent) : QPlainTextEdit(parent), m_gutter(new Gutte
             m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { markCurrentLine(); });
+    // A long text is coloured in slices from its start: the lines shown go first.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this] {
+        auto *colour = document()->findChild<VbHighlighter *>();
+        if (colour && !colour->settled())
+            colour->colourFirst(firstVisibleBlock(),
+                                viewport()->height() / std::max(fontMetrics().height(), 1) + 2);
+    });
     updateGutterWidth();
     markCurrentLine();
 }

@@ -2,7 +2,11 @@
 
 #include "core/text/encoding.h"
 
+#include <QElapsedTimer>
 #include <QPalette>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace tovrik {
 
@@ -62,6 +66,66 @@ bool isDarkPalette(const QPalette &palette)
 VbHighlighter::VbHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
 {
     makeFormats();
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, [this] { colourSlice(); });
+}
+
+void VbHighlighter::colourFirst(const QTextBlock &first, int count)
+{
+    if (m_pendingFrom < 0 || !first.isValid())
+        return;
+    // From the event loop, as the slices are: never inside a pass of the text's own.
+    m_wantedFrom = first.blockNumber();
+    m_wantedCount = count;
+    m_slices.start();
+}
+
+void VbHighlighter::colourWaiting(QTextBlock block)
+{
+    const int previous = block.previous().isValid() ? block.previous().userState() : -1;
+    readLine(block.text(), previous < 0 ? initialTokenState(false) : unpackState(previous));
+    QList<QTextLayout::FormatRange> ranges;
+    ranges.reserve(static_cast<qsizetype>(m_runs.size()));
+    for (const Run &r : m_runs)
+        ranges.append({r.from, r.length, *r.format});
+    block.layout()->setFormats(ranges);
+}
+
+void VbHighlighter::colourSlice()
+{
+    QTextDocument *doc = document();
+    QTextBlock b = doc && m_pendingFrom >= 0 ? doc->findBlockByNumber(m_pendingFrom) : QTextBlock();
+    if (m_wantedFrom >= 0 && b.isValid()) {
+        QTextBlock w = doc->findBlockByNumber(m_wantedFrom);
+        const int from = w.position();
+        int to = from;
+        for (int i = 0; i < m_wantedCount && w.isValid(); ++i, w = w.next()) {
+            // Those before the first waiting one have their colour already.
+            if (w.blockNumber() >= m_pendingFrom)
+                colourWaiting(w);
+            to = w.position() + w.length();
+        }
+        if (to > from)
+            doc->markContentsDirty(from, to - from);
+    }
+    m_wantedFrom = -1;
+    // Short enough that a key press or a scroll waits for no slice. Each line's state is
+    // already the block's: the formats go straight to the layout, which is told once per run
+    // of lines, and the highlighter's own pass is not run again.
+    QElapsedTimer clock;
+    clock.start();
+    while (b.isValid() && clock.elapsed() < 8) {
+        const int from = b.position();
+        int to = from;
+        for (int i = 0; i < 256 && b.isValid(); ++i, b = b.next()) {
+            colourWaiting(b);
+            to = b.position() + b.length();
+        }
+        doc->markContentsDirty(from, to - from);
+    }
+    m_pendingFrom = b.isValid() ? b.blockNumber() : -1;
+    if (m_pendingFrom < 0)
+        m_slices.stop();
 }
 
 void VbHighlighter::setWholeObjectDefinition(bool on)
@@ -96,19 +160,17 @@ void VbHighlighter::makeFormats()
     m_objectFormat.setForeground(c.objectDefinition);
 }
 
-void VbHighlighter::highlightBlock(const QString &text)
+TokenState VbHighlighter::readLine(const QString &text, const TokenState &before)
 {
+    m_runs.clear();
     if (m_wholeObjectDefinition) {
-        setFormat(0, static_cast<int>(text.size()), m_objectFormat);
-        return;
+        m_runs.push_back({0, static_cast<int>(text.size()), &m_objectFormat});
+        return before;
     }
-    const int previous = previousBlockState();
-    const TokenState before = previous < 0 ? initialTokenState(false) : unpackState(previous);
     const QByteArray utf8 = text.toUtf8();
     const std::string_view line(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     m_tokens.clear();
     const TokenState after = tokenizeLine(line, before, m_tokens, utf8CharBytes);
-    setCurrentBlockState(packState(after));
 
     // Byte offsets to positions in text; the same when the line is ASCII.
     const bool ascii = utf8.size() == text.size();
@@ -133,8 +195,40 @@ void VbHighlighter::highlightBlock(const QString &text)
         if (!f->hasProperty(QTextFormat::ForegroundBrush))
             continue;
         const int from = position(t.begin);
-        setFormat(from, position(t.begin + t.length) - from, *f);
+        m_runs.push_back({from, position(t.begin + t.length) - from, f});
     }
+    return after;
+}
+
+void VbHighlighter::highlightBlock(const QString &text)
+{
+    const int previous = previousBlockState();
+    const TokenState before = previous < 0 ? initialTokenState(false) : unpackState(previous);
+    const TokenState after = readLine(text, before);
+    if (!m_wholeObjectDefinition)
+        setCurrentBlockState(packState(after));
+
+    const int number = currentBlock().blockNumber();
+    // A pass runs to its end before the next event; a whole text's (setPlainText,
+    // rehighlight) starts at the first block and leaves nothing of an earlier one waiting.
+    if (number == 0 || !m_passOpen) {
+        m_eager = kEagerBlocks;
+        if (number == 0)
+            m_pendingFrom = -1;
+        if (!m_passOpen)
+            QTimer::singleShot(0, this, [this] { m_passOpen = false; });
+        m_passOpen = true;
+    }
+    if (m_eager == 0) {
+        if (m_pendingFrom < 0 || number < m_pendingFrom)
+            m_pendingFrom = number;
+        if (!m_slices.isActive())
+            m_slices.start();
+        return;
+    }
+    --m_eager;
+    for (const Run &r : m_runs)
+        setFormat(r.from, r.length, *r.format);
 }
 
 } // namespace tovrik

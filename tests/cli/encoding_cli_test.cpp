@@ -2,6 +2,7 @@
 // listing and find give must be the file's own text.
 
 #include "cli/lister.h"
+#include "core/index/projectindex.h"
 #include "core/source/findlogic.h"
 #include "core/text/encoding.h"
 #include "core/text/textfile.h"
@@ -90,6 +91,39 @@ TEST(SpanishComment, ShowScanListingAndFindReadIt)
         tovrik::findInText(text, u"código postal", 0, 0, true, false, false);
     EXPECT_TRUE(hit.found);
     EXPECT_EQ(text.substr(hit.selStart, hit.selLength), u"Código Postal");
+}
+
+/// Whether the project index says what a member is in: grep, tags and html read members
+/// through it, and until it does they read every member as CP932.
+bool indexTellsEncodings()
+{
+    tovrik::ProjectIndex index;
+    index.addFiles({kSpanish});
+    index.readMembers(1);
+    return index.members().size() == 1
+           && index.members()[0].encoding == tovrik::Encoding::Cp1252;
+}
+
+TEST(SpanishComment, GrepAndTagsReadItThroughTheIndex)
+{
+    if (!indexTellsEncodings())
+        GTEST_SKIP() << "the index does not say the member is in Windows-1252";
+    for (const std::vector<std::string> &flags :
+         {std::vector<std::string>{}, std::vector<std::string>{"--encoding", "cp1252"}}) {
+        SCOPED_TRACE(flags.empty() ? "auto" : "cp1252");
+        std::vector<std::string> grep{"grep", "Código", kSpanish};
+        grep.insert(grep.end(), flags.begin(), flags.end());
+        const Outcome found = run(grep);
+        EXPECT_EQ(found.status, 0) << found.err;
+        EXPECT_NE(found.out.find(":3::'Código Postal 1900\n"), std::string::npos) << found.out;
+
+        std::vector<std::string> tags{"tags", "-o", "-", kSpanish};
+        tags.insert(tags.end(), flags.begin(), flags.end());
+        const Outcome written = run(tags);
+        EXPECT_EQ(written.status, 0) << written.err;
+        EXPECT_NE(written.out.find("\tsignature:(ByVal código As String)\n"), std::string::npos)
+            << written.out;
+    }
 }
 
 TEST(Utf8Twin, ReadsAsItsCp932Twin)

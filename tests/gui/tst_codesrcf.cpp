@@ -343,6 +343,20 @@ private slots:
         QCOMPARE(text->currentFileLine(), 300);
     }
 
+    void aSpanishFileReadsAsWrittenAndColoured()
+    {
+        Fixture f;
+        OpenByExtension(*f.form, fixture("encodings/spanish1252.bas"), 0);
+        CodeSrcF *view = f.openEntry(0);
+        QVERIFY(view);
+        const QStringList lines = text1(view).split('\n');
+        QVERIFY(lines.size() > 2);
+        QCOMPARE(lines[2], QString::fromUtf8("'Código Postal 1900"));
+        QVERIFY(view->findChild<QLabel *>("LblStatus")->text().contains("1252"));
+        // The comment's colour reaches past the accent to the line's end.
+        QCOMPARE(colourAt(view, 2, 17), codeColours(false).comment);
+    }
+
     void reopenReadsTheFileInAnotherPage()
     {
         Fixture f;

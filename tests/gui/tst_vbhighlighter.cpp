@@ -1,3 +1,4 @@
+#include "gui/views/codetext.h"
 #include "gui/views/vbhighlighter.h"
 #include "tests/gui/colourat.h"
 
@@ -106,6 +107,41 @@ private slots:
         c.movePosition(QTextCursor::EndOfBlock);
         c.insertText(" ' _"); // now a comment continued into line 2
         QCOMPARE(colourAt(p.edit, 1, 0), codeColours(false).comment);
+    }
+
+    void aLongTextColoursTheRestBetweenEvents()
+    {
+        QString text;
+        for (int i = 0; i < VbHighlighter::kEagerBlocks * 3; ++i)
+            text += "Dim a ' c\n";
+        Painted p(text);
+        const int last = VbHighlighter::kEagerBlocks * 3 - 1;
+        QCOMPARE(colourAt(p.edit, 0, 0), codeColours(false).keyword);
+        QCOMPARE(colourAt(p.edit, VbHighlighter::kEagerBlocks - 1, 7), codeColours(false).comment);
+        QVERIFY(!p.colour->settled());
+        QCOMPARE(colourAt(p.edit, last, 0), QColor());
+        QTRY_VERIFY(p.colour->settled());
+        QCOMPARE(colourAt(p.edit, last, 0), codeColours(false).keyword);
+        // The state still ran through every line at once: a continued comment reaches on.
+        QCOMPARE(colourAt(p.edit, last, 7), codeColours(false).comment);
+    }
+
+    void theLinesScrolledToAreColouredFirst()
+    {
+        QString text;
+        for (int i = 0; i < 30000; ++i)
+            text += "Dim a\n";
+        CodeText edit;
+        edit.resize(600, 400);
+        edit.setFirstLine(1);
+        auto *colour = new VbHighlighter(edit.document());
+        edit.show();
+        edit.setPlainText(text);
+        QCOMPARE(colourAt(edit, 29000, 0), QColor());
+        QVERIFY(edit.goToFileLine(29001));
+        QCoreApplication::processEvents(); // one slice
+        QCOMPARE(colourAt(edit, 29000, 0), codeColours(false).keyword);
+        QTRY_VERIFY(colour->settled());
     }
 };
 

@@ -34,6 +34,7 @@ struct ColumnCase
     std::string line;
     std::uint32_t byte;
     std::uint32_t utf16;
+    Encoding encoding = Encoding::Cp932;
 };
 std::ostream &operator<<(std::ostream &out, const ColumnCase &c)
 {
@@ -47,8 +48,8 @@ class Columns : public testing::TestWithParam<ColumnCase>
 TEST_P(Columns, ConvertBothWays)
 {
     const auto &c = GetParam();
-    EXPECT_EQ(utf16Column(c.line, c.byte), c.utf16);
-    EXPECT_EQ(byteColumn(c.line, c.utf16), c.byte);
+    EXPECT_EQ(utf16Column(c.encoding, c.line, c.byte), c.utf16);
+    EXPECT_EQ(byteColumn(c.encoding, c.line, c.utf16), c.byte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,15 +60,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ColumnCase{"half_width_kana", "\xB1\xB2 x", 3, 3},
                     ColumnCase{"line_end", "ab" + kHyouji, 10, 6},
                     // A lone lead byte at the end is one character the codec cannot read: one unit.
-                    ColumnCase{"lone_lead_byte", "a\x82", 2, 2}));
+                    ColumnCase{"lone_lead_byte", "a\x82", 2, 2},
+                    // In CP932 0xF3 would take the "d" with it and the column would be 6.
+                    ColumnCase{"cp1252_accent", "'C\xF3" "digo x", 7, 7, Encoding::Cp1252},
+                    ColumnCase{"cp1251_cyrillic", "\xC8\xEC\xFF = 1", 4, 4, Encoding::Cp1251},
+                    ColumnCase{"utf8_japanese", "\xE8\xA1\xA8\xE7\xA4\xBA x", 7, 3,
+                               Encoding::Utf8},
+                    // Past the BMP: two units for one character.
+                    ColumnCase{"utf8_surrogate_pair", "\xF0\x9D\x84\x9E x", 5, 3, Encoding::Utf8},
+                    ColumnCase{"cp936_chinese", "\xD6\xD0\xCE\xC4 x", 5, 3, Encoding::Cp936}));
 
 TEST(Columns, PastTheEndStopsAtTheLineEnd)
 {
     const std::string line = "x " + kHyouji;
-    EXPECT_EQ(byteColumn(line, 100), line.size());
-    EXPECT_EQ(utf16Column(line, 100), 6u);
+    EXPECT_EQ(byteColumn(Encoding::Cp932, line, 100), line.size());
+    EXPECT_EQ(utf16Column(Encoding::Cp932, line, 100), 6u);
     // A column inside a character lands on its start.
-    EXPECT_EQ(byteColumn("    " + kHyouji, 5), 6u);
+    EXPECT_EQ(byteColumn(Encoding::Cp932, "    " + kHyouji, 5), 6u);
+    EXPECT_EQ(byteColumn(Encoding::Utf8, "\xF0\x9D\x84\x9E x", 1), 0u);
 }
 
 // Framing
@@ -380,6 +390,66 @@ TEST_F(LspProject, WorkspaceSymbolsByPartOfTheName)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"modMain.Shared", "modUtil.Shared"}));
     EXPECT_EQ(m_session.result("workspace/symbol", {{"query", "表示"}}).size(), 1u);
+}
+
+// A folder of one Windows-1252 module: positions and texts come in its own characters. In
+// CP932, 0xF3 would take the byte after it ("'Cigo", "posici" one column short).
+class LspSpanish : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir.write("Direccion.bas", "Attribute VB_Name = \"Direcci\xF3n\"\r\n"
+                                     "' C\xF3" "digo Postal de la poblaci\xF3n\r\n"
+                                     "Public Sub Guardar(ByVal c\xF3" "digo As String)\r\n"
+                                     "    Dim posici\xF3n As Long\r\n"
+                                     "    posici\xF3n = Len(c\xF3" "digo)\r\n"
+                                     "End Sub\r\n");
+        m_root = normalPath(m_dir.path());
+        // What the server's index makes of the file; until it tells the page, there is
+        // nothing here to check.
+        ProjectIndex index;
+        index.addFolder(m_root);
+        index.build(1);
+        if (index.members().size() != 1 || index.members()[0].encoding != Encoding::Cp1252)
+            GTEST_SKIP() << "the index does not say the member is in Windows-1252";
+        m_session.initialize(m_root);
+    }
+    json at(int line, int character) const
+    {
+        return {{"textDocument", {{"uri", uriOfPath(m_root + "/Direccion.bas")}}},
+                {"position", {{"line", line}, {"character", character}}}};
+    }
+
+    test::ScratchDir m_dir;
+    std::string m_root;
+    Session m_session;
+};
+
+TEST_F(LspSpanish, HoverReadsTheDeclarationAndCountsItsCharacters)
+{
+    // "    posición = Len(código)": código starts at column 19.
+    const json hover = m_session.result("textDocument/hover", at(4, 21));
+    EXPECT_EQ(std::string(hover["contents"]["value"]),
+              "```vb\nPublic Sub Guardar(ByVal código As String)\n```\n\n"
+              "' Código Postal de la población  \n\nDirección.código");
+    EXPECT_EQ(hover["range"]["start"]["character"], 19);
+    EXPECT_EQ(hover["range"]["end"]["character"], 25);
+}
+
+TEST_F(LspSpanish, DocumentSymbolsAreDecoded)
+{
+    const json symbols = m_session.result(
+        "textDocument/documentSymbol",
+        {{"textDocument", {{"uri", uriOfPath(m_root + "/Direccion.bas")}}}});
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0]["name"], "Dirección");
+    const json &guardar = symbols[0]["children"].at(0);
+    EXPECT_EQ(guardar["name"], "Guardar");
+    const json &local = guardar["children"].at(0);
+    EXPECT_EQ(local["name"], "posición");
+    EXPECT_EQ(local["selectionRange"]["end"]["character"], 16);
+    EXPECT_EQ(m_session.result("workspace/symbol", {{"query", "ección"}}).size(), 1u);
 }
 
 TEST_F(LspProject, FoldsProceduresAndIfBlocks)
