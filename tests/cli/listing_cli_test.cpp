@@ -186,6 +186,17 @@ TEST_F(ListingSettings, AHandEditedMarginPastThePageIsZeroAndTheFileStays)
     EXPECT_EQ(slurp(settings()), file);
 }
 
+TEST_F(ListingSettings, TheSettingsFilesListingStyleHoldsUnlessAFlagSays)
+{
+    write("TOVRIK.INI", "[Option]\nListNo=0\n[Listing]\nHeader=0\nTextEncoding=utf-8\n");
+    EXPECT_EQ(run({path("two.bas"), "Alpha", "-o", path("a.txt")}).status, 0);
+    EXPECT_EQ(slurp(path("a.txt")), "Sub Alpha()\nEnd Sub\n");
+    EXPECT_EQ(run({path("two.bas"), "Alpha", "--text-encoding", "cp932", "-o", path("b.txt")})
+                  .status,
+              0);
+    EXPECT_EQ(slurp(path("b.txt")), "Sub Alpha()\r\nEnd Sub\r\n");
+}
+
 TEST_F(ListingSettings, AHugeSettingsFileIsNotReadAndStaysAsItIs)
 {
     write("TOVRIK.INI", "[Option]\nListNo=0\n");
