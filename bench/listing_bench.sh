@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The listing of every procedure of the generated 65,534-line module against its peers,
-# measured in one run: tovrik-list listing --all -o against pr -n (text), and --pdf against
-# paps (PostScript of the same text in UTF-8, 9-point IPAGothic). Then the same module cut
-# at procedure ends into a project of 300 modules: listing PROJECT --all -o against pr -n
-# over the 300 files. Prints the median time of each, the ratios and the peak memory (RSS)
-# of each run against the files' size.
+# measured in one run, with page headers, the file's line numbers, colour and (in the PDF)
+# bookmarks on: tovrik-list listing --all -o against pr -n (text), and --pdf against paps
+# (PostScript of the same text in UTF-8, 9-point IPAGothic, with its page header). Then the
+# same module cut at procedure ends into a project of 300 modules: listing PROJECT --all -o
+# against pr -n over the 300 files. Prints the median time of each, the ratios, and the
+# peak memory (RSS, /usr/bin/time -v) of each run against the files' size; for the PDF also
+# what is left of it over the PDF helper's own peak on an empty module (Qt's baseline).
 #
 #   bench/listing_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -32,9 +34,12 @@ median_ms() {
 
 # Peak resident memory in KB.
 peak_kb() {
-    /usr/bin/time -f %M -o "$dir/time" "$@" >"$dir/stdout" 2>/dev/null
-    tail -1 "$dir/time"
+    /usr/bin/time -v -o "$dir/time" "$@" >"$dir/stdout" 2>/dev/null
+    awk -F': *' '/Maximum resident set size/ {print $2}' "$dir/time"
 }
+
+# What every listing below asks for, whatever the settings file says.
+style=(--header --number file --colour always)
 
 size_kb=$(($(stat -c %s "$module") / 1024))
 echo "module: $(wc -l <"$module") lines, ${size_kb} KB; median of $runs runs"
@@ -57,10 +62,17 @@ row() {
                 n, a, p, b, a / b, ma, ma / s, p, mb}'
 }
 
-row text pr "$lister" listing "$module" --all -o "$dir/out.txt" -- pr -n "$module"
+row text pr "$lister" listing "$module" --all "${style[@]}" -o "$dir/out.txt" -- \
+    pr -n "$module"
 if command -v paps >/dev/null && [[ -x "$build/tovrik-list-pdf" ]]; then
-    row pdf paps "$lister" listing "$module" --all --pdf "$dir/out.pdf" -- \
-        paps --font="IPAGothic 9" "$dir/bench.utf8"
+    row pdf paps "$lister" listing "$module" --all "${style[@]}" --pdf "$dir/out.pdf" -- \
+        paps --header --font="IPAGothic 9" "$dir/bench.utf8"
+    printf 'Attribute VB_Name = "Empty"\r\n' >"$dir/empty.bas"
+    base=$(peak_kb "$lister" listing "$dir/empty.bas" --all "${style[@]}" --pdf "$dir/empty.pdf")
+    peak=$(peak_kb "$lister" listing "$module" --all "${style[@]}" --pdf "$dir/out.pdf")
+    awk -v b="$base" -v p="$peak" -v s="$size_kb" \
+        'BEGIN {printf "pdf   peak beyond an empty module (%d KB): %d KB (%.1fx the file)\n",
+                b, p - b, (p - b) / s}'
 else
     echo "pdf: paps or tovrik-list-pdf missing, skipped" >&2
 fi
@@ -94,4 +106,5 @@ LC_ALL=C awk -v dir="$prj" -v n="$modules" -v total="$(wc -l <"$module")" '
 count=$(ls "$prj"/mod*.bas | wc -l)
 size_kb=$(($(cat "$prj"/mod*.bas | wc -c) / 1024))
 echo "project: $count modules, $(cat "$prj"/mod*.bas | wc -l) lines, ${size_kb} KB"
-row prj pr "$lister" listing "$prj/bench.vbp" --all -o "$dir/out.txt" -- pr -n "$prj"/mod*.bas
+row prj pr "$lister" listing "$prj/bench.vbp" --all "${style[@]}" -o "$dir/out.txt" -- \
+    pr -n "$prj"/mod*.bas

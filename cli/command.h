@@ -32,6 +32,8 @@ struct Subcommand
     /// nothing when not given, so the settings file's choice holds.
     std::optional<std::string> encodingText;
     std::optional<EncodingChoice> encoding;
+    /// What "SUB --help" prints; empty: the subcommand's lines of the program's usage.
+    std::string usage;
 };
 
 /// What an option's value must be, for the message when it is missing ("--index" →

@@ -25,7 +25,10 @@ const char *listerUsage()
            "       tovrik-list listing FILE [NAME... | --all | --list] [-o OUT | --pdf OUT.pdf]\n"
            "           [--line-numbers|--no-line-numbers] [--left-margin MM] [--top-margin MM]\n"
            "           [--page-per-procedure|--no-page-per-procedure] [--sort|--no-sort]\n"
-           "           [--text-encoding cp932|utf-8]\n"
+           "           [--number file|section] [--header|--no-header] [--continue-short]\n"
+           "           [--paper a4|a3|b5|letter|legal] [--landscape] [--two-up]\n"
+           "           [--font-size N] [--colour always|never|mono] [--text-encoding cp932|utf-8]\n"
+           "       tovrik-list --version\n"
            "       tovrik-list grep PATTERN TARGET... [-w] [-i] [-E]\n"
            "           [--in code|comments|strings|all] [--json]\n"
            "       tovrik-list refs|calls|defs NAME TARGET... [--json]\n"
@@ -39,9 +42,10 @@ const char *listerUsage()
            "  project  the members of the project FILE (entry, tab, path), then its settings\n"
            "  listing  the program's listing of the sections NAME (or --all, or the list\n"
            "           itself with --list) as text on stdout, as the saved file (-o) or as\n"
-           "           an A4 PDF (--pdf); options default to the settings file's.\n"
+           "           a PDF (--pdf); options default to the settings file's.\n"
            "           For a project (.MAK, .VBP) with --all: every source member in the\n"
            "           project's order; missing members are named and skipped\n"
+           "           (listing --help: every option)\n"
            "  grep     the lines of a project (group, folder, files) that hold PATTERN\n"
            "  refs     the references to NAME (Name or Module.Name); calls: what it calls;\n"
            "           defs: where it is defined\n"
@@ -58,9 +62,44 @@ const char *listerUsage()
            "                     utf-8, cp1252, cp1250, cp1251, cp1253, cp1254, cp1257,\n"
            "                     cp936, cp949, cp950 (default: the settings file's, else\n"
            "                     auto: told from each file's start, CP932 when unsure)\n"
-           "  --text-encoding T  listing to a text file or stdout: cp932 or utf-8 (default:\n"
-           "                     the file's own encoding with CR LF; utf-8 gives LF)\n"
+           "  --text-encoding T  listing to a text file (-o): cp932 with CR LF (the\n"
+           "                     default) or utf-8 with LF\n"
            "  Everything printed on stdout and stderr is UTF-8.\n";
+}
+
+std::string commandUsage(std::string_view name)
+{
+    // The command's lines of the program's usage: its synopsis (and the lines that go on
+    // from it), then its description, so the two texts never tell different stories.
+    const std::string_view usage = listerUsage();
+    const std::string synopsisStart = "tovrik-list " + std::string(name) + " ";
+    const std::string aboutStart = "  " + std::string(name) + " ";
+    constexpr std::string_view goesOn = "           ";
+    std::string synopsis;
+    std::string about;
+    std::string *into = nullptr;
+    std::size_t at = 0;
+    while (at < usage.size()) {
+        const std::size_t end = usage.find('\n', at) + 1;
+        const std::string_view line = usage.substr(at, end - at);
+        at = end;
+        if (into && line.starts_with(goesOn)) {
+            *into += line;
+            continue;
+        }
+        into = nullptr;
+        const std::size_t start = line.find(synopsisStart);
+        if (start != std::string_view::npos && start <= 7 && synopsis.empty()) {
+            synopsis = "usage: " + std::string(line.substr(start));
+            into = &synopsis;
+        } else if (line.starts_with(aboutStart) && about.empty()) {
+            about = line;
+            into = &about;
+        }
+    }
+    if (synopsis.empty())
+        return {};
+    return synopsis + about + "  --encoding E  read the files as E (see tovrik-list --help)\n";
 }
 
 int usageError(std::ostream &err, const std::string &problem)
@@ -155,6 +194,10 @@ int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std:
         out << listerUsage();
         return exitcode::Done;
     }
+    if (args.size() == 1 && args[0] == "--version") {
+        out << "tovrik-list " << TOVRIK_VERSION << '\n';
+        return exitcode::Done;
+    }
 
     CLI::App app{"tovrik-list"};
     app.set_help_flag();
@@ -190,6 +233,14 @@ int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std:
     for (Subcommand &sub : commands) {
         if (!sub.app->parsed())
             continue;
+        // A subcommand with a --help of its own has taken it already.
+        const std::vector<std::string> extras = sub.app->remaining();
+        if (std::find_if(extras.begin(), extras.end(), [](const std::string &a) {
+                return a == "--help" || a == "-h";
+            }) != extras.end()) {
+            out << (sub.usage.empty() ? commandUsage(sub.app->get_name()) : sub.usage);
+            return exitcode::Done;
+        }
         // "-" alone is an operand (a file of that name).
         for (std::string &extra : sub.app->remaining()) {
             if (extra.size() > 1 && extra[0] == '-')

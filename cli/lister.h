@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovrik {
@@ -33,6 +34,10 @@ constexpr int Usage = 2;
 
 /// The usage text, ending with a line end.
 const char *listerUsage();
+
+/// What "tovrik-list NAME --help" prints for a command without a usage of its own: its
+/// lines of listerUsage. Empty for a name it has not.
+std::string commandUsage(std::string_view name);
 
 /// Writes "tovrik-list: problem" and the usage to err; returns the usage exit status.
 int usageError(std::ostream &err, const std::string &problem);

@@ -8,6 +8,8 @@
 #include "core/listing/projectlisting.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
+#include "core/listing/textencoding.h"
+#include "core/listing/listingstyle.h"
 #include "core/programstate.h"
 #include "core/project/filekinds.h"
 #include "core/project/memberpath.h"
@@ -56,7 +58,56 @@ struct ListingInvocation
     std::optional<EncodingChoice> encoding;        ///< --encoding
     std::optional<std::string> textEncodingText;   ///< --text-encoding as given
     std::optional<Encoding> textEncoding;          ///< and what it names: Cp932 or Utf8
+    std::optional<std::string> numbersText;        ///< --number
+    std::optional<std::string> paperText;          ///< --paper
+    std::optional<std::string> fontSizeText;       ///< --font-size
+    std::optional<std::string> colourText;         ///< --colour or --color
+    std::optional<bool> header;
+    std::optional<bool> landscape;
+    std::optional<bool> twoUp;
+    std::optional<bool> continueShort;
+    /// What the texts above name, once checked.
+    std::optional<ListingNumbers> numbers;
+    std::optional<PaperSize> paper;
+    std::optional<std::int16_t> fontSize;
+    std::optional<ListingColour> colour;
 };
+
+const char *const kListingUsage =
+    "usage: tovrik-list listing FILE [NAME... | --all | --list] [-o OUT | --pdf OUT.pdf]\n"
+    "           [options]\n"
+    "  The program's listing of the sections NAME (or every section with --all, or the list\n"
+    "  itself with --list) as text on stdout, as a text file (-o) or as a PDF (--pdf).\n"
+    "  For a project (.MAK, .VBP) with --all: every source member in the project's order;\n"
+    "  missing members are named and skipped. A NAME the file has not is an error, and\n"
+    "  nothing is written. Options default to the settings file's.\n"
+    "  --line-numbers, --no-line-numbers    number the lines or not\n"
+    "  --number file|section                the file's line numbers, or from 1 in each\n"
+    "                                       section (default: file)\n"
+    "  --page-per-procedure, --no-page-per-procedure\n"
+    "                                       each section on a new page or not\n"
+    "  --continue-short                     a section shorter than a third of a page\n"
+    "                                       follows the one before it on its page\n"
+    "  --header, --no-header                a header line on each page (default: on)\n"
+    "  --left-margin MM                     millimetres, text and PDF\n"
+    "  PDF only:\n"
+    "  --top-margin MM                      millimetres\n"
+    "  --paper a4|a3|b5|letter|legal        the paper (default: a4)\n"
+    "  --landscape                          the paper turned\n"
+    "  --two-up                             two pages side by side on each sheet\n"
+    "  --font-size N                        points, 4 to 72 (default: 9)\n"
+    "  --colour always|never|mono           syntax colour, or bold keywords and italic\n"
+    "                                       comments (also --color; default: always)\n"
+    "  Text file (-o) only:\n"
+    "  --text-encoding cp932|utf-8          CP932 with CR LF (the default), or UTF-8\n"
+    "                                       with LF; stdout is always UTF-8 with LF\n"
+    "  --sort, --no-sort                    the order of --all: by name or the file's\n"
+    "  --encoding E                         read the file as E (see tovrik-list --help)\n"
+    "  An option that the chosen output has no use for is named on stderr.\n";
+
+/// The sizes a listing's type may take, in points.
+constexpr int kSmallestFontSize = 4;
+constexpr int kLargestFontSize = 72;
 
 /// A margin for the page the command line lists on (applyOptions): 0 up to what leaves
 /// that page enough room.
@@ -97,37 +148,6 @@ private:
     std::ostream &m_out;
     Encoding m_encoding;
     std::string m_text;
-};
-
-/// A text file in another encoding than the source's: UTF-8 with LF, or CP932 with CR LF.
-class ReencodingDevice : public ListingDevice
-{
-public:
-    ReencodingDevice(ListingDevice &device, Encoding from, Encoding to)
-        : m_device(device), m_from(from), m_to(to)
-    {
-    }
-    int startJob() override { return m_device.startJob(); }
-    int emitLine(LinePieces pieces) override
-    {
-        m_texts.clear();
-        for (const std::string_view piece : pieces) {
-            const std::string text = decodeToUtf8(m_from, piece);
-            m_texts.push_back(m_to == Encoding::Utf8 ? text : encodeFromUtf8(m_to, text));
-        }
-        m_views.assign(m_texts.begin(), m_texts.end());
-        return m_device.emitLine(m_views);
-    }
-    int endOfItem() override { return m_device.endOfItem(); }
-    int finishJob() override { return m_device.finishJob(); }
-    void abortJob() override { m_device.abortJob(); }
-
-private:
-    ListingDevice &m_device;
-    Encoding m_from;
-    Encoding m_to;
-    std::vector<std::string> m_texts;
-    std::vector<std::string_view> m_views;
 };
 
 /// -o: the name is given and may be replaced.
@@ -232,18 +252,60 @@ int runPdfHelper(const ListingInvocation &inv, std::ostream &out, std::ostream &
     return WIFEXITED(status) ? WEXITSTATUS(status) : exitcode::Failed;
 }
 
+/// The settings file's listing options, then what the command line says over them, for
+/// this run only.
 void applyOptions(const ListingInvocation &inv, ProgramState &state)
 {
+    const auto given = [](auto &into, const auto &flag) {
+        if (flag)
+            into = *flag;
+    };
     OptionSettings &o = state.options;
-    if (inv.lineNumbers)
-        o.ListNo = *inv.lineNumbers;
-    if (inv.pagePerProcedure)
-        o.ProcPage = *inv.pagePerProcedure;
+    given(o.ListNo, inv.lineNumbers);
+    given(o.ProcPage, inv.pagePerProcedure);
     if (inv.leftMargin)
         parseMillimetres("--left-margin", MarginSide::Left, *inv.leftMargin, o.LMargin);
     if (inv.topMargin)
         parseMillimetres("--top-margin", MarginSide::Top, *inv.topMargin, o.TMargin);
+    given(o.UseFontSize, inv.fontSize);
     state.printer = kPdfPageMetrics;
+
+    ListingStyle &style = state.listingStyle;
+    style = loadListingStyle(state.SettingsPath);
+    given(style.pageHeader, inv.header);
+    given(style.numbers, inv.numbers);
+    given(style.paper, inv.paper);
+    given(style.landscape, inv.landscape);
+    given(style.twoUp, inv.twoUp);
+    given(style.colour, inv.colour);
+    given(style.continueShort, inv.continueShort);
+    given(style.textEncoding, inv.textEncoding);
+}
+
+/// Options given that the chosen output has no use for: told on stderr, the run goes on.
+void noteUnusedOptions(const ListingInvocation &inv, std::ostream &err)
+{
+    const bool paged = inv.pdfFile.has_value();
+    const auto note = [&err](const char *option, const char *output) {
+        err << "tovrik-list: " << option << " has no effect on " << output << '\n';
+    };
+    if (!paged) {
+        const char *output = inv.outFile ? "a text file (-o)" : "the text on stdout";
+        const std::pair<bool, const char *> pageOnly[] = {
+            {inv.topMargin.has_value(), "--top-margin"},
+            {inv.paperText.has_value(), "--paper"},
+            {inv.landscape.has_value(), "--landscape"},
+            {inv.twoUp.has_value(), "--two-up"},
+            {inv.fontSizeText.has_value(), "--font-size"},
+            {inv.colourText.has_value(), "--colour"},
+        };
+        for (const auto &[given, option] : pageOnly) {
+            if (given)
+                note(option, output);
+        }
+    }
+    if (inv.textEncodingText && !inv.outFile)
+        note("--text-encoding", paged ? "a PDF (--pdf)" : "stdout, which is always UTF-8");
 }
 
 /// The output file (-o or --pdf) is one of the files the run reads: told, and true.
@@ -256,6 +318,23 @@ bool refusedOutput(const ListingInvocation &inv, const std::vector<std::string> 
     err << "tovrik-list: the output is a file the listing reads: " << displayPath(*output)
         << '\n';
     return true;
+}
+
+/// The NAMEs (UTF-8) that no entry of the file's list has.
+std::vector<std::string> unknownNames(const std::vector<std::string> &names,
+                                      const OpenedSource &scan)
+{
+    std::vector<std::string> unknown;
+    for (const std::string &name : names) {
+        const std::string bytes = encodeFromUtf8(scan.encoding, name);
+        const bool listed = std::any_of(scan.table.begin(), scan.table.end(),
+                                        [&](const ProcEntry &e) {
+                                            return Trim(e.Name) == Trim(bytes);
+                                        });
+        if (!listed)
+            unknown.push_back(name);
+    }
+    return unknown;
 }
 
 /// One run of the builder onto the output the command line chose.
@@ -275,14 +354,8 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
     }
     if (inv.outFile) {
         GivenName name(*inv.outFile);
-        TextFileDevice device(name);
-        // The file's own bytes unless another encoding is asked for.
-        if (inv.textEncoding == Encoding::Utf8)
-            device.setLineEnd("\n");
-        if (inv.textEncoding && *inv.textEncoding != encoding) {
-            ReencodingDevice reencoded(device, encoding, *inv.textEncoding);
-            return PrintListing(run, items, mode, fetch, reencoded, host, reporter);
-        }
+        TextFileDevice file(name);
+        ReencodingDevice device(file, encoding, state.listingStyle.textEncoding);
         return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     StreamDevice device(out, encoding);
@@ -302,6 +375,14 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     applyOptions(inv, state);
     if (refusedOutput(inv, {inv.file}, err))
         return exitcode::Failed;
+    // Before anything is written: a listing that leaves out what was asked for is no listing.
+    if (const std::vector<std::string> unknown = unknownNames(inv.names, scan); !unknown.empty()) {
+        for (const std::string &name : unknown)
+            err << "tovrik-list: no section named '" << displayPath(name) << "' in "
+                << displayPath(inv.file) << '\n';
+        return exitcode::Failed;
+    }
+    noteUnusedOptions(inv, err);
 
     std::vector<std::string> items;
     ListingMode mode = ModeProcedures;
@@ -370,6 +451,7 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     ProgramState state;
     loadListerSettings(state, inv.sort, reporter);
     applyOptions(inv, state);
+    noteUnusedOptions(inv, err);
 
     std::vector<std::string> reads{inv.file};
     for (const ResolvedMember &m : sourceMembers(record))
@@ -442,6 +524,20 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
     onOff("--sort", "--no-sort", inv->sort);
     text("--text-encoding", inv->textEncodingText);
     values["--text-encoding"] = "cp932 or utf-8";
+    text("--number", inv->numbersText);
+    values["--number"] = "file or section";
+    text("--paper", inv->paperText);
+    values["--paper"] = "a4, a3, b5, letter or legal";
+    text("--font-size", inv->fontSizeText);
+    values["--font-size"] = "points";
+    text("--colour,--color", inv->colourText);
+    values["--colour"] = "always, never or mono";
+    values["--color"] = values["--colour"];
+    onOff("--header", "--no-header", inv->header);
+    app->add_flag_callback("--landscape", [inv] { inv->landscape = true; });
+    app->add_flag_callback("--two-up", [inv] { inv->twoUp = true; });
+    app->add_flag_callback("--continue-short", [inv] { inv->continueShort = true; });
+    sub.usage = kListingUsage;
 
     sub.check = [&sub, inv]() -> std::optional<std::string> {
         const auto &ops = sub.operands;
@@ -455,6 +551,32 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
             if (inv->textEncoding != Encoding::Cp932 && inv->textEncoding != Encoding::Utf8)
                 return "--text-encoding is cp932 or utf-8, not '" + *inv->textEncodingText +
                        "'";
+        }
+        if (inv->numbersText) {
+            inv->numbers = listingNumbersFromName(*inv->numbersText);
+            if (!inv->numbers)
+                return "--number is file or section, not '" + *inv->numbersText + "'";
+        }
+        if (inv->paperText) {
+            inv->paper = paperSizeFromName(*inv->paperText);
+            if (!inv->paper)
+                return "--paper is a4, a3, b5, letter or legal, not '" + *inv->paperText + "'";
+        }
+        if (inv->colourText) {
+            inv->colour = listingColourFromName(*inv->colourText);
+            if (!inv->colour)
+                return "--colour is always, never or mono, not '" + *inv->colourText + "'";
+        }
+        if (inv->fontSizeText) {
+            const std::string &v = *inv->fontSizeText;
+            int points = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), points);
+            if (v.empty() || ec != std::errc{} || end != v.data() + v.size() ||
+                points < kSmallestFontSize || points > kLargestFontSize)
+                return "--font-size needs a whole number of points from " +
+                       std::to_string(kSmallestFontSize) + " to " +
+                       std::to_string(kLargestFontSize) + ", not '" + v + "'";
+            inv->fontSize = static_cast<std::int16_t>(points);
         }
         const int choices = (inv->names.empty() ? 0 : 1) + inv->all + inv->list;
         if (choices == 0)

@@ -67,7 +67,7 @@ for row in "${test_programs[@]}"; do
 done
 # Tools the benchmark compares against; optional for the tests.
 if [[ "${TOVRIK_BENCH:-0}" == 1 ]]; then
-    packages+=(universal-ctags hyperfine ripgrep)
+    packages+=(universal-ctags hyperfine ripgrep paps time)
 fi
 
 if [[ "${1:-}" == --programs ]]; then

@@ -1,6 +1,7 @@
 #include "gui/dialogs/optset.h"
 #include "ui_optset.h"
 
+#include "core/listing/listingstyle.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/settings/optionrules.h"
@@ -66,6 +67,9 @@ OptSet::OptSet(ProgramState &state, Reporter &reporter, QWidget *parent)
     connect(m_ui->cmbFontSize, &QComboBox::currentTextChanged, this, [this] { updateSample(); });
     connect(m_ui->cmbFontSize, &QComboBox::activated, this, [this] { updateSample(); });
 
+    // White and black is a kind of colouring: it means nothing without it.
+    connect(m_ui->ChkPrintColour, &QCheckBox::toggled, m_ui->ChkPrintMono, &QWidget::setEnabled);
+
     loadControls();
     resize(size().expandedTo(minimumSizeHint()));
     CenterOnScreen(this);
@@ -94,6 +98,7 @@ void OptSet::loadControls()
     const CodeViewOptions code = loadCodeViewOptions(m_state.SettingsPath);
     m_ui->ChkColour->setChecked(code.colour);
     m_ui->ChkLineNumbers->setChecked(code.lineNumbers);
+    m_ui->ChkReferenceCounts->setChecked(code.referenceCounts);
     m_ui->cmbEncoding->clear();
     m_ui->cmbEncoding->addItem(QStringLiteral("自動"));
     for (const EncodingNames &e : choosableEncodings()) {
@@ -103,6 +108,19 @@ void OptSet::loadControls()
         if (code.encoding == e.encoding)
             m_ui->cmbEncoding->setCurrentIndex(m_ui->cmbEncoding->count() - 1);
     }
+
+    const ListingStyle &style = m_state.listingStyle;
+    m_ui->ChkPageHeader->setChecked(style.pageHeader);
+    m_ui->ChkContinueShort->setChecked(style.continueShort);
+    // The lists hold the choices in the order the enumerations name them.
+    m_ui->cmbNumbers->setCurrentIndex(static_cast<int>(style.numbers));
+    m_ui->cmbPaper->setCurrentIndex(static_cast<int>(style.paper));
+    m_ui->ChkLandscape->setChecked(style.landscape);
+    m_ui->ChkTwoUp->setChecked(style.twoUp);
+    m_ui->ChkPrintColour->setChecked(style.colour != ListingColour::Never);
+    m_ui->ChkPrintMono->setChecked(style.colour == ListingColour::Mono);
+    m_ui->ChkPrintMono->setEnabled(m_ui->ChkPrintColour->isChecked());
+    m_ui->cmbTextEncoding->setCurrentIndex(style.textEncoding == Encoding::Utf8 ? 1 : 0);
 
     m_ui->cmbFontName->setCurrentIndex(fontIndexWithin(o.UseFontName, m_state.FontNames.size()));
     // The list entry, when there is one, so the drop-down opens at the current size.
@@ -157,7 +175,22 @@ void OptSet::save()
     code.lineNumbers = m_ui->ChkLineNumbers->isChecked();
     if (const QVariant page = m_ui->cmbEncoding->currentData(); page.isValid())
         code.encoding = static_cast<Encoding>(page.toInt());
+    code.referenceCounts = m_ui->ChkReferenceCounts->isChecked();
     saveCodeViewOptions(m_state.SettingsPath, code, m_reporter);
+
+    ListingStyle &style = m_state.listingStyle;
+    style.pageHeader = m_ui->ChkPageHeader->isChecked();
+    style.continueShort = m_ui->ChkContinueShort->isChecked();
+    style.numbers = static_cast<ListingNumbers>(m_ui->cmbNumbers->currentIndex());
+    style.paper = static_cast<PaperSize>(m_ui->cmbPaper->currentIndex());
+    style.landscape = m_ui->ChkLandscape->isChecked();
+    style.twoUp = m_ui->ChkTwoUp->isChecked();
+    style.colour = !m_ui->ChkPrintColour->isChecked() ? ListingColour::Never
+                   : m_ui->ChkPrintMono->isChecked()  ? ListingColour::Mono
+                                                      : ListingColour::Always;
+    style.textEncoding =
+        m_ui->cmbTextEncoding->currentIndex() == 1 ? Encoding::Utf8 : Encoding::Cp932;
+    saveListingStyle(m_state.SettingsPath, style, m_reporter);
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The options dialog: the six flags, the print margins and the font of the list and code
-// windows. OK keeps the values in memory and writes them to the settings file.
+// The options dialog: the six flags, the print margins, the font of the list and code
+// windows, the code view's options and how listings look on paper. OK keeps the values in
+// memory and writes them to the settings file.
 
 #include "gui/app/codeoptions.h"
 

@@ -1,5 +1,6 @@
 #include "gui/frame/baseform.h"
 
+#include "core/listing/listingstyle.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/settings/settingsfile.h"
@@ -116,6 +117,7 @@ void BaseForm::startUp()
     m_state.options =
         LoadSettings(m_state.SettingsPath, m_state.FontNames, m_state.printer, m_reporter,
                      defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
+    m_state.listingStyle = loadListingStyle(m_state.SettingsPath);
     if (readOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey) == "1") {
         // Shown where the program was started: files named relative to it must still be
         // found, so the current folder stays.
@@ -180,6 +182,20 @@ void BaseForm::createActions()
         reopen->setEnabled(sub && qobject_cast<CodeSrcF *>(sub->widget()));
     });
     reopen->setEnabled(false);
+    // What the active window's print button would print, seen first.
+    QAction *previewItem = addItem(file, "M_PrintPreview", QStringLiteral("印刷プレビュー(&V)"));
+    connect(previewItem, &QAction::triggered, this, [this] {
+        QWidget *active = m_mdi->activeSubWindow() ? m_mdi->activeSubWindow()->widget() : nullptr;
+        if (auto *list = qobject_cast<ListF *>(active))
+            list->preview();
+        else if (auto *view = qobject_cast<CodeSrcF *>(active))
+            view->preview();
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [previewItem](QMdiSubWindow *sub) {
+        previewItem->setEnabled(sub && (qobject_cast<ListF *>(sub->widget()) ||
+                                        qobject_cast<CodeSrcF *>(sub->widget())));
+    });
+    previewItem->setEnabled(false);
     addSeparator(file, "M_Sep1");
     // Ends at once: no shutdown steps, no questions.
     connect(addItem(file, "M_End", QStringLiteral("終了")), &QAction::triggered, this,

@@ -69,6 +69,13 @@ void print(BaseForm &main, const std::vector<std::string> &items, ListingMode mo
     runWithMemoryGuard(main.reporter(), [&] { printListing(main, items, mode, path); });
 }
 
+/// Its pages first in the preview dialog.
+void preview(BaseForm &main, const std::vector<std::string> &items, ListingMode mode,
+             const std::string &path)
+{
+    runWithMemoryGuard(main.reporter(), [&] { previewListing(main, items, mode, path); });
+}
+
 } // namespace
 
 ListF *listWindow(BaseForm &main)
@@ -100,6 +107,14 @@ ListF *showListWindow(BaseForm &main, const std::string &path, const ProcTable &
         QObject::connect(list, &ListF::procedurePrintRequested, list,
                          [&main](const std::string &file, const std::vector<std::string> &names) {
                              print(main, names, ModeProcedures, file);
+                         });
+        QObject::connect(list, &ListF::listPreviewRequested, list,
+                         [&main](const std::string &text) {
+                             preview(main, {text}, ModeText, {});
+                         });
+        QObject::connect(list, &ListF::procedurePreviewRequested, list,
+                         [&main](const std::string &file, const std::vector<std::string> &names) {
+                             preview(main, names, ModeProcedures, file);
                          });
         QObject::connect(list, &ListF::referencesRequested, list,
                          [&main](const std::string &file, const std::string &name, bool callees) {
@@ -133,6 +148,10 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
         QObject::connect(view, &CodeSrcF::printRequested, view,
                          [&main](const std::string &file, const std::string &name) {
                              print(main, {name}, ModeProcedures, file);
+                         });
+        QObject::connect(view, &CodeSrcF::previewRequested, view,
+                         [&main](const std::string &file, const std::string &name) {
+                             preview(main, {name}, ModeProcedures, file);
                          });
         QObject::connect(view, &CodeSrcF::findRequested, view, [&main] { showFindDialog(main); });
         QObject::connect(view, &CodeSrcF::definitionRequested, view,

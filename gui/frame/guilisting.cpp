@@ -4,6 +4,7 @@
 #include "core/listing/pagelayout.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
+#include "core/listing/textencoding.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/text/errors.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace tovrik {
@@ -107,6 +109,19 @@ private:
     QWidget *m_parent;
 };
 
+/// The pages of a run on printer: paper and every page of the preview are painted here.
+ListingOutcome paintListing(ProgramState &state, const std::vector<std::string> &items,
+                            ListingMode mode, const SourceFetcher &fetch, QPrinter &printer,
+                            ListingHost &host, Reporter &reporter)
+{
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                         state.listingStyle};
+    PrintSurface surface(printer);
+    PagedDevice device(state.printer, state.options, surface);
+    device.setEncoding(state.procTable.encoding);
+    return PrintListing(run, items, mode, fetch, device, host, reporter);
+}
+
 } // namespace
 
 ListingOutcome printListing(Workspace &workspace, const std::vector<std::string> &items,
@@ -125,9 +140,10 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
         GuiSavePrompt prompt(state, reporter, parent);
-        TextFileDevice device(prompt);
+        TextFileDevice file(prompt);
         if (!path.empty())
-            device.setReadFiles({path});
+            file.setReadFiles({path});
+        ReencodingDevice device(file, state.procTable.encoding, state.listingStyle.textEncoding);
         return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QString file = pdfPath;
@@ -151,10 +167,37 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
         return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QPrinter printer(QPrinter::HighResolution);
-    PrintSurface surface(printer);
-    PagedDevice device(state.printer, state.options, surface);
-    device.setEncoding(state.procTable.encoding);
-    return PrintListing(run, items, mode, fetch, device, host, reporter);
+    return paintListing(state, items, mode, fetch, printer, host, reporter);
+}
+
+ListingOutcome previewListing(Workspace &workspace, const std::vector<std::string> &items,
+                              ListingMode mode, const std::string &path)
+{
+    ProgramState &state = workspace.state();
+    if (state.ListingBusy)
+        return {ListingStatus::Busy, 0, 0};
+    Reporter &reporter = workspace.reporter();
+    SourceCache source(path);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, workspace.frameWindow());
+    dialog.setObjectName(QStringLiteral("PrintPreview"));
+    dialog.setWindowTitle(QStringLiteral("印刷プレビュー"));
+    ListingOutcome outcome{ListingStatus::Cancelled, 0, 0};
+    bool painted = false;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter *target) {
+                         // The dialog paints again at each change of its page setup: what
+                         // the first painting had to say is not said again each time.
+                         HeldMessages again;
+                         Reporter &said = painted ? static_cast<Reporter &>(again) : reporter;
+                         const SourceFetcher fetch = listingFetcher(source, said);
+                         // Quiet: a cancel box inside the dialog's painting would only flicker.
+                         ListingHost quiet;
+                         outcome = paintListing(state, items, mode, fetch, *target, quiet, said);
+                         painted = true;
+                     });
+    dialog.exec();
+    return outcome;
 }
 
 } // namespace tovrik

@@ -21,4 +21,9 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
                             ListingMode mode, const std::string &path,
                             const QString &pdfPath = {});
 
+/// The pages printListing puts on paper, shown first in a print preview dialog (from which
+/// they may be printed), painted by the same routine. The text-file output is not asked for.
+ListingOutcome previewListing(Workspace &workspace, const std::vector<std::string> &items,
+                              ListingMode mode, const std::string &path);
+
 } // namespace tovrik

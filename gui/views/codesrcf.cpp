@@ -18,6 +18,7 @@
 #include "gui/views/vbhighlighter.h"
 #include "ui_codesrcf.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -165,6 +166,18 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
         if (i >= 0 && static_cast<std::size_t>(i) < m_names.size())
             emit printRequested(m_path, m_names[static_cast<std::size_t>(i)]);
     });
+    auto *previewAction = new QAction(QStringLiteral("印刷プレビュー"), m_ui->Cmd_Print);
+    previewAction->setObjectName(QStringLiteral("Act_Preview"));
+    m_ui->Cmd_Print->addAction(previewAction);
+    m_ui->Cmd_Print->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(previewAction, &QAction::triggered, this, &CodeSrcF::preview);
+}
+
+void CodeSrcF::preview()
+{
+    const int i = m_ui->CboProc->currentIndex();
+    if (i >= 0 && static_cast<std::size_t>(i) < m_names.size())
+        emit previewRequested(m_path, m_names[static_cast<std::size_t>(i)]);
 }
 
 // The slot frees itself: the table's pointer to this window clears as it goes.

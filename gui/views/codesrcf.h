@@ -59,12 +59,15 @@ public:
     void applyOptions(const CodeViewOptions &options);
     /// Ctrl+G: asks for a line of the file and moves there.
     void askForLine();
+    /// Asks for a print preview of the section shown.
+    void preview();
 
 signals:
     /// The find button, with the text box focused: the find dialog for it.
     void findRequested();
     /// The print button: the section shown, from the window's own file.
     void printRequested(const std::string &path, const std::string &name);
+    void previewRequested(const std::string &path, const std::string &name);
     /// F12 or Ctrl+double-click: where word (CP932) is defined, seen from path.
     void definitionRequested(const std::string &path, const std::string &word);
 

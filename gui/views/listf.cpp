@@ -14,6 +14,7 @@
 #include "gui/app/workspace.h"
 #include "ui_listf.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -65,6 +66,32 @@ ListF::ListF(Workspace &workspace, QWidget *parent)
         if (!names.empty())
             emit procedurePrintRequested(m_path, names);
     });
+    // Each print button offers the preview of what it prints.
+    for (const auto &[button, listItself] :
+         {std::pair{m_ui->Cmd_Print, true}, std::pair{m_ui->Cmd_SelPrint, false}}) {
+        auto *action = new QAction(QStringLiteral("印刷プレビュー"), button);
+        action->setObjectName(QStringLiteral("Act_Preview"));
+        button->addAction(action);
+        button->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(action, &QAction::triggered, this, [this, list = listItself] { preview(list); });
+    }
+}
+
+void ListF::preview(bool listItself)
+{
+    std::vector<std::string> names;
+    std::string text;
+    if (!runWithMemoryGuard(m_workspace.reporter(), [&] {
+            if (!listItself)
+                names = selectedNames();
+            if (names.empty())
+                text = listPrintText();
+        }))
+        return;
+    if (names.empty())
+        emit listPreviewRequested(text);
+    else
+        emit procedurePreviewRequested(m_path, names);
 }
 
 ListF::~ListF() = default;

@@ -42,6 +42,9 @@ public:
     std::vector<std::string> selectedNames() const;
     /// The current entry's name, trimmed (CP932), alone; empty when there is none.
     std::vector<std::string> currentNames() const;
+    /// Asks for a print preview: of the list itself, or of the selected entries (the list's
+    /// when none is selected).
+    void preview(bool listItself = false);
 
 signals:
     /// Entry index of names (every entry of path, in list order), in a code view of its own.
@@ -49,6 +52,8 @@ signals:
                        int index);
     void listPrintRequested(const std::string &text);
     void procedurePrintRequested(const std::string &path, const std::vector<std::string> &names);
+    void listPreviewRequested(const std::string &text);
+    void procedurePreviewRequested(const std::string &path, const std::vector<std::string> &names);
     /// The context menu: who refers to the entry name (CP932) of path, or what it calls.
     void referencesRequested(const std::string &path, const std::string &name, bool callees);
 

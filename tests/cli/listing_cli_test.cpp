@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -86,13 +88,27 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(ListingCommand, NamesInTheOrderGivenAndUnknownNamesListNothing)
+TEST_F(ListingCommand, NamesInTheOrderGiven)
 {
-    const Outcome r = run({path("m.bas"), "alpha", "Nope", "Beta"});
+    const Outcome r = run({path("m.bas"), "alpha", "Beta"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "000001 : Sub alpha()\n000002 : End Sub\n"
                      "000001 : Sub Beta()\n000002 :     ' 日本\n000003 : End Sub\n");
+}
+
+TEST_F(ListingCommand, AnUnknownNameIsNamedAndNothingIsWritten)
+{
+    const Outcome shown = run({path("m.bas"), "alpha", "Nope", "Beta"});
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.out, "");
+    EXPECT_EQ(shown.err, "tovrik-list: no section named 'Nope' in " + path("m.bas") + "\n");
+
+    // Names differing only in case are not the same section.
+    const Outcome saved = run({path("m.bas"), "Alpha", "-o", path("out.txt")});
+    EXPECT_EQ(saved.status, 1);
+    EXPECT_NE(saved.err.find("'Alpha'"), std::string::npos) << saved.err;
+    EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
 }
 
 TEST_F(ListingCommand, AllListsEveryEntryInTableOrder)
@@ -168,6 +184,17 @@ TEST_F(ListingSettings, AHandEditedMarginPastThePageIsZeroAndTheFileStays)
     EXPECT_EQ(r.err, "設定ファイル " + settings() +
                          " の左マージン 32767 mm は 0～171 mm の範囲にないため、0 mm とします。\n");
     EXPECT_EQ(slurp(settings()), file);
+}
+
+TEST_F(ListingSettings, TheSettingsFilesListingStyleHoldsUnlessAFlagSays)
+{
+    write("TOVRIK.INI", "[Option]\nListNo=0\n[Listing]\nHeader=0\nTextEncoding=utf-8\n");
+    EXPECT_EQ(run({path("two.bas"), "Alpha", "-o", path("a.txt")}).status, 0);
+    EXPECT_EQ(slurp(path("a.txt")), "Sub Alpha()\nEnd Sub\n");
+    EXPECT_EQ(run({path("two.bas"), "Alpha", "--text-encoding", "cp932", "-o", path("b.txt")})
+                  .status,
+              0);
+    EXPECT_EQ(slurp(path("b.txt")), "Sub Alpha()\r\nEnd Sub\r\n");
 }
 
 TEST_F(ListingSettings, AHugeSettingsFileIsNotReadAndStaysAsItIs)
@@ -282,7 +309,118 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"negative margin",
                   {"FILE", "--all", "--left-margin", "-1"},
                   "--left-margin needs a whole number of millimetres from 0 to 171, not '-1'"},
-        UsageCase{"missing value", {"FILE", "--all", "-o"}, "-o needs a file name"}));
+        UsageCase{"missing value", {"FILE", "--all", "-o"}, "-o needs a file name"},
+        UsageCase{"numbers", {"FILE", "--all", "--number", "page"},
+                  "--number is file or section, not 'page'"},
+        UsageCase{"paper", {"FILE", "--all", "--paper", "a5"},
+                  "--paper is a4, a3, b5, letter or legal, not 'a5'"},
+        UsageCase{"colour", {"FILE", "--all", "--color", "sepia"},
+                  "--colour is always, never or mono, not 'sepia'"},
+        UsageCase{"font size too small", {"FILE", "--all", "--font-size", "3"},
+                  "--font-size needs a whole number of points from 4 to 72, not '3'"},
+        UsageCase{"font size not whole", {"FILE", "--all", "--font-size", "9.5"},
+                  "--font-size needs a whole number of points from 4 to 72, not '9.5'"},
+        UsageCase{"font size missing", {"FILE", "--all", "--font-size"},
+                  "--font-size needs points"}));
+
+struct UnusedCase
+{
+    const char *label;
+    std::vector<std::string> args;
+    std::string err; // every line stderr gets
+};
+std::ostream &operator<<(std::ostream &out, const UnusedCase &c) { return out << c.label; }
+class UnusedOption : public ListingCommand, public testing::WithParamInterface<UnusedCase> {};
+
+TEST_P(UnusedOption, IsNamedAndTheListingStillRuns)
+{
+    // Without page headers the text is the same however the pages are laid out.
+    std::vector<std::string> args{path("two.bas"), "Alpha", "--no-header"};
+    for (std::string a : GetParam().args)
+        args.push_back(a == "OUT" ? path("out.txt") : a);
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, GetParam().err);
+    const bool toFile = std::find(args.begin(), args.end(), "-o") != args.end();
+    EXPECT_EQ(toFile ? slurp(path("out.txt")) : r.out,
+              toFile ? "000001 : Sub Alpha()\r\n000002 : End Sub\r\n"
+                     : "000001 : Sub Alpha()\n000002 : End Sub\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusedOption,
+    testing::Values(
+        UnusedCase{"top margin to a file", {"--top-margin", "10", "-o", "OUT"},
+                   "tovrik-list: --top-margin has no effect on a text file (-o)\n"},
+        UnusedCase{"page options on stdout",
+                   {"--paper", "a3", "--landscape", "--two-up", "--font-size", "12",
+                    "--colour", "mono"},
+                   "tovrik-list: --paper has no effect on the text on stdout\n"
+                   "tovrik-list: --landscape has no effect on the text on stdout\n"
+                   "tovrik-list: --two-up has no effect on the text on stdout\n"
+                   "tovrik-list: --font-size has no effect on the text on stdout\n"
+                   "tovrik-list: --colour has no effect on the text on stdout\n"},
+        UnusedCase{"text encoding on stdout", {"--text-encoding", "cp932"},
+                   "tovrik-list: --text-encoding has no effect on stdout, which is always "
+                   "UTF-8\n"},
+        // What text takes says nothing.
+        UnusedCase{"text options", {"--text-encoding", "cp932", "--number", "file",
+                                    "--continue-short", "--left-margin", "0", "-o", "OUT"},
+                   ""}),
+    [](const testing::TestParamInfo<UnusedCase> &info) {
+        std::string name = info.param.label;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(ListingCommand, TextFileIsCp932WithCrLfUnlessUtf8IsAsked)
+{
+    // é and 日本 in a UTF-8 source.
+    const std::string source =
+        write("u.bas", "Sub A()\n    ' caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\nEnd Sub\n");
+    const Outcome byDefault =
+        run({source, "A", "--encoding", "utf-8", "--no-line-numbers", "--no-header", "-o",
+             path("a.txt")});
+    EXPECT_EQ(byDefault.status, 0) << byDefault.err;
+    EXPECT_EQ(slurp(path("a.txt")), "Sub A()\r\n    ' caf? \x93\xfa\x96\x7b\r\nEnd Sub\r\n");
+    const Outcome utf8 = run({source, "A", "--encoding", "utf-8", "--no-line-numbers",
+                              "--no-header", "--text-encoding", "utf-8", "-o", path("b.txt")});
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_EQ(slurp(path("b.txt")), "Sub A()\n    ' caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\nEnd Sub\n");
+}
+
+class CommandHelp : public testing::TestWithParam<const char *> {};
+
+TEST_P(CommandHelp, PrintsThatCommandsUsage)
+{
+    const std::string command = GetParam();
+    std::ostringstream out, err;
+    EXPECT_EQ(tovrik::runLister({command, "--help"}, out, err), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str().rfind("usage: tovrik-list " + command + " ", 0), 0) << out.str();
+    // Its own lines only: no other command's synopsis.
+    EXPECT_EQ(out.str().find("tovrik-list html ") == std::string::npos, command != "html")
+        << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp,
+                         testing::Values("scan", "show", "project", "listing", "grep", "refs",
+                                         "calls", "defs", "unused", "xref", "tags", "html"));
+
+TEST(ListingHelp, SaysTheTextFilesDefaultEncoding)
+{
+    std::ostringstream out, err;
+    ASSERT_EQ(tovrik::runLister({"listing", "--help"}, out, err), 0);
+    EXPECT_NE(out.str().find("CP932 with CR LF (the default)"), std::string::npos) << out.str();
+}
+
+TEST(Lister, VersionIsOneLine)
+{
+    std::ostringstream out, err;
+    EXPECT_EQ(tovrik::runLister({"--version"}, out, err), 0);
+    EXPECT_TRUE(std::regex_match(out.str(), std::regex("tovrik-list [0-9]+\\.[0-9]+\n")))
+        << out.str();
+}
 
 TEST_F(ListingCommand, PdfThroughTheQtHelper)
 {

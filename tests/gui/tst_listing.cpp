@@ -14,14 +14,19 @@
 #include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -385,6 +390,109 @@ private slots:
         QTest::qWait(60);
         QVERIFY(!opened);
         f.state.ListingBusy = false;
+    }
+
+    void previewPaintsThePagesOfThePrint_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("pages");
+        // A page per procedure: the three selected entries on three pages.
+        QTest::newRow("list window's button") << "Cmd_SelPrint" << 3;
+        QTest::newRow("File menu, list window") << "M_PrintPreview" << 3;
+        QTest::newRow("list itself") << "Cmd_Print" << 1;
+        QTest::newRow("code view") << "CodeSrcF" << 1;
+        QTest::newRow("File menu, code view") << "M_PrintPreview CodeSrcF" << 1;
+    }
+    void previewPaintsThePagesOfThePrint()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, pages);
+        Fixture f;
+        QObject guard; // its timers, which see f, go before f does
+        // Not the text file: the preview shows the pages the printer would get.
+        f.state.options.OutputDev = true;
+        const std::string file = f.write(
+            "m.bas", "Sub A()\r\nEnd Sub\r\nSub B()\r\nEnd Sub\r\nSub C()\r\nEnd Sub\r\n");
+        ListF *list = f.open(file);
+        QVERIFY(list);
+        auto *entries = list->findChild<QListWidget *>("List1");
+        for (int row = 1; row < entries->count(); ++row)
+            entries->item(row)->setSelected(true);
+        QWidget *window = list;
+        if (from.contains("CodeSrcF")) {
+            entries->setCurrentRow(2);
+            list->openCurrentEntry();
+            window = f.form->findChild<CodeSrcF *>();
+            QVERIFY(window);
+        }
+        int shown = -1;
+        QString title;
+        answerLater(&guard, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return false;
+            title = dialog->windowTitle();
+            shown = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+            dialog->reject();
+            return true;
+        });
+        if (from.startsWith("M_PrintPreview")) {
+            // The menu previews the active window's print.
+            QMdiArea *area = f.form->mdiArea();
+            area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(window->parentWidget()));
+            QTRY_VERIFY(area->activeSubWindow() && area->activeSubWindow()->widget() == window);
+            auto *item = f.form->findChild<QAction *>("M_PrintPreview");
+            QVERIFY(item->isEnabled());
+            item->trigger();
+        } else {
+            auto *button = window->findChild<QPushButton *>(
+                from == "CodeSrcF" ? QString("Cmd_Print") : from);
+            button->findChild<QAction *>("Act_Preview")->trigger();
+        }
+        QCOMPARE(title, QString("印刷プレビュー"));
+        QCOMPARE(shown, pages);
+        QVERIFY(!f.state.ListingBusy);
+        QVERIFY(f.reporter.messages.empty());
+        // Nothing saved, nothing asked: the preview is no print.
+        QStringList files = QDir(f.dir.path()).entryList(QDir::Files);
+        files.removeAll("TOVRIK.INI");
+        QCOMPARE(files, QStringList({"m.bas"}));
+    }
+
+    void startUpReadsTheListingStyle()
+    {
+        test::MainWindowFixture f({800, 600}, "[Listing]\r\nPaper=a3\r\nHeader=0\r\n");
+        QVERIFY(f.state.listingStyle.paper == PaperSize::A3);
+        QVERIFY(!f.state.listingStyle.pageHeader);
+        QVERIFY(f.state.listingStyle.numbers == ListingNumbers::File);
+    }
+
+    void textFileListingIsInTheChosenEncoding_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("cp932") << int(Encoding::Cp932)
+                               << QByteArray("Sub Alpha()\r\n    ' \x93\xfa\x96\x7b\r\nEnd Sub\r\n");
+        QTest::newRow("utf-8") << int(Encoding::Utf8)
+                               << QByteArray("Sub Alpha()\n    ' 日本\nEnd Sub\n");
+    }
+    void textFileListingIsInTheChosenEncoding()
+    {
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, saved);
+        Fixture f;
+        f.state.options.OutputDev = true;
+        f.state.options.ListNo = false;
+        f.state.listingStyle.pageHeader = false;
+        f.state.listingStyle.textEncoding = static_cast<Encoding>(encoding);
+        const std::string file =
+            f.write("jp.bas", "Sub Alpha()\r\n    ' \x93\xfa\x96\x7b\r\nEnd Sub\r\n");
+        f.open(file);
+        const QString out = f.path("out.txt");
+        typeNameLater(this, out);
+        QCOMPARE(printListing(*f.form, {"Alpha"}, ModeProcedures, file).status,
+                 ListingStatus::Done);
+        QCOMPARE(QByteArray::fromStdString(slurp(out)), saved);
     }
 
     void codeViewPrintsItsEntry()

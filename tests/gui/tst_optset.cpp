@@ -3,6 +3,8 @@
 #include "gui/dialogs/optset.h"
 #include "core/settings/optionrules.h"
 #include "core/settings/settingsfile.h"
+#include "core/listing/listingstyle.h"
+#include "gui/app/codeoptions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +26,8 @@
 #include <QtTest>
 
 using tovrik::OptSet;
+
+Q_DECLARE_METATYPE(tovrik::ListingStyle)
 
 namespace {
 
@@ -210,6 +214,81 @@ private slots:
         QVERIFY(s.fileText().contains("\nUseFontName=2\nUseFontSize=14\n"));
     }
 
+    void eachListingControlSetsItsStyle_data()
+    {
+        using tovrik::ListingStyle;
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("choice"); // a list's index; -1 clicks a check box
+        QTest::addColumn<ListingStyle>("expected");
+        const auto row = [](const char *control, int choice, auto change) {
+            ListingStyle expected;
+            change(expected);
+            QTest::newRow(control) << QString(control) << choice << expected;
+        };
+        row("ChkPageHeader", -1, [](ListingStyle &s) { s.pageHeader = false; });
+        row("ChkContinueShort", -1, [](ListingStyle &s) { s.continueShort = true; });
+        row("cmbNumbers", 1, [](ListingStyle &s) { s.numbers = tovrik::ListingNumbers::Section; });
+        row("cmbPaper", 4, [](ListingStyle &s) { s.paper = tovrik::PaperSize::Legal; });
+        row("ChkLandscape", -1, [](ListingStyle &s) { s.landscape = true; });
+        row("ChkTwoUp", -1, [](ListingStyle &s) { s.twoUp = true; });
+        row("ChkPrintColour", -1, [](ListingStyle &s) { s.colour = tovrik::ListingColour::Never; });
+        row("ChkPrintMono", -1, [](ListingStyle &s) { s.colour = tovrik::ListingColour::Mono; });
+        row("cmbTextEncoding", 1,
+            [](ListingStyle &s) { s.textEncoding = tovrik::Encoding::Utf8; });
+    }
+    void eachListingControlSetsItsStyle()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, choice);
+        QFETCH(tovrik::ListingStyle, expected);
+        Setup s;
+        OptSet dlg(s.state, s.reporter);
+        showAndWait(dlg);
+        const QByteArray name = control.toLatin1();
+        if (choice < 0)
+            child<QCheckBox>(dlg, name.constData())->click();
+        else
+            child<QComboBox>(dlg, name.constData())->setCurrentIndex(choice);
+        QTest::mouseClick(child<QPushButton>(dlg, "Cmd_OK"), Qt::LeftButton);
+        QVERIFY(s.state.listingStyle == expected);
+        // Saved, and read back the same at the next start.
+        QVERIFY(tovrik::loadListingStyle(s.state.SettingsPath) == expected);
+        QVERIFY(s.reporter.messages.empty());
+    }
+
+    void showsTheStoredListingStyleAndReferenceCounts()
+    {
+        Setup s("[Listing]\n"
+                "Header=0\n"
+                "Numbers=section\n"
+                "Paper=b5\n"
+                "Landscape=1\n"
+                "Colour=mono\n"
+                "TextEncoding=utf-8\n"
+                "[View]\n"
+                "ReferenceCounts=1\n");
+        s.state.listingStyle = tovrik::loadListingStyle(s.state.SettingsPath);
+        QVERIFY(s.state.listingStyle.paper == tovrik::PaperSize::B5);
+        OptSet dlg(s.state, s.reporter);
+        QVERIFY(!child<QCheckBox>(dlg, "ChkPageHeader")->isChecked());
+        QCOMPARE(child<QComboBox>(dlg, "cmbNumbers")->currentText(), QString("プロシージャ内の行"));
+        QCOMPARE(child<QComboBox>(dlg, "cmbPaper")->currentText(), QString("B5"));
+        QVERIFY(child<QCheckBox>(dlg, "ChkLandscape")->isChecked());
+        QVERIFY(child<QCheckBox>(dlg, "ChkPrintColour")->isChecked());
+        QVERIFY(child<QCheckBox>(dlg, "ChkPrintMono")->isChecked());
+        QCOMPARE(child<QComboBox>(dlg, "cmbTextEncoding")->currentText(), QString("UTF-8 (LF)"));
+        QVERIFY(child<QCheckBox>(dlg, "ChkReferenceCounts")->isChecked());
+
+        // Mono is a kind of colouring: without colour it cannot be chosen.
+        child<QCheckBox>(dlg, "ChkPrintColour")->click();
+        QVERIFY(!child<QCheckBox>(dlg, "ChkPrintMono")->isEnabled());
+        child<QCheckBox>(dlg, "ChkReferenceCounts")->click();
+        child<QPushButton>(dlg, "Cmd_OK")->click();
+        QVERIFY(s.state.listingStyle.colour == tovrik::ListingColour::Never);
+        QVERIFY(!dlg.codeViewOptions().referenceCounts);
+        QVERIFY(!tovrik::loadCodeViewOptions(s.state.SettingsPath).referenceCounts);
+    }
+
     void cancelChangesNothing_data()
     {
         QTest::addColumn<int>("way");
@@ -349,6 +428,21 @@ private slots:
         row("cmbFontSize", "QComboBox", "Frame3", "");
         row("Label10", "QLabel", "Frame3", "サンプル");
         row("lblSample", "QLabel", "Frame3", "abcABCあいうえお");
+        row("Frame4", "QGroupBox", "", " コード表示 ");
+        row("ChkReferenceCounts", "QCheckBox", "Frame4", "参照数を表示");
+        row("Frame5", "QGroupBox", "", " リスト印刷 ");
+        row("ChkPageHeader", "QCheckBox", "Frame5", "ヘッダを印刷する");
+        row("ChkContinueShort", "QCheckBox", "Frame5", "短いプロシージャは続けて印刷");
+        row("LblNumbers", "QLabel", "Frame5", "行番号");
+        row("cmbNumbers", "QComboBox", "Frame5", "");
+        row("LblPaper", "QLabel", "Frame5", "用紙");
+        row("cmbPaper", "QComboBox", "Frame5", "");
+        row("ChkPrintColour", "QCheckBox", "Frame5", "色分けして印刷");
+        row("ChkPrintMono", "QCheckBox", "Frame5", "白黒 (太字・斜体)");
+        row("ChkLandscape", "QCheckBox", "Frame5", "横向き");
+        row("ChkTwoUp", "QCheckBox", "Frame5", "2ページを1枚に");
+        row("LblTextEncoding", "QLabel", "Frame5", "ﾌｧｲﾙ出力の文字コード");
+        row("cmbTextEncoding", "QComboBox", "Frame5", "");
         row("Cmd_OK", "QPushButton", "", "Ｏ　Ｋ");
         row("Cmd_Cancel", "QPushButton", "", "ｷｬﾝｾﾙ");
     }

@@ -1,0 +1,56 @@
+#include "core/listing/textencoding.h"
+
+#include "core/listing/textdevice.h"
+
+namespace tovrik {
+
+std::string_view textLineEnd(Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? "\n" : "\r\n";
+}
+
+ReencodingDevice::ReencodingDevice(TextFileDevice &device, Encoding from, Encoding to)
+    : m_device(device), m_from(from), m_to(to)
+{
+    device.setLineEnd(textLineEnd(to));
+}
+
+int ReencodingDevice::startJob()
+{
+    return m_device.startJob();
+}
+
+int ReencodingDevice::prepareItem()
+{
+    return m_device.prepareItem();
+}
+
+int ReencodingDevice::emitLine(LinePieces pieces)
+{
+    if (m_from == m_to)
+        return m_device.emitLine(pieces);
+    m_texts.clear();
+    for (const std::string_view piece : pieces) {
+        std::string text = decodeToUtf8(m_from, piece);
+        m_texts.push_back(m_to == Encoding::Utf8 ? std::move(text) : encodeFromUtf8(m_to, text));
+    }
+    m_views.assign(m_texts.begin(), m_texts.end());
+    return m_device.emitLine(m_views);
+}
+
+int ReencodingDevice::endOfItem()
+{
+    return m_device.endOfItem();
+}
+
+int ReencodingDevice::finishJob()
+{
+    return m_device.finishJob();
+}
+
+void ReencodingDevice::abortJob()
+{
+    m_device.abortJob();
+}
+
+} // namespace tovrik

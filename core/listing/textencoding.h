@@ -1,0 +1,40 @@
+#pragma once
+// The text file of a listing in the encoding the user chose for it, whatever the source's.
+
+#include "core/listing/listing.h"
+#include "core/text/encoding.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrik {
+
+class TextFileDevice;
+
+/// What ends a text listing's lines in encoding: LF for UTF-8 (for Linux tools), CR LF for
+/// the rest.
+std::string_view textLineEnd(Encoding encoding);
+
+/// Hands lines in the source's encoding (from) to a text file in another (to); the file's
+/// line end follows to. Lines already in to go through as they are.
+class ReencodingDevice : public ListingDevice
+{
+public:
+    ReencodingDevice(TextFileDevice &device, Encoding from, Encoding to);
+    int startJob() override;
+    int prepareItem() override;
+    int emitLine(LinePieces pieces) override;
+    int endOfItem() override;
+    int finishJob() override;
+    void abortJob() override;
+
+private:
+    ListingDevice &m_device;
+    Encoding m_from;
+    Encoding m_to;
+    std::vector<std::string> m_texts;
+    std::vector<std::string_view> m_views;
+};
+
+} // namespace tovrik
