@@ -1,4 +1,5 @@
 #include "core/listing/listing.h"
+#include "core/listing/wrapline.h"
 #include "core/programstate.h"
 #include "core/text/errors.h"
 #include "tests/support/testsupport.h"
@@ -17,7 +18,11 @@ class RecordingDevice : public ListingDevice
 {
 public:
     int startJob() override { return log("start"), startError; }
-    int prepareItem() override { return log("prepare"), 0; }
+    int prepareItem(const ListingItemInfo &item) override
+    {
+        items.push_back(item);
+        return log("prepare"), 0;
+    }
     int emitLine(LinePieces pieces) override
     {
         lines.push_back(test::joinPieces(pieces));
@@ -31,6 +36,7 @@ public:
     void log(const std::string &s) { steps.push_back(s); }
     std::vector<std::string> steps;
     std::vector<std::string> lines;
+    std::vector<ListingItemInfo> items;
     int emitted = 0;
     int failAtLine = 0;
     int startError = 0;
@@ -115,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListingLines, testing::Values(
     LineCase{"fold_double_byte_at_w", 16, false, 0,
              "abcdefghijklm" + kNihon + "\r\n",
              {{"abcdefghijklm" + kNihon.substr(0, 2) + "\r\n " + kNihon.substr(2), 2}}},
-    // With numbers: w = 29 - (3 + 1) - 9 = 16; continuations at margin + 1.
+    // With numbers: w = 29 - (3 + 1) - 9 = 16; continuations under the code, one further in.
     LineCase{"fold_three_pieces_with_margin", 29, true, 10, std::string(40, 'x'),
-             {{"   000001 : " + std::string(16, 'x') + "\r\n    " + std::string(16, 'x') +
-                   "\r\n    " + std::string(8, 'x'),
+             {{"   000001 : " + std::string(16, 'x') + "\r\n" + std::string(13, ' ') +
+                   std::string(16, 'x') + "\r\n" + std::string(13, ' ') + std::string(8, 'x'),
                3}}}));
 
 // The pieces, stripped of their indent, give the line back, and none is wider than the page.
@@ -139,7 +145,12 @@ TEST(ListingLines, PiecesRebuildTheLine)
         const int margin = MarginChars(s.printer, s.options);
         const std::string prefix =
             std::string(static_cast<std::size_t>(margin), ' ') + (numbered ? "000001 : " : "");
-        const std::string indent(static_cast<std::size_t>(margin + IndentExtra), ' ');
+        // Under the code when the page has room for it.
+        const int width = wrapWidth(s.printer, s.options, margin + IndentExtra, 0);
+        const int under = margin + IndentExtra + (numbered ? kNumberFieldWidth : 0);
+        const std::string indent(
+            static_cast<std::size_t>(width >= 2 && columns - width >= under ? under : margin + 1),
+            ' ');
         std::string rebuilt;
         int pieces = 0;
         std::size_t pos = 0;
