@@ -222,8 +222,9 @@ void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &opt
 void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &options,
                         std::string_view text, const std::function<void(LinePieces)> &take);
 
-/// The page header of page (of total, 0 when unknown): the title, the section, the run's
-/// date and time and the page number, the last two to the right when job knows the width.
+/// The header of page: the item's title and section, then the run's date and time and
+/// "page / total" ("page" alone when the total is unknown), those to the right edge when
+/// the job knows the width and the line fits it.
 std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page);
 
 /// A project member's title line: its path, its module name and its line count.
