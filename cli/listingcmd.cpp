@@ -14,6 +14,7 @@
 #include "core/project/filekinds.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
+#include "core/settings/encodingsettings.h"
 #include "core/settings/optionrules.h"
 #include "core/source/opensource.h"
 #include "core/text/codec.h"
@@ -130,6 +131,11 @@ class StreamDevice : public ListingDevice
 public:
     StreamDevice(std::ostream &out, Encoding encoding) : m_out(out), m_encoding(encoding) {}
     int startJob() override { return 0; }
+    int prepareItem(const ListingItemInfo &item) override
+    {
+        m_encoding = item.encoding;
+        return 0;
+    }
     int emitLine(LinePieces pieces) override
     {
         m_text.clear();
@@ -341,11 +347,15 @@ std::vector<std::string> unknownNames(const std::vector<std::string> &names,
 ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, ProgramState &state,
                         const std::vector<std::string> &items, ListingMode mode,
                         const SourceFetcher &fetch, Reporter &reporter, std::ostream &out,
-                        std::ostream &err, Encoding encoding)
+                        std::ostream &err, Encoding encoding,
+                        std::function<ListingMember(std::size_t)> member = {})
 {
     TerminalHost host(err);
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
-                         state.listingStyle};
+    ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                   state.listingStyle};
+    run.titleUtf8 = displayPath(inv.file);
+    run.encoding = encoding;
+    run.member = std::move(member);
     if (inv.pdfFile) {
         std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile);
         PagedDevice device(state.printer, state.options, *surface);
@@ -459,7 +469,8 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     if (refusedOutput(inv, reads, err))
         return exitcode::Failed;
 
-    ProjectListing project(record, state.options);
+    ProjectListing project(record, state.options,
+                           inv.encoding ? *inv.encoding : encodingChoiceFor(state, inv.file));
     const auto notes = [&project] {
         std::string text;
         for (const ProjectListingNote &n : project.notes()) {
@@ -477,9 +488,10 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     const SourceFetcher fetch = [&](std::size_t index, std::string_view) {
         return project.fetch(index);
     };
-    // Members are read as CP932 here, as before: one listing holds one encoding.
-    const ListingOutcome outcome = listOnto(inv, env, state, project.items(), ModeProcedures,
-                                            fetch, reporter, out, err, Encoding::Cp932);
+    // Each member's items say what they are in.
+    const ListingOutcome outcome =
+        listOnto(inv, env, state, project.items(), ModeProcedures, fetch, reporter, out, err,
+                 Encoding::Cp932, [&project](std::size_t i) { return project.member(i); });
     err << notes();
     printMessages(reporter.messages(), err);
     if (outcome.status != ListingStatus::Done)

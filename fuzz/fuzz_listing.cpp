@@ -123,14 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const int margin = MarginChars(state.printer, state.options);
     const std::string marginSpaces(static_cast<std::size_t>(margin), ' ');
-    const std::string lead(static_cast<std::size_t>(margin + IndentExtra), ' ');
     const int listWrap = wrapWidth(state.printer, state.options, margin + IndentExtra, 0);
     const int columns =
         state.printer.CharWidth > 0 ? state.printer.PageWidth / state.printer.CharWidth : 0;
+    // Continuations under the code, the number column blank, where the page has room.
+    const int under = margin + IndentExtra + (state.options.ListNo ? kNumberFieldWidth : 0);
+    const std::string lead(
+        static_cast<std::size_t>(listWrap >= 2 && columns - listWrap >= under
+                                     ? under
+                                     : margin + IndentExtra),
+        ' ');
     std::vector<std::string> sourceLines;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t end = std::min(text.find("\r\n", pos), text.size());
-        sourceLines.push_back(StripCrLf(std::string_view(text).substr(pos, end - pos)));
+        std::string expanded; // tabs at their stops, as the page has them
+        expandTabs(Encoding::Cp932, StripCrLf(std::string_view(text).substr(pos, end - pos)),
+                   expanded);
+        sourceLines.push_back(std::move(expanded));
         pos = end + 2;
     }
     TOVRIK_FUZZ_CHECK(device.lines.size() == sourceLines.size());

@@ -1,7 +1,9 @@
 #include "core/listing/listing.h"
 #include "core/text/encoding.h"
 
+#include "core/listing/pagelayout.h"
 #include "core/listing/wrapline.h"
+#include "core/vb/tokenizer.h"
 #include "core/reporter.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace tovrik {
 namespace {
@@ -90,24 +93,95 @@ void appendNumberField(std::string &out, std::size_t n)
     out.append(p, static_cast<std::size_t>(end - p));
 }
 
+namespace {
+
+template <Encoding E>
+std::size_t stepIn(std::string_view s, std::size_t i)
+{
+    return charBytesAt(E, s, i);
+}
+
+CharStep charStepFor(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8: return stepIn<Encoding::Utf8>;
+    case Encoding::Cp1252: return stepIn<Encoding::Cp1252>;
+    case Encoding::Cp1250: return stepIn<Encoding::Cp1250>;
+    case Encoding::Cp1251: return stepIn<Encoding::Cp1251>;
+    case Encoding::Cp1253: return stepIn<Encoding::Cp1253>;
+    case Encoding::Cp1254: return stepIn<Encoding::Cp1254>;
+    case Encoding::Cp1257: return stepIn<Encoding::Cp1257>;
+    case Encoding::Cp936: return stepIn<Encoding::Cp936>;
+    case Encoding::Cp949: return stepIn<Encoding::Cp949>;
+    case Encoding::Cp950: return stepIn<Encoding::Cp950>;
+    case Encoding::Cp932:
+    case Encoding::Ascii: break;
+    }
+    return cp932CharBytes;
+}
+
+Ink inkOf(TokenKind kind)
+{
+    switch (kind) {
+    case TokenKind::Keyword: return Ink::Keyword;
+    case TokenKind::Number: return Ink::Number;
+    case TokenKind::String: return Ink::String;
+    case TokenKind::Comment: return Ink::Comment;
+    case TokenKind::Preprocessor: return Ink::Preprocessor;
+    case TokenKind::Attribute: return Ink::Attribute;
+    default: return Ink::Plain;
+    }
+}
+
+/// The runs of line's tokens that fall in [from, to), moved to start at lead in the piece.
+void appendPieceRuns(const std::vector<Token> &tokens, std::size_t from, std::size_t to,
+                     std::size_t lead, std::vector<InkRun> &runs)
+{
+    for (const Token &t : tokens) {
+        const std::size_t begin = std::max<std::size_t>(t.begin, from);
+        const std::size_t end = std::min<std::size_t>(t.begin + t.length, to);
+        const Ink ink = inkOf(t.kind);
+        if (begin >= end || ink == Ink::Plain)
+            continue;
+        runs.push_back({static_cast<std::uint32_t>(lead + begin - from),
+                        static_cast<std::uint32_t>(end - begin), ink});
+    }
+}
+
+} // namespace
+
 void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &options,
-                        std::string_view text, const std::function<void(LinePieces)> &take)
+                        std::string_view text, const ListingLineStyle &style,
+                        const std::function<void(LinePieces, PieceInks)> &take)
 {
     const int margin = MarginChars(metrics, options);
     const int wrapIndent = std::min(margin + IndentExtra, 32767);
     const bool numbered = options.ListNo;
     // Lines that need no folding (nearly all) skip the fold and its pieces.
     const int width = wrapWidth(metrics, options, wrapIndent, 0);
+    // Continuations sit under the code with the number column blank, so none reads as a
+    // number; on a page too narrow for that they come back as far as the margin allows.
+    const int columns = width == 0 ? 0 : metrics.PageWidth / metrics.CharWidth;
+    const int under = wrapIndent + (numbered ? kNumberFieldWidth : 0);
+    const std::size_t continuation =
+        static_cast<std::size_t>(width >= 2 && columns - width >= under ? under : wrapIndent);
     const std::size_t fits = width == 0 ? std::string_view::npos : static_cast<std::size_t>(width);
+    const CharStep step = charStepFor(style.encoding);
     std::string out(static_cast<std::size_t>(margin), ' ');
     const std::size_t prefix = out.size();
     std::string stripped;
+    std::string expanded;
     std::vector<std::string_view> folded;
     std::vector<std::size_t> ends; // where each piece ends in out
     std::vector<std::string_view> pieces;
+    std::vector<Token> tokens;
+    std::vector<InkRun> runs;
+    std::vector<std::size_t> runEnds;
+    std::vector<std::span<const InkRun>> inks;
+    TokenState state = initialTokenState(style.objectDefinition);
     LineReader reader(text, LineEnds::CrLfOnly);
     Line source;
-    std::size_t n = 1;
+    std::size_t n = style.firstNumber;
     while (reader.next(source)) {
         std::string_view line = source.text;
         if (std::memchr(line.data(), '\r', line.size()) ||
@@ -115,34 +189,119 @@ void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &opt
             stripped = StripCrLf(line);
             line = stripped;
         }
+        if (std::memchr(line.data(), '\t', line.size())) {
+            expanded.clear();
+            expandTabs(style.encoding, line, expanded);
+            line = expanded;
+        }
         out.resize(prefix);
         if (numbered)
             appendNumberField(out, n);
+        const std::size_t lead = out.size();
+        if (style.colour) {
+            tokens.clear();
+            state = tokenizeLine(line, state, tokens, step);
+            runs.clear();
+            runEnds.clear();
+            if (numbered)
+                runs.push_back({static_cast<std::uint32_t>(prefix),
+                                static_cast<std::uint32_t>(lead - prefix), Ink::LineNumber});
+        }
         if (line.size() <= fits) {
             out += line;
             const std::string_view whole(out);
-            take(LinePieces(&whole, 1));
+            inks.clear();
+            if (style.colour) {
+                appendPieceRuns(tokens, 0, line.size(), lead, runs);
+                inks.emplace_back(runs);
+            }
+            take(LinePieces(&whole, 1), inks);
         } else {
             folded.clear();
-            WrapLine(metrics, options, line, wrapIndent, 0, folded);
+            WrapLine(metrics, options, line, wrapIndent, 0, folded, style.encoding);
             ends.clear();
+            std::size_t from = 0;
             for (std::size_t i = 0; i < folded.size(); ++i) {
                 if (i > 0)
-                    out.append(static_cast<std::size_t>(wrapIndent), ' ');
+                    out.append(continuation, ' ');
+                if (style.colour) {
+                    appendPieceRuns(tokens, from, from + folded[i].size(),
+                                    i > 0 ? continuation : lead, runs);
+                    runEnds.push_back(runs.size());
+                }
+                from += folded[i].size();
                 out += folded[i];
                 ends.push_back(out.size());
             }
-            // Views only once out has stopped growing.
+            // Views only once out and runs have stopped growing.
             pieces.clear();
+            inks.clear();
             std::size_t start = 0;
-            for (const std::size_t end : ends) {
-                pieces.emplace_back(out.data() + start, end - start);
-                start = end;
+            std::size_t runStart = 0;
+            for (std::size_t i = 0; i < ends.size(); ++i) {
+                pieces.emplace_back(out.data() + start, ends[i] - start);
+                start = ends[i];
+                if (style.colour) {
+                    inks.emplace_back(runs.data() + runStart, runEnds[i] - runStart);
+                    runStart = runEnds[i];
+                }
             }
-            take(pieces);
+            take(pieces, inks);
         }
         ++n;
     }
+}
+
+void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &options,
+                        std::string_view text, const std::function<void(LinePieces)> &take)
+{
+    forEachListingLine(metrics, options, text, ListingLineStyle{},
+                       [&take](LinePieces pieces, PieceInks) { take(pieces); });
+}
+
+namespace {
+
+void appendColumnsOf(std::size_t &columns, std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = charBytesAt(Encoding::Utf8, utf8, i);
+        columns += charColumns(Encoding::Utf8, utf8, i, n);
+        i += n;
+    }
+}
+
+} // namespace
+
+std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page)
+{
+    std::string left = item.titleUtf8;
+    if (!item.sectionUtf8.empty()) {
+        if (!left.empty())
+            left += "  ";
+        left += item.sectionUtf8;
+    }
+    std::string right = job.runTimeUtf8;
+    if (!right.empty())
+        right += "  ";
+    right += std::to_string(page);
+    if (job.pageTotal > 0)
+        right += " / " + std::to_string(job.pageTotal);
+    std::size_t used = 0;
+    appendColumnsOf(used, left);
+    appendColumnsOf(used, right);
+    const std::size_t columns = job.pageColumns > 0 ? static_cast<std::size_t>(job.pageColumns) : 0;
+    // The page number to the right edge when there is room; else two spaces apart.
+    left.append(used + 2 <= columns ? columns - used : 2, ' ');
+    return left + right;
+}
+
+std::string memberTitleText(const ListingItemInfo &item)
+{
+    std::string title = item.memberUtf8;
+    if (!item.moduleUtf8.empty())
+        title += "  (" + item.moduleUtf8 + ")";
+    title += "  " + std::to_string(item.memberLines) + " 行";
+    return title;
 }
 
 bool textProgressLabel(std::string_view item, std::string_view &label)
@@ -165,6 +324,113 @@ bool textProgressLabel(std::string_view item, std::string_view &label)
     return true;
 }
 
+namespace {
+
+std::string nowText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32] = "";
+    if (::localtime_r(&now, &local))
+        std::strftime(text, sizeof text, "%Y/%m/%d %H:%M", &local);
+    return text;
+}
+
+std::int32_t linesOf(std::string_view text)
+{
+    std::int32_t lines = 0;
+    LineReader reader(text, LineEnds::CrLfOnly);
+    Line line;
+    while (reader.next(line))
+        ++lines;
+    return lines;
+}
+
+/// One item as the devices learn it, and how its lines are built.
+struct ItemSetup
+{
+    ListingItemInfo info;
+    ListingLineStyle lines;
+};
+
+ItemSetup describeItem(const ListingRun &run, std::size_t index, std::string_view item,
+                       ListingMode mode, const SourceText &fetched, std::string_view text)
+{
+    ItemSetup out;
+    ListingItemInfo &info = out.info;
+    info.titleUtf8 = run.titleUtf8;
+    info.encoding = run.encoding;
+    if (run.member) {
+        ListingMember m = run.member(index);
+        info.encoding = m.encoding;
+        info.memberStart = m.start;
+        info.memberLines = m.lines;
+        if (!info.titleUtf8.empty())
+            info.titleUtf8 += " : ";
+        info.titleUtf8 += m.pathUtf8;
+        info.memberUtf8 = std::move(m.pathUtf8);
+        info.moduleUtf8 = std::move(m.moduleUtf8);
+    }
+    if (mode == ModeProcedures) {
+        info.sectionUtf8 = decodeToUtf8(info.encoding, item);
+        info.firstLine = fetched.firstLine;
+    }
+    info.itemLines = linesOf(text);
+    out.lines.encoding = info.encoding;
+    if (run.style.numbers == ListingNumbers::File && info.firstLine > 0)
+        out.lines.firstNumber = static_cast<std::size_t>(info.firstLine);
+    out.lines.colour = run.style.colour != ListingColour::Never;
+    out.lines.objectDefinition = mode == ModeProcedures && item == kObjectDefinitionName;
+    return out;
+}
+
+/// Hands one item to device; 0 or the error that ends the run.
+int listItem(const ListingRun &run, const ItemSetup &item, std::string_view text,
+             ListingDevice &device, ListingHost *host)
+{
+    int error = device.prepareItem(item.info);
+    if (!error) {
+        forEachListingLine(run.metrics, run.options, text, item.lines,
+                           [&](LinePieces pieces, PieceInks inks) {
+                               if (error)
+                                   return;
+                               error = inks.empty() ? device.emitLine(pieces)
+                                                    : device.emitInkedLine(pieces, inks);
+                               if (host)
+                                   host->pumpEvents();
+                           });
+    }
+    if (!error)
+        error = device.endOfItem();
+    return error;
+}
+
+/// The pages of the whole listing, from the texts of every item; 0 when unknown.
+int countPages(const ListingRun &run, const std::vector<std::string> &items, ListingMode mode,
+               const std::vector<SourceText> &fetched, const ListingJob &job,
+               ListingDevice &counter)
+{
+    counter.prepareJob(job);
+    if (counter.startJob())
+        return 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const SourceText empty;
+        const SourceText &f = mode == ModeProcedures ? fetched[i] : empty;
+        const std::string_view text = mode == ModeProcedures ? std::string_view(f.text)
+                                                             : std::string_view(items[i]);
+        ItemSetup item = describeItem(run, i, items[i], mode, f, text);
+        item.lines.colour = false; // colour moves nothing on the page
+        if (listItem(run, item, text, counter, nullptr)) {
+            counter.abortJob();
+            return 0;
+        }
+    }
+    counter.finishJob();
+    return counter.pageCount();
+}
+
+} // namespace
+
 ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::string> &items,
                             ListingMode mode, const SourceFetcher &fetch, ListingDevice &device,
                             ListingHost &host, Reporter &reporter)
@@ -172,6 +438,39 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     if (setup.busy)
         return {ListingStatus::Busy, 0, 0};
     RunScope run(setup, host, items.size());
+
+    ListingJob job;
+    job.titleUtf8 = setup.titleUtf8;
+    job.runTimeUtf8 = setup.runTimeUtf8.empty() ? nowText() : setup.runTimeUtf8;
+    job.pageHeader = setup.style.pageHeader;
+    job.continueShort = setup.style.continueShort;
+    job.pageLines = LinesPerPage(setup.metrics, setup.options.TMargin);
+    if (setup.metrics.CharWidth > 0)
+        job.pageColumns = setup.metrics.PageWidth / setup.metrics.CharWidth;
+
+    // "n / m" needs every page counted first: the items are fetched once and kept, so the
+    // counting pass reads nothing twice. Up to an item that cannot be read, or a cancel,
+    // the pages go without the total.
+    std::vector<SourceText> fetched;
+    if (const auto counter = job.pageHeader ? device.pageCounter() : nullptr) {
+        bool whole = true;
+        if (mode == ModeProcedures) {
+            for (std::size_t i = 0; i < items.size() && whole; ++i) {
+                host.pumpEvents();
+                if (setup.cancel)
+                    break;
+                host.showProgress(items[i], false, i);
+                fetched.push_back(fetch(i, items[i]));
+                whole = fetched.back().status != SourceStatus::TooLarge &&
+                        fetched.back().status != SourceStatus::ReadFailed;
+            }
+            whole = whole && fetched.size() == items.size();
+        }
+        if (whole)
+            job.pageTotal = countPages(setup, items, mode, fetched, job, *counter);
+    }
+
+    device.prepareJob(job);
     if (const int e = device.startJob())
         return failed(reporter, e, 0);
 
@@ -182,22 +481,25 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
             device.abortJob();
             return {ListingStatus::Cancelled, 0, done};
         }
-        SourceText fetched;
+        SourceText source;
         std::string_view text;
         if (mode == ModeProcedures) {
             host.showProgress(item, false, done);
-            fetched = fetch(done, item);
-            if (fetched.status == SourceStatus::TooLarge) {
+            if (done < fetched.size())
+                source = std::move(fetched[done]);
+            else
+                source = fetch(done, item);
+            if (source.status == SourceStatus::TooLarge) {
                 // The extraction has shown its message.
                 device.abortJob();
                 return {ListingStatus::TooLarge, err::StringTooLong, done};
             }
             // Listing on would pass a section that could not be read off as an empty one.
-            if (fetched.status == SourceStatus::ReadFailed) {
+            if (source.status == SourceStatus::ReadFailed) {
                 device.abortJob();
-                return {ListingStatus::Failed, fetched.error, done};
+                return {ListingStatus::Failed, source.error, done};
             }
-            text = fetched.text;
+            text = source.text;
         } else {
             std::string_view label;
             const bool found = textProgressLabel(item, label);
@@ -205,18 +507,8 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
             text = item;
         }
 
-        int error = device.prepareItem();
-        if (!error) {
-            forEachListingLine(setup.metrics, setup.options, text, [&](LinePieces pieces) {
-                if (error)
-                    return;
-                error = device.emitLine(pieces);
-                host.pumpEvents();
-            });
-        }
-        if (!error)
-            error = device.endOfItem();
-        if (error) {
+        const ItemSetup setupOfItem = describeItem(setup, done, item, mode, source, text);
+        if (const int error = listItem(setup, setupOfItem, text, device, &host)) {
             device.abortJob();
             return failed(reporter, error, done);
         }

@@ -6,10 +6,12 @@
 #include "core/programstate.h"
 #include "core/source/extract.h"
 #include "core/source/proctable.h"
+#include "core/text/encoding.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,21 +41,96 @@ inline constexpr int kNumberFieldWidth = 9;
 /// number field in front, the others with their indent.
 using LinePieces = std::span<const std::string_view>;
 
+/// How a part of a drawn line is inked: the surface picks colour, weight and slant.
+enum class Ink : std::uint8_t {
+    Plain,
+    Keyword,
+    Comment,
+    String,
+    Number,
+    Preprocessor, ///< #If, #Else, #Const lines
+    Attribute,    ///< Attribute lines and the object definition
+    LineNumber,   ///< the number field in front of a line
+    Header,       ///< the page header and a member's title line
+};
+
+/// A run of one line drawn with one ink: byte offsets into the line's text.
+struct InkRun
+{
+    std::uint32_t begin = 0;
+    std::uint32_t length = 0;
+    Ink ink = Ink::Plain;
+
+    bool operator==(const InkRun &) const = default;
+};
+
+/// The runs of each piece of a line, in byte offsets into that piece (in the item's
+/// encoding); empty when the listing is not coloured.
+using PieceInks = std::span<const std::span<const InkRun>>;
+
+/// What the devices learn once, before the job starts.
+struct ListingJob
+{
+    std::string titleUtf8;   ///< the file's or the project's name: the document's title
+    std::string runTimeUtf8; ///< the date and time the page header shows
+    bool pageHeader = false;
+    bool continueShort = false;
+    /// Counted lines a page holds (the text file's page length too).
+    int pageLines = 0;
+    /// Columns across the page; 0 when unknown.
+    int pageColumns = 0;
+    /// Pages of the whole listing when a counting pass found them; 0 when unknown.
+    int pageTotal = 0;
+};
+
+/// What a device learns when an item starts.
+struct ListingItemInfo
+{
+    std::string titleUtf8;   ///< the page header's first part: the file, or project and member
+    std::string memberUtf8;  ///< a project listing's member path; empty for one file
+    std::string moduleUtf8;  ///< the member's module name
+    std::string sectionUtf8; ///< the section's name; empty for a finished text
+    bool memberStart = false;       ///< the first item of a project member
+    std::int32_t memberLines = 0;   ///< the member file's lines
+    std::int32_t firstLine = 0;     ///< the file's number of the item's first line; 0: none
+    std::int32_t itemLines = 0;     ///< lines of the item's text
+    Encoding encoding = Encoding::Cp932; ///< what the item's bytes are in
+};
+
+/// A project member's part of the items' description, as ListingRun::member tells it.
+struct ListingMember
+{
+    std::string pathUtf8;
+    std::string moduleUtf8;
+    std::int32_t lines = 0;
+    Encoding encoding = Encoding::Cp932;
+    bool start = false; ///< the item is the member's first
+};
+
 /// The output side of a listing. Each step returns 0 or the error number that ends the run.
 class ListingDevice
 {
 public:
     virtual ~ListingDevice() = default;
+    /// Before startJob, once per run.
+    virtual void prepareJob(const ListingJob & /*job*/) {}
     virtual int startJob() = 0;
-    virtual int prepareItem() { return 0; }
+    virtual int prepareItem(const ListingItemInfo & /*item*/) { return 0; }
     /// One source line, each piece a physical line of its own.
     virtual int emitLine(LinePieces pieces) = 0;
+    /// The same with each piece's ink runs; a device without colour takes the plain line.
+    virtual int emitInkedLine(LinePieces pieces, PieceInks /*inks*/) { return emitLine(pieces); }
     virtual int endOfItem() = 0;
     /// The run went through: print the document, or save the file.
     virtual int finishJob() = 0;
     /// The run stopped early (cancel, too-large item, an error): what was printed stays
     /// printed, nothing is saved.
     virtual void abortJob() = 0;
+    /// A device of the same pages that draws nothing, for a pass that counts them; nothing
+    /// when the device has no pages.
+    virtual std::unique_ptr<ListingDevice> pageCounter() const { return nullptr; }
+    /// Pages the run has used so far.
+    virtual int pageCount() const { return 0; }
 };
 
 /// The front end while a listing runs: the cancel box and the event loop.
@@ -98,6 +175,14 @@ struct ListingRun
     bool &busy;   ///< set while the run goes on; a run that finds it set does nothing
     bool &cancel; ///< read before each item; cleared when the run starts and ends
     const ListingStyle &style;
+    /// The file's display path, or the project's (UTF-8): the title and the page headers.
+    std::string titleUtf8 = {};
+    /// What the items' bytes are in, unless member tells otherwise for one.
+    Encoding encoding = Encoding::Cp932;
+    /// A project listing: the member item index belongs to.
+    std::function<ListingMember(std::size_t index)> member = {};
+    /// The date and time the page headers show; empty: when the run starts.
+    std::string runTimeUtf8 = {};
 };
 
 /// Lists items on device. In ModeProcedures every item is an entry name whose text
@@ -117,11 +202,33 @@ int MarginChars(const PrinterMetrics &metrics, const OptionSettings &options);
 /// Appends "000000 : " with n in the digits (more digits when n needs them).
 void appendNumberField(std::string &out, std::size_t n);
 
-/// Builds the listing lines of one text, numbered from 1, and hands each to take. Lines end
-/// at CR LF; a lone CR or LF is left out. Every line counts, a last one without CR LF
-/// included.
+/// How one item's lines are numbered, measured and coloured.
+struct ListingLineStyle
+{
+    Encoding encoding = Encoding::Cp932;
+    std::size_t firstNumber = 1; ///< the number of the text's first line
+    bool colour = false;         ///< ink runs for every piece
+    bool objectDefinition = false; ///< the text starts in a form's object definition
+};
+
+/// Builds the listing lines of one text and hands each to take. Lines end at CR LF; a lone
+/// CR or LF is left out. Every line counts, a last one without CR LF included. Tabs go to
+/// stops of 8 columns first; continuation pieces sit under the code, the number column
+/// blank.
+void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &options,
+                        std::string_view text, const ListingLineStyle &style,
+                        const std::function<void(LinePieces, PieceInks)> &take);
+/// The same numbered from 1, in CP932, without colour.
 void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &options,
                         std::string_view text, const std::function<void(LinePieces)> &take);
+
+/// The header of page: the item's title and section, then the run's date and time and
+/// "page / total" ("page" alone when the total is unknown), those to the right edge when
+/// the job knows the width and the line fits it.
+std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page);
+
+/// A project member's title line: its path, its module name and its line count.
+std::string memberTitleText(const ListingItemInfo &item);
 
 /// The file name the cancel box shows for a ModeText item: between the last path
 /// separator and the first " -"; nothing (false) when there is no such part.

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrik {
 
@@ -28,29 +29,6 @@ inline constexpr PrinterMetrics kPdfPageMetrics{11500, 16439, 90, 194};
 /// Page capacity in counted lines at a top margin of tMarginMm (below 0 counts as 0),
 /// rounded to the nearest whole number with a half going to the even neighbour.
 int LinesPerPage(const PrinterMetrics &metrics, int tMarginMm);
-
-/// How a part of a drawn line is inked: the surface picks colour, weight and slant.
-enum class Ink : std::uint8_t {
-    Plain,
-    Keyword,
-    Comment,
-    String,
-    Number,
-    Preprocessor, ///< #If, #Else, #Const lines
-    Attribute,    ///< Attribute lines and the object definition
-    LineNumber,   ///< the number field in front of a line
-    Header,       ///< the page header and a member's title line
-};
-
-/// A run of one line drawn with one ink: byte offsets into the line's UTF-8 text.
-struct InkRun
-{
-    std::uint32_t begin = 0;
-    std::uint32_t length = 0;
-    Ink ink = Ink::Plain;
-
-    bool operator==(const InkRun &) const = default;
-};
 
 /// A place in the document the surface may bookmark: a member of a project listing (level
 /// 0) or a section (level 1, under the member before it, or at the top for one file).
@@ -83,21 +61,29 @@ public:
     virtual void abort() { end(); }
 };
 
-/// The printer's device steps: counts lines per page and breaks pages.
+/// The printer's device steps: counts lines per page and breaks pages; heads each page,
+/// titles each project member and bookmarks members and sections.
 class PagedDevice : public ListingDevice
 {
 public:
     PagedDevice(const PrinterMetrics &metrics, const OptionSettings &options,
                 PageSurface &surface);
 
+    void prepareJob(const ListingJob &job) override { m_job = job; }
     int startJob() override;
-    int prepareItem() override;
-    int emitLine(LinePieces pieces) override;
+    int prepareItem(const ListingItemInfo &item) override;
+    /// An item that says nothing of itself, in the encoding set.
+    int prepareItem();
+    int emitLine(LinePieces pieces) override { return emitInkedLine(pieces, {}); }
+    int emitInkedLine(LinePieces pieces, PieceInks inks) override;
     int endOfItem() override;
     int finishJob() override;
     void abortJob() override;
+    std::unique_ptr<ListingDevice> pageCounter() const override;
+    int pageCount() const override { return m_pages; }
 
-    /// The encoding of the lines' bytes; the surface is given them as UTF-8.
+    /// The encoding of the lines' bytes until an item says its own; the surface is given
+    /// them as UTF-8.
     void setEncoding(Encoding encoding) { m_encoding = encoding; }
 
     int PageLine() const { return m_pageLine; }
@@ -108,11 +94,18 @@ public:
 
 private:
     void breakPage();
+    void startPage();
     int inkPage();
+    int drawPiece(std::string_view piece, std::span<const InkRun> runs);
+    int drawTitle();
+    /// Counted lines the page header takes at the head of each page.
+    int headerLines() const { return m_job.pageHeader ? 2 : 0; }
 
     PrinterMetrics m_metrics;
     OptionSettings m_options;
     PageSurface &m_surface;
+    ListingJob m_job;
+    ListingItemInfo m_item;
     double m_top = 0;
     int m_pageLine = 1;
     int m_linesPerPage = 0;
@@ -121,9 +114,14 @@ private:
     bool m_inked = false;   ///< the current page has something on it
     bool m_itemLines = false; ///< the current item has printed a line
     bool m_pending = false; ///< the next line starts a new sheet
+    bool m_sectionMark = false; ///< the item's bookmark waits for its first line
+    bool m_itemEnded = false;   ///< an item ended and its page break is still undecided
+    bool m_titlePending = false; ///< a member's title waits for its first line
+    bool m_counting = false;    ///< a counting pass: nothing is drawn
     int m_pages = 0;
     Encoding m_encoding = Encoding::Cp932;
     std::string m_utf8;
+    std::vector<InkRun> m_runs;
 };
 
 } // namespace tovrik

@@ -4,10 +4,14 @@
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
 #include "core/source/opensource.h"
+#include "core/text/codec.h"
+
+#include <filesystem>
 
 namespace tovrik {
 
-ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options)
+ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options,
+                               EncodingChoice encoding)
 {
     for (const ResolvedMember &m : sourceMembers(record)) {
         if (m.missing()) {
@@ -15,7 +19,7 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
             continue;
         }
         HeldMessages reporter;
-        OpenedSource opened = openSourceFile(m.path, options, reporter, Encoding::Cp932);
+        OpenedSource opened = openSourceFile(m.path, options, reporter, encoding);
         if (!opened.ok()) {
             m_notes.push_back({m.path, {}, false, std::move(reporter.messages)});
             m_incomplete = true;
@@ -26,8 +30,25 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
             m_owner.push_back(m_paths.size());
         }
         m_paths.push_back(m.path);
+        m_encodings.push_back(opened.encoding);
+        m_lines.push_back(opened.lineCount);
     }
     m_cachedMember = m_paths.size();
+}
+
+ListingMember ProjectListing::member(std::size_t index) const
+{
+    ListingMember out;
+    if (index >= m_items.size())
+        return out;
+    const std::size_t member = m_owner[index];
+    const std::string &path = m_paths[member];
+    out.pathUtf8 = displayPath(path);
+    out.moduleUtf8 = displayPath(std::filesystem::path(path).stem().string());
+    out.lines = m_lines[member];
+    out.encoding = m_encodings[member];
+    out.start = index == 0 || m_owner[index - 1] != member;
+    return out;
 }
 
 SourceText ProjectListing::fetch(std::size_t index)

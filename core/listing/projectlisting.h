@@ -1,11 +1,14 @@
 #pragma once
 // A whole project as one listing: the sections of every source member, one after another.
 
+#include "core/listing/listing.h"
 #include "core/listing/sourcecache.h"
 #include "core/reporter.h"
 #include "core/source/extract.h"
+#include "core/text/fileencoding.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +37,10 @@ struct ProjectListingNote
 class ProjectListing
 {
 public:
-    /// Opens every source member of record as the file opener does, sorted as options say.
-    ProjectListing(const ProjectRecord &record, const OptionSettings &options);
+    /// Opens every source member of record as the file opener does, sorted as options say,
+    /// each in the page encoding names, or in the one its start tells.
+    ProjectListing(const ProjectRecord &record, const OptionSettings &options,
+                   EncodingChoice encoding = {});
 
     /// The section names of every member, in member order (CP932).
     const std::vector<std::string> &items() const { return m_items; }
@@ -45,6 +50,9 @@ public:
     /// builder goes through its sections in order.
     SourceText fetch(std::size_t index);
 
+    /// The member of items()[index], for the listing's pages (ListingRun::member).
+    ListingMember member(std::size_t index) const;
+
     const std::vector<ProjectListingNote> &notes() const { return m_notes; }
     /// A member or a section that is there could not be listed.
     bool incomplete() const { return m_incomplete; }
@@ -53,6 +61,8 @@ private:
     std::vector<std::string> m_items;
     std::vector<std::size_t> m_owner; ///< the member of each item
     std::vector<std::string> m_paths;
+    std::vector<Encoding> m_encodings;      ///< what each member is read in
+    std::vector<std::int32_t> m_lines;      ///< each member's line count
     std::vector<ProjectListingNote> m_notes;
     bool m_incomplete = false;
     std::size_t m_cachedMember = 0;

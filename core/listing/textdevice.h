@@ -6,6 +6,7 @@
 #include "core/files/safefile.h"
 
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -32,18 +33,45 @@ std::string sameFileText(const std::string &name);
 extern const char *const kOverwriteTitle;
 extern const char *const kSavePrompt;
 
+/// The text file's pages when they have headers: the header, a blank line, then as many
+/// lines as fill the page; the next page starts after a form feed. Without headers there
+/// are no pages.
+class TextPages
+{
+public:
+    void start(const ListingJob &job);
+    /// An item starts; a member's title line waits for its first line.
+    void item(const ListingItemInfo &item);
+    /// A line is to be written: true once when the member's title goes before it.
+    bool takeTitle() { return std::exchange(m_title, false); }
+    /// One physical line is written: true when it starts a page.
+    bool line();
+    int page() const { return m_page; }
+
+private:
+    bool m_on = false;
+    int m_lines = 1; ///< lines under the header
+    int m_line = 0;  ///< lines on the current page
+    int m_page = 0;
+    bool m_title = false;
+};
+
 /// Lines in the source's bytes, each piece of a folded line on a line of its own, ended by CR
-/// LF or the line end set; no pages.
+/// LF or the line end set; pages with headers when the job asks for them.
 class TextFileDevice : public ListingDevice
 {
 public:
     explicit TextFileDevice(SavePrompt &prompt) : m_prompt(prompt) {}
 
+    void prepareJob(const ListingJob &job) override { m_job = job; }
     int startJob() override;
+    int prepareItem(const ListingItemInfo &item) override;
     int emitLine(LinePieces pieces) override;
     int endOfItem() override { return 0; }
     int finishJob() override;
     void abortJob() override;
+    std::unique_ptr<ListingDevice> pageCounter() const override;
+    int pageCount() const override { return m_pages.page(); }
 
     /// Files the listing reads: a name that is one of them is refused, never replaced.
     void setReadFiles(std::vector<std::string> files) { m_readFiles = std::move(files); }
@@ -55,7 +83,14 @@ public:
     const std::string &savedName() const { return m_saved; }
 
 private:
+    int writeLine(std::string_view bytes);
+    /// UTF-8 text in the item's encoding.
+    std::string inItemEncoding(std::string_view utf8) const;
+
     SavePrompt &m_prompt;
+    ListingJob m_job;
+    ListingItemInfo m_item;
+    TextPages m_pages;
     PrivateTempFile m_temp;
     std::string m_saved;
     std::vector<std::string> m_readFiles;

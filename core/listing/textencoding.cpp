@@ -15,14 +15,32 @@ ReencodingDevice::ReencodingDevice(TextFileDevice &device, Encoding from, Encodi
     device.setLineEnd(textLineEnd(to));
 }
 
+void ReencodingDevice::prepareJob(const ListingJob &job)
+{
+    m_device.prepareJob(job);
+}
+
 int ReencodingDevice::startJob()
 {
     return m_device.startJob();
 }
 
-int ReencodingDevice::prepareItem()
+int ReencodingDevice::prepareItem(const ListingItemInfo &item)
 {
-    return m_device.prepareItem();
+    m_from = item.encoding;
+    ListingItemInfo reencoded = item;
+    reencoded.encoding = m_to;
+    return m_device.prepareItem(reencoded);
+}
+
+std::unique_ptr<ListingDevice> ReencodingDevice::pageCounter() const
+{
+    return m_device.pageCounter();
+}
+
+int ReencodingDevice::pageCount() const
+{
+    return m_device.pageCount();
 }
 
 int ReencodingDevice::emitLine(LinePieces pieces)

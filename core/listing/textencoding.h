@@ -22,8 +22,12 @@ class ReencodingDevice : public ListingDevice
 {
 public:
     ReencodingDevice(TextFileDevice &device, Encoding from, Encoding to);
+    void prepareJob(const ListingJob &job) override;
     int startJob() override;
-    int prepareItem() override;
+    /// Each item comes in its own bytes; the file gets them all in to.
+    int prepareItem(const ListingItemInfo &item) override;
+    std::unique_ptr<ListingDevice> pageCounter() const override;
+    int pageCount() const override;
     int emitLine(LinePieces pieces) override;
     int endOfItem() override;
     int finishJob() override;

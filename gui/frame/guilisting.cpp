@@ -7,6 +7,7 @@
 #include "core/listing/textencoding.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/text/codec.h"
 #include "core/text/errors.h"
 #include "gui/app/printermetrics.h"
 #include "gui/app/savedialog.h"
@@ -135,8 +136,10 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     SourceCache source(path);
     const SourceFetcher fetch = listingFetcher(source, reporter);
     GuiHost host(state, parent);
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
-                         state.listingStyle};
+    ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                   state.listingStyle};
+    run.titleUtf8 = displayPath(path);
+    run.encoding = state.procTable.encoding;
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
         GuiSavePrompt prompt(state, reporter, parent);

@@ -161,7 +161,12 @@ TEST(ListingOutOfMemory, ProjectMemberThatCannotBeReadIsNamedOnceAndSkipped)
     EXPECT_EQ(run.status, tovrik::exitcode::Failed) << "the listing is incomplete";
     EXPECT_EQ(tovrik::test::readBytes(out.path("err")),
               "tovrik-list: " + big + ": エラー 7 が発生しました.\n");
-    EXPECT_EQ(tovrik::test::readBytes(keep), "000001 : Sub S()\r\n000002 : End Sub\r\n");
+    // The page header and the member's title line, then its lines: nothing of big.bas.
+    const std::string listed = tovrik::test::readBytes(keep);
+    EXPECT_TRUE(listed.ends_with("small.bas  (small)  2 \x8d\x73\r\n"
+                                 "000001 : Sub S()\r\n000002 : End Sub\r\n"))
+        << listed;
+    EXPECT_EQ(listed.find("big.bas"), std::string::npos);
 }
 
 } // namespace

@@ -61,6 +61,27 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    /// A text file's listing lines without its pages: each page's header and the blank line
+    /// under it, and a project member's title line (the listing lines all start with their
+    /// number).
+    static std::string listedLines(const std::string &text)
+    {
+        std::string out;
+        std::size_t pos = 0;
+        int pageLine = 0;
+        while (pos < text.size()) {
+            if (text[pos] == '\f') {
+                pageLine = 0;
+                ++pos;
+            }
+            const std::size_t end = std::min(text.find("\r\n", pos), text.size());
+            const std::string line = text.substr(pos, end - pos);
+            if (pageLine++ >= 2 && !line.empty() && line[0] >= '0' && line[0] <= '9')
+                out += line + "\r\n";
+            pos = end + 2;
+        }
+        return out;
+    }
     /// What a shell command prints on stdout.
     static std::string commandOutput(const std::string &command)
     {
@@ -216,7 +237,7 @@ TEST_F(ListingCommand, OutputFileHoldsCp932WithCrLfAndReplacesTheOldOne)
     const Outcome r = run({path("m.bas"), "Beta", "-o", out});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(slurp(out),
+    EXPECT_EQ(listedLines(slurp(out)),
               "000001 : Sub Beta()\r\n000002 :     ' \x93\xfa\x96\x7b\r\n000003 : End Sub\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir),
                             std::filesystem::directory_iterator()),
@@ -510,7 +531,7 @@ protected:
                 args.insert(args.end(), {"-o", out});
             const Outcome r = run(args);
             EXPECT_EQ(r.status, 0) << f << r.err;
-            all += option == "-o" ? slurp(out) : r.out;
+            all += option == "-o" ? listedLines(slurp(out)) : r.out;
         }
         return all;
     }
@@ -535,7 +556,7 @@ TEST_F(ProjectListing, EveryMemberThatIsThereInProjectOrder)
     EXPECT_EQ(saved.err, "");
     EXPECT_EQ(saved.out, "");
     const std::string bytes = slurp(out);
-    EXPECT_EQ(bytes, eachListed({projects("vb3/form1.frm"), projects("vb3/MODULE1.BAS"),
+    EXPECT_EQ(listedLines(bytes), eachListed({projects("vb3/form1.frm"), projects("vb3/MODULE1.BAS"),
                                  projects("common/util.bas"), projects("vb3/帳票.frm")},
                                 "-o"));
     EXPECT_NE(bytes.find("\x89\xbd"), std::string::npos); // 何 in CP932, not UTF-8
@@ -557,8 +578,8 @@ TEST_F(ProjectListing, BadMemberIsNamedAndTheOthersAreStillListed)
                          "tovrik-list: missing, skipped: " + path("gone.bas") + "\n"
                          "tovrik-list: " + path("big.bas") +
                          ", Big: エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n");
-    EXPECT_EQ(slurp(out), "000001 : Sub After()\r\n000002 : End Sub\r\n"
-                          "000001 : Sub Alpha()\r\n000002 : End Sub\r\n");
+    EXPECT_EQ(listedLines(slurp(out)), "000001 : Sub After()\r\n000002 : End Sub\r\n"
+                                       "000001 : Sub Alpha()\r\n000002 : End Sub\r\n");
 }
 
 TEST_F(ProjectListing, NothingToListIsStatusOneAndLeavesTheOutputAlone)

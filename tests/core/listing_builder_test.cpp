@@ -1,4 +1,5 @@
 #include "core/listing/listing.h"
+#include "core/listing/wrapline.h"
 #include "core/programstate.h"
 #include "core/text/errors.h"
 #include "tests/support/testsupport.h"
@@ -17,7 +18,11 @@ class RecordingDevice : public ListingDevice
 {
 public:
     int startJob() override { return log("start"), startError; }
-    int prepareItem() override { return log("prepare"), 0; }
+    int prepareItem(const ListingItemInfo &item) override
+    {
+        items.push_back(item);
+        return log("prepare"), 0;
+    }
     int emitLine(LinePieces pieces) override
     {
         lines.push_back(test::joinPieces(pieces));
@@ -31,6 +36,7 @@ public:
     void log(const std::string &s) { steps.push_back(s); }
     std::vector<std::string> steps;
     std::vector<std::string> lines;
+    std::vector<ListingItemInfo> items;
     int emitted = 0;
     int failAtLine = 0;
     int startError = 0;
@@ -111,14 +117,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListingLines, testing::Values(
     LineCase{"stray_lf_removed", 80, false, 0, "a\nb\r\nc", {{"ab", 1}, {"c", 1}}},
     LineCase{"cr_before_the_line_end", 80, false, 0, "a\r\r\nb", {{"a", 1}, {"b", 1}}},
     LineCase{"stray_cr_in_the_last_line", 80, false, 0, "a\r\nb\rc\r", {{"a", 1}, {"bc", 1}}},
+    LineCase{"tab_to_its_stop", 80, true, 0, "\tx\r\n", {{"000001 : " + std::string(8, ' ') + "x", 1}}},
+    // Three tabs take 24 columns of the 19 a piece has, so the line folds.
+    LineCase{"tabs_count_their_columns_when_folding", 20, false, 0, "\t\t\tab\r\n",
+             {{std::string(19, ' ') + "\r\n" + std::string(6, ' ') + "ab", 2}}},
     // 16 columns, no numbers, margin 0: w = 16 - (0 + 1) = 15; continuations get 1 space.
     LineCase{"fold_double_byte_at_w", 16, false, 0,
              "abcdefghijklm" + kNihon + "\r\n",
              {{"abcdefghijklm" + kNihon.substr(0, 2) + "\r\n " + kNihon.substr(2), 2}}},
-    // With numbers: w = 29 - (3 + 1) - 9 = 16; continuations at margin + 1.
+    // With numbers: w = 29 - (3 + 1) - 9 = 16; continuations under the code, one further in.
     LineCase{"fold_three_pieces_with_margin", 29, true, 10, std::string(40, 'x'),
-             {{"   000001 : " + std::string(16, 'x') + "\r\n    " + std::string(16, 'x') +
-                   "\r\n    " + std::string(8, 'x'),
+             {{"   000001 : " + std::string(16, 'x') + "\r\n" + std::string(13, ' ') +
+                   std::string(16, 'x') + "\r\n" + std::string(13, ' ') + std::string(8, 'x'),
                3}}}));
 
 // The pieces, stripped of their indent, give the line back, and none is wider than the page.
@@ -139,7 +149,12 @@ TEST(ListingLines, PiecesRebuildTheLine)
         const int margin = MarginChars(s.printer, s.options);
         const std::string prefix =
             std::string(static_cast<std::size_t>(margin), ' ') + (numbered ? "000001 : " : "");
-        const std::string indent(static_cast<std::size_t>(margin + IndentExtra), ' ');
+        // Under the code when the page has room for it.
+        const int width = wrapWidth(s.printer, s.options, margin + IndentExtra, 0);
+        const int under = margin + IndentExtra + (numbered ? kNumberFieldWidth : 0);
+        const std::string indent(
+            static_cast<std::size_t>(width >= 2 && columns - width >= under ? under : margin + 1),
+            ' ');
         std::string rebuilt;
         int pieces = 0;
         std::size_t pos = 0;
@@ -323,6 +338,126 @@ TEST(PrintListing, DeviceFailureEndsTheRunWithItsMessage)
     EXPECT_EQ(s.device.steps, (std::vector<std::string>{"start"}));
     ASSERT_EQ(s.reporter.messages.size(), 1u);
     EXPECT_EQ(s.reporter.messages[0].text, "エラー 76: パスが見つかりません.");
+}
+
+struct InkCase
+{
+    const char *name;
+    int pageColumns;
+    std::string text;
+    /// Per line, per piece, its runs.
+    std::vector<std::vector<std::vector<InkRun>>> expected;
+};
+std::ostream &operator<<(std::ostream &out, const InkCase &c) { return out << c.name; }
+
+class ListingInks : public testing::TestWithParam<InkCase> {};
+
+TEST_P(ListingInks, RunsOfEachPieceInItsOwnOffsets)
+{
+    const auto &c = GetParam();
+    const ProgramState s = pageState(c.pageColumns, true, 0);
+    ListingLineStyle style;
+    style.colour = true;
+    std::vector<std::vector<std::vector<InkRun>>> got;
+    forEachListingLine(s.printer, s.options, c.text, style, [&](LinePieces, PieceInks inks) {
+        auto &line = got.emplace_back();
+        for (const auto piece : inks)
+            line.emplace_back(piece.begin(), piece.end());
+    });
+    EXPECT_EQ(got, c.expected);
+}
+
+constexpr Ink kNo = Ink::LineNumber;
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingInks, testing::Values(
+    InkCase{"number_string_comment", 80, "x = \"a\" ' c\r\n",
+            {{{{0, 9, kNo}, {13, 3, Ink::String}, {17, 3, Ink::Comment}}}}},
+    InkCase{"keyword", 80, "Dim x\r\n", {{{{0, 9, kNo}, {9, 3, Ink::Keyword}}}}},
+    // w = 14 - 1 - 9 = 4; continuations at column 10, the string split over two of them.
+    InkCase{"string_over_a_fold", 14, "s = \"abcdef\"\r\n",
+            {{{{0, 9, kNo}}, {{10, 4, Ink::String}}, {{10, 4, Ink::String}}}}},
+    // The "_" carries the comment on: the next line is comment too.
+    InkCase{"state_kept_across_lines", 80, "' a _\r\nb\r\n",
+            {{{{0, 9, kNo}, {9, 5, Ink::Comment}}}, {{{0, 9, kNo}, {9, 1, Ink::Comment}}}}}));
+
+TEST(ListingInks, NoneWithoutColour)
+{
+    const ProgramState s = pageState(80, true, 0);
+    bool any = false;
+    forEachListingLine(s.printer, s.options, "Dim x\r\n", ListingLineStyle{},
+                       [&](LinePieces, PieceInks inks) { any = any || !inks.empty(); });
+    EXPECT_FALSE(any);
+}
+
+/// A fetch whose texts say which file line they start at.
+struct NumberCase
+{
+    const char *name;
+    ListingNumbers numbers;
+    std::int32_t firstLine;
+    std::vector<std::string> expected;
+};
+std::ostream &operator<<(std::ostream &out, const NumberCase &c) { return out << c.name; }
+
+class ListingNumbering : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(ListingNumbering, FileOrSectionLines)
+{
+    const auto &c = GetParam();
+    BuilderRun r;
+    r.state.listingStyle.numbers = c.numbers;
+    r.fetch = [&c](std::size_t, std::string_view) {
+        SourceText t;
+        t.status = SourceStatus::Ok;
+        t.text = "Sub A()\r\nEnd Sub\r\n";
+        t.firstLine = c.firstLine;
+        return t;
+    };
+    EXPECT_EQ(r.run({"A"}).status, ListingStatus::Done);
+    EXPECT_EQ(r.device.lines, c.expected);
+    ASSERT_EQ(r.device.items.size(), 1u);
+    EXPECT_EQ(r.device.items[0].firstLine, c.firstLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingNumbering, testing::Values(
+    NumberCase{"file", ListingNumbers::File, 120, {"000120 : Sub A()", "000121 : End Sub"}},
+    NumberCase{"section", ListingNumbers::Section, 120, {"000001 : Sub A()", "000002 : End Sub"}},
+    // Not the file's own lines (the object definition's summary): counted from 1.
+    NumberCase{"file_without_a_first_line", ListingNumbers::File, 0,
+               {"000001 : Sub A()", "000002 : End Sub"}}));
+
+TEST(PrintListing, TellsTheDeviceEachItemAndItsMember)
+{
+    BuilderRun r;
+    r.state.options.ListNo = false;
+    ListingRun run{r.state.options, r.state.printer, r.state.ListingBusy, r.state.ListingCancel,
+                   r.state.listingStyle};
+    run.titleUtf8 = "p.vbp";
+    run.runTimeUtf8 = "2026/01/02 03:04";
+    run.member = [](std::size_t i) {
+        ListingMember m;
+        m.pathUtf8 = i < 2 ? "a.bas" : "b.bas";
+        m.encoding = i < 2 ? Encoding::Cp932 : Encoding::Utf8;
+        m.lines = 7;
+        m.start = i == 0 || i == 2;
+        return m;
+    };
+    // 日本 as the item's name, in each member's own bytes.
+    const std::vector<std::string> items{"a", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"};
+    EXPECT_EQ(PrintListing(run, items, ModeProcedures, r.fetch, r.device, r.host, r.reporter).status,
+              ListingStatus::Done);
+    ASSERT_EQ(r.device.items.size(), 3u);
+    const auto &a = r.device.items[0];
+    EXPECT_EQ(a.titleUtf8, "p.vbp : a.bas");
+    EXPECT_EQ(a.memberUtf8, "a.bas");
+    EXPECT_TRUE(a.memberStart);
+    EXPECT_EQ(a.memberLines, 7);
+    EXPECT_EQ(a.itemLines, 2);
+    EXPECT_EQ(r.device.items[1].sectionUtf8, "日本");
+    EXPECT_FALSE(r.device.items[1].memberStart);
+    EXPECT_EQ(r.device.items[2].sectionUtf8, "日本");
+    EXPECT_EQ(r.device.items[2].encoding, Encoding::Utf8);
+    EXPECT_TRUE(r.device.items[2].memberStart);
 }
 
 } // namespace

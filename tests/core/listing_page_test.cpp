@@ -1,7 +1,10 @@
 #include "core/listing/pagelayout.h"
+#include "core/listing/textdevice.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace tovrik;
 
@@ -22,17 +25,34 @@ public:
         return 0;
     }
     using PageSurface::drawText;
-    int drawText(double y, std::string_view text, std::span<const InkRun>) override
+    int drawText(double y, std::string_view text, std::span<const InkRun> runs) override
     {
         pages.back().emplace_back(y, std::string(text));
+        inks.emplace_back(runs.begin(), runs.end());
         return 0;
     }
+    void mark(double y, const PageMark &m) override
+    {
+        marks.push_back({static_cast<int>(pages.size()), y, m.titleUtf8, m.level});
+    }
+    void setTitle(std::string_view utf8) override { title = pages.empty() ? utf8 : "too late"; }
     int end() override
     {
         ++ended;
         return 0;
     }
+    struct Mark
+    {
+        int page;
+        double y;
+        std::string title;
+        int level;
+        bool operator==(const Mark &) const = default;
+    };
     std::vector<std::vector<std::pair<double, std::string>>> pages;
+    std::vector<std::vector<InkRun>> inks; ///< each drawText's runs, in drawing order
+    std::vector<Mark> marks;
+    std::string title;
     int ended = 0;
 };
 
@@ -200,5 +220,246 @@ TEST(PagedDevice, AbortEndsTheDocumentOnce)
     p.device.abortJob();
     EXPECT_EQ(p.surface.ended, 1);
 }
+
+TEST(PagedDevice, HeaderHeadsEachPageAndTakesTwoLines)
+{
+    const PrinterMetrics metrics = metricsFor(61); // 60 counted lines, 58 under the header
+    RecordingSurface surface;
+    PagedDevice device(metrics, OptionSettings{}, surface);
+    ListingJob job;
+    job.pageHeader = true;
+    job.titleUtf8 = "m.bas";
+    job.runTimeUtf8 = "2026/01/02 03:04";
+    job.pageTotal = 2;
+    device.prepareJob(job);
+    EXPECT_EQ(device.startJob(), 0);
+    ListingItemInfo item;
+    item.titleUtf8 = "m.bas";
+    item.sectionUtf8 = "Main";
+    EXPECT_EQ(device.prepareItem(item), 0);
+    for (int i = 0; i < 59; ++i)
+        EXPECT_EQ(test::emitJoined(device, "x"), 0);
+    ASSERT_EQ(surface.pages.size(), 2u);
+    ASSERT_EQ(surface.pages[0].size(), 59u);
+    EXPECT_EQ(surface.pages[1].size(), 2u);
+    EXPECT_EQ(surface.pages[0][0],
+              (std::pair<double, std::string>{0, "m.bas  Main  2026/01/02 03:04  1 / 2"}));
+    EXPECT_EQ(surface.inks[0], (std::vector<InkRun>{{0, 36, Ink::Header}}));
+    EXPECT_DOUBLE_EQ(surface.pages[0][1].first, 500);
+    EXPECT_EQ(surface.pages[1][0].second, "m.bas  Main  2026/01/02 03:04  2 / 2");
+    EXPECT_DOUBLE_EQ(surface.pages[1][1].first, 500);
+    EXPECT_EQ(surface.title, "m.bas");
+}
+
+struct HeaderCase
+{
+    const char *name;
+    int columns;
+    int total;
+    std::string expected;
+};
+std::ostream &operator<<(std::ostream &out, const HeaderCase &c) { return out << c.name; }
+class PageHeader : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(PageHeader, PageNumberToTheRightWhenThereIsRoom)
+{
+    const auto &c = GetParam();
+    ListingJob job;
+    job.runTimeUtf8 = "2026/01/02 03:04";
+    job.pageColumns = c.columns;
+    job.pageTotal = c.total;
+    ListingItemInfo item;
+    item.titleUtf8 = "日本.bas";
+    item.sectionUtf8 = "Sub1";
+    EXPECT_EQ(pageHeaderText(job, item, 3), c.expected);
+}
+
+// "日本.bas  Sub1" takes 14 columns, "2026/01/02 03:04  3 / 9" 23.
+INSTANTIATE_TEST_SUITE_P(Cases, PageHeader, testing::Values(
+    HeaderCase{"right_aligned", 40, 9, "日本.bas  Sub1" + std::string(3, ' ') + "2026/01/02 03:04  3 / 9"},
+    HeaderCase{"no_total", 40, 0, "日本.bas  Sub1" + std::string(7, ' ') + "2026/01/02 03:04  3"},
+    HeaderCase{"too_narrow", 30, 9, "日本.bas  Sub1  2026/01/02 03:04  3 / 9"},
+    HeaderCase{"width_unknown", 0, 9, "日本.bas  Sub1  2026/01/02 03:04  3 / 9"}));
+
+/// A run of PrintListing onto a PagedDevice: texts by name, each of two lines.
+struct PagedRun
+{
+    // Ten columns: the headers keep their two spaces.
+    explicit PagedRun(double countedLines) : metrics(metricsFor(countedLines))
+    {
+        metrics.PageWidth = 1000;
+    }
+
+    ListingOutcome run(const std::vector<std::string> &items,
+                       std::function<ListingMember(std::size_t)> member = {})
+    {
+        PagedDevice device(metrics, options, surface);
+        ListingRun r{options, metrics, busy, cancel, style};
+        r.titleUtf8 = "f.bas";
+        r.runTimeUtf8 = "T";
+        r.member = std::move(member);
+        const SourceFetcher fetch = [this](std::size_t, std::string_view name) {
+            SourceText t;
+            t.status = SourceStatus::Ok;
+            t.text = texts.contains(std::string(name)) ? texts[std::string(name)]
+                                                       : std::string(name) + "\r\nEnd\r\n";
+            return t;
+        };
+        ListingHost host;
+        test::RecordingReporter reporter;
+        return PrintListing(r, items, ModeProcedures, fetch, device, host, reporter);
+    }
+    /// The header lines drawn, in order.
+    std::vector<std::string> headers() const
+    {
+        std::vector<std::string> out;
+        for (const auto &page : surface.pages)
+            out.push_back(page.empty() ? "" : page[0].second);
+        return out;
+    }
+
+    PrinterMetrics metrics;
+    OptionSettings options = [] {
+        OptionSettings o;
+        o.ListNo = false;
+        o.ProcPage = true;
+        return o;
+    }();
+    ListingStyle style;
+    bool busy = false;
+    bool cancel = false;
+    std::map<std::string, std::string> texts;
+    RecordingSurface surface;
+};
+
+TEST(PagedListing, HeadersCountEveryPageFirst)
+{
+    PagedRun r(61);
+    r.style.colour = ListingColour::Never;
+    ASSERT_EQ(r.run({"A", "B", "C"}).status, ListingStatus::Done);
+    EXPECT_EQ(r.headers(), (std::vector<std::string>{"f.bas  A  T  1 / 3", "f.bas  B  T  2 / 3",
+                                                      "f.bas  C  T  3 / 3"}));
+    EXPECT_EQ(r.surface.title, "f.bas");
+    // One bookmark per section, where its first line is.
+    EXPECT_EQ(r.surface.marks, (std::vector<RecordingSurface::Mark>{
+                                   {1, 500, "A", 1}, {2, 500, "B", 1}, {3, 500, "C", 1}}));
+}
+
+TEST(PagedListing, WithoutHeadersThePageIsAsBefore)
+{
+    PagedRun r(61);
+    r.style.pageHeader = false;
+    ASSERT_EQ(r.run({"A"}).status, ListingStatus::Done);
+    ASSERT_EQ(r.surface.pages.size(), 1u);
+    EXPECT_EQ(r.surface.pages[0], (std::vector<std::pair<double, std::string>>{{0, "A"}, {250, "End"}}));
+}
+
+TEST(PagedListing, MembersStartPagesWithTheirTitleAndBookmark)
+{
+    PagedRun r(61);
+    r.options.ProcPage = false; // members still start pages of their own
+    r.texts["X"] = "' \x93\xFA\x96\x7B\r\n";         // 日本 in CP932
+    r.texts["Y"] = "' \xE6\x97\xA5\xE6\x9C\xAC\r\n"; // and in UTF-8
+    const auto member = [](std::size_t i) {
+        ListingMember m;
+        m.pathUtf8 = i == 0 ? "a.bas" : "b.bas";
+        m.moduleUtf8 = i == 0 ? "a" : "b";
+        m.lines = 4;
+        m.encoding = i == 0 ? Encoding::Cp932 : Encoding::Utf8;
+        m.start = true;
+        return m;
+    };
+    ASSERT_EQ(r.run({"X", "Y"}, member).status, ListingStatus::Done);
+    ASSERT_EQ(r.surface.pages.size(), 2u);
+    for (const auto &page : r.surface.pages)
+        ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(r.surface.pages[0][0].second, "f.bas : a.bas  X  T  1 / 2");
+    EXPECT_EQ(r.surface.pages[0][1], (std::pair<double, std::string>{500, "a.bas  (a)  4 行"}));
+    EXPECT_EQ(r.surface.pages[0][2].second, "' 日本");
+    EXPECT_EQ(r.surface.pages[1][1].second, "b.bas  (b)  4 行");
+    EXPECT_EQ(r.surface.pages[1][2].second, "' 日本");
+    // The comment's run in the UTF-8 the surface draws: 2 + 6 bytes.
+    EXPECT_EQ(r.surface.inks[2], (std::vector<InkRun>{{0, 8, Ink::Comment}}));
+    EXPECT_EQ(r.surface.inks[5], (std::vector<InkRun>{{0, 8, Ink::Comment}}));
+    EXPECT_EQ(r.surface.marks,
+              (std::vector<RecordingSurface::Mark>{{1, 500, "a.bas", 0}, {1, 750, "X", 1},
+                                                   {2, 500, "b.bas", 0}, {2, 750, "Y", 1}}));
+}
+
+TEST(PagedListing, ShortSectionsContinueOnThePageWhenAsked)
+{
+    PagedRun r(61); // 58 lines under the header; a third is 19.33
+    r.style.continueShort = true;
+    r.texts["Long"] = "";
+    for (int i = 0; i < 20; ++i)
+        r.texts["Long"] += "x\r\n";
+    ASSERT_EQ(r.run({"A", "B", "Long", "C"}).status, ListingStatus::Done);
+    // A and B share the first page; the long one takes a new one, C follows it there.
+    EXPECT_EQ(r.headers(), (std::vector<std::string>{"f.bas  A  T  1 / 2", "f.bas  Long  T  2 / 2"}));
+    ASSERT_EQ(r.surface.pages[0].size(), 5u);
+    // After A's two lines, the gap of two counted lines.
+    EXPECT_DOUBLE_EQ(r.surface.pages[0][3].first, 500 + 4 * 250);
+    EXPECT_EQ(r.surface.pages[1].size(), 1u + 20 + 2);
+
+    PagedRun plain(61);
+    ASSERT_EQ(plain.run({"A", "B", "Long", "C"}).status, ListingStatus::Done);
+    EXPECT_EQ(plain.surface.pages.size(), 4u) << "a page per section stays the default";
+}
+
+class NamedPrompt : public SavePrompt
+{
+public:
+    explicit NamedPrompt(std::string name) : m_name(std::move(name)) {}
+    std::string askFileName() override { return m_name; }
+    bool confirmOverwrite(const std::string &) override { return true; }
+    void refuseName(const std::string &) override {}
+
+private:
+    std::string m_name;
+};
+
+struct TextPagesCase
+{
+    const char *name;
+    bool header;
+    std::string expected;
+};
+std::ostream &operator<<(std::ostream &out, const TextPagesCase &c) { return out << c.name; }
+class TextFilePages : public testing::TestWithParam<TextPagesCase> {};
+
+TEST_P(TextFilePages, FormFeedAndHeaderPerPage)
+{
+    const auto &c = GetParam();
+    test::ScratchDir dir;
+    NamedPrompt prompt(dir.path("out.txt"));
+    TextFileDevice device(prompt);
+    PrinterMetrics metrics = metricsFor(7); // 6 counted lines: 4 under the header
+    metrics.PageWidth = 1000;
+    OptionSettings options;
+    options.ListNo = false;
+    ListingStyle style;
+    style.pageHeader = c.header;
+    bool busy = false, cancel = false;
+    ListingRun run{options, metrics, busy, cancel, style};
+    run.titleUtf8 = "f.bas";
+    run.runTimeUtf8 = "T";
+    ListingHost host;
+    test::RecordingReporter reporter;
+    const SourceFetcher fetch = [](std::size_t, std::string_view) {
+        SourceText t;
+        t.status = SourceStatus::Ok;
+        t.text = "1\r\n2\r\n3\r\n4\r\n5\r\n";
+        return t;
+    };
+    ASSERT_EQ(PrintListing(run, {"S"}, ModeProcedures, fetch, device, host, reporter).status,
+              ListingStatus::Done);
+    EXPECT_EQ(test::readBytes(dir.path("out.txt")), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextFilePages, testing::Values(
+    TextPagesCase{"headers", true,
+                  "f.bas  S  T  1 / 2\r\n\r\n1\r\n2\r\n3\r\n4\r\n"
+                  "\ff.bas  S  T  2 / 2\r\n\r\n5\r\n"},
+    TextPagesCase{"none", false, "1\r\n2\r\n3\r\n4\r\n5\r\n"}));
 
 } // namespace

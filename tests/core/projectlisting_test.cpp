@@ -70,4 +70,30 @@ TEST(ProjectListing, NotesWhatCannotBeListedAndGoesOn)
     EXPECT_EQ(listing.fetch(2).status, SourceStatus::Ok);
 }
 
+TEST(ProjectListing, EachItemKnowsItsMemberAndItsEncoding)
+{
+    Project p(test::crlf({"Module=A; a.bas", "Module=U; u.bas", "Module=Fixed; f.bas"}));
+    p.dir.write("a.bas", test::crlf({"Sub Z()", "    ' \x93\xFA\x96\x7B", "End Sub"}));
+    p.dir.write("u.bas", test::crlf({"Sub Y()", "    ' \xE6\x97\xA5\xE6\x9C\xAC", "End Sub"}));
+    p.dir.write("f.bas", test::crlf({"Sub X()", "End Sub"}));
+    OptionSettings options;
+    options.ProcSort = false;
+    ProjectListing detected(p.record, options);
+    ASSERT_EQ(detected.items().size(), 6u);
+    const ListingMember a = detected.member(1);
+    EXPECT_EQ(a.pathUtf8, p.dir.path("a.bas"));
+    EXPECT_EQ(a.moduleUtf8, "a");
+    EXPECT_EQ(a.encoding, Encoding::Cp932);
+    EXPECT_FALSE(a.start);
+    EXPECT_TRUE(detected.member(0).start);
+    const ListingMember u = detected.member(2);
+    EXPECT_TRUE(u.start);
+    EXPECT_EQ(u.encoding, Encoding::Utf8) << "each member in its own encoding";
+    EXPECT_EQ(u.lines, 3);
+
+    // A page chosen for the project reads every member in it.
+    ProjectListing chosen(p.record, options, Encoding::Cp1252);
+    EXPECT_EQ(chosen.member(2).encoding, Encoding::Cp1252);
+}
+
 } // namespace

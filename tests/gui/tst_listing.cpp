@@ -143,6 +143,7 @@ private slots:
         Fixture f;
         f.state.options.OutputDev = false;
         ListF *list = f.open(f.write("two.bas", kTwoEntries));
+        f.state.listingStyle.pageHeader = false; // the page as it was before headers
         QVERIFY(list);
         const QString pdf = f.path("list.pdf");
         const auto out = printListing(*f.form, {list->listPrintText()}, ModeText, {}, pdf);
@@ -196,6 +197,7 @@ private slots:
         Fixture f;
         f.state.options.OutputDev = true;
         ListF *list = f.open(f.write("two.bas", kTwoEntries));
+        f.state.listingStyle.pageHeader = false; // the page as it was before headers
         const QString saved = f.path("saved.txt");
         typeNameLater(this, saved);
         QTest::mouseClick(list->findChild<QPushButton *>("Cmd_Print"), Qt::LeftButton);
@@ -221,6 +223,7 @@ private slots:
         f.state.options.OutputDev = true;
         f.state.options.ListNo = false;
         const std::string file = f.write("two.bas", kTwoEntries);
+        f.state.listingStyle.pageHeader = false; // the page as it was before headers
         f.open(file);
         const std::string saved = f.write("old.txt", "old");
         typeNameLater(this, QString::fromStdString(saved));
@@ -500,6 +503,7 @@ private slots:
         Fixture f;
         f.state.options.OutputDev = true;
         f.state.options.ListNo = false;
+        f.state.listingStyle.pageHeader = false; // the page as it was before headers
         const std::string file = f.write("two.bas", kTwoEntries);
         ListF *list = f.open(file);
         list->findChild<QListWidget *>("List1")->setCurrentRow(1);
