@@ -5,6 +5,7 @@
 #include "core/files/safefile.h"
 #include "core/listing/listing.h"
 #include "core/listing/pagelayout.h"
+#include "core/listing/pagemetrics.h"
 #include "core/listing/projectlisting.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
@@ -58,17 +59,18 @@ struct ListingInvocation
     std::optional<Encoding> textEncoding;          ///< and what it names: Cp932 or Utf8
 };
 
-/// A margin for the page the command line lists on (applyOptions): 0 up to what leaves
-/// that page enough room.
+/// A margin for page, the page the command line lists on (applyOptions): 0 up to what
+/// leaves it enough room.
 std::optional<std::string> parseMillimetres(const std::string &option, MarginSide side,
-                                            const std::string &v, std::int16_t &out)
+                                            const std::string &v, std::int16_t &out,
+                                            const PrinterMetrics &page)
 {
     int value = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
     if (v.empty() || ec != std::errc{} || end != v.data() + v.size() ||
-        !marginAllowed(kPdfPageMetrics, side, value))
+        !marginAllowed(page, side, value))
         return option + " needs a whole number of millimetres from 0 to " +
-               std::to_string(largestMargin(kPdfPageMetrics, side)) + ", not '" + v + "'";
+               std::to_string(largestMargin(page, side)) + ", not '" + v + "'";
     out = static_cast<std::int16_t>(value);
     return std::nullopt;
 }
@@ -235,15 +237,17 @@ int runPdfHelper(const ListingInvocation &inv, std::ostream &out, std::ostream &
 void applyOptions(const ListingInvocation &inv, ProgramState &state)
 {
     OptionSettings &o = state.options;
+    state.printer = listingPageMetrics(state.listingStyle, o.UseFontSize);
     if (inv.lineNumbers)
         o.ListNo = *inv.lineNumbers;
     if (inv.pagePerProcedure)
         o.ProcPage = *inv.pagePerProcedure;
     if (inv.leftMargin)
-        parseMillimetres("--left-margin", MarginSide::Left, *inv.leftMargin, o.LMargin);
+        parseMillimetres("--left-margin", MarginSide::Left, *inv.leftMargin, o.LMargin,
+                         state.printer);
     if (inv.topMargin)
-        parseMillimetres("--top-margin", MarginSide::Top, *inv.topMargin, o.TMargin);
-    state.printer = kPdfPageMetrics;
+        parseMillimetres("--top-margin", MarginSide::Top, *inv.topMargin, o.TMargin,
+                         state.printer);
 }
 
 /// The output file (-o or --pdf) is one of the files the run reads: told, and true.
@@ -468,12 +472,15 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
         if ((inv->outFile && inv->outFile->empty()) || (inv->pdfFile && inv->pdfFile->empty()))
             return "the output file name is empty";
         std::int16_t mm = 0;
+        const PrinterMetrics page = listingPageMetrics({}, 0);
         if (inv->leftMargin) {
-            if (auto p = parseMillimetres("--left-margin", MarginSide::Left, *inv->leftMargin, mm))
+            if (auto p = parseMillimetres("--left-margin", MarginSide::Left, *inv->leftMargin,
+                                          mm, page))
                 return p;
         }
         if (inv->topMargin) {
-            if (auto p = parseMillimetres("--top-margin", MarginSide::Top, *inv->topMargin, mm))
+            if (auto p = parseMillimetres("--top-margin", MarginSide::Top, *inv->topMargin, mm,
+                                          page))
                 return p;
         }
         return std::nullopt;

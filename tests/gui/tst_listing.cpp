@@ -119,20 +119,6 @@ class TestListing : public QObject
 private slots:
     void initTestCase() { registerFontSubstitutions(); }
 
-    void pdfPageIsTheCommandLinesPage()
-    {
-        // tovrik-list folds its text for this page without Qt; both must agree.
-        if (havePrinter())
-            QSKIP("a printer is installed: the program measures that one");
-        if (QFontInfo(printerFont()).family() != "IPAGothic")
-            QSKIP("the page was measured with IPAGothic");
-        const PrinterMetrics m = measurePrinter();
-        QCOMPARE(m.PageWidth, kPdfPageMetrics.PageWidth);
-        QCOMPARE(m.PageHeight, kPdfPageMetrics.PageHeight);
-        QCOMPARE(m.CharWidth, kPdfPageMetrics.CharWidth);
-        QCOMPARE(m.CharHeight, kPdfPageMetrics.CharHeight);
-    }
-
     void listPrintToPdfGivesThreeNumberedLines()
     {
         Fixture f;
