@@ -9,11 +9,13 @@ namespace {
 constexpr int kTwipsPerPoint = 20;
 
 // "@" of the fixed-pitch Gothic font (IPAGothic) measured once under Qt at 9 pt on the
-// 1200 dpi PDF printer: 90 twips wide, 193.63 high. Outline fonts scale linearly; Qt's own
-// measurement at other sizes differs by at most 0.2 twips in width (advances come in
-// 1/64 pixel steps), which the 10 mm margin absorbs.
-constexpr double kCellWidthPerPoint = 90.0 / 9;
-constexpr double kCellHeightPerPoint = 193.63 / 9;
+// 1200 dpi PDF printer: 90 twips wide, 193.63 high, at a font of 150 pixels. Qt sets a font
+// in whole pixels of the device, so other sizes scale by that pixel size: 7 pt is 117
+// pixels and its "@" 70.2 twips. The width is rounded up, so that a line folded to the
+// page's columns never runs past the printable edge.
+constexpr double kPixelsPerPoint = 1200.0 / 72;
+constexpr double kCellWidthPerPixel = 90.0 / 150;
+constexpr double kCellHeightPerPixel = 193.63 / 150;
 
 constexpr int kDefaultFontPoints = 9;
 constexpr int kFewestFontPoints = 6;
@@ -60,13 +62,15 @@ PrinterMetrics listingPageMetrics(const ListingStyle &style, int fontPoints)
     PrinterMetrics m;
     m.PageWidth = (page.width - 2 * kPdfMarginPoints) * kTwipsPerPoint;
     m.PageHeight = (page.height - 2 * kPdfMarginPoints) * kTwipsPerPoint;
-    m.CharWidth = static_cast<int>(std::lround(kCellWidthPerPoint * points));
-    m.CharHeight = static_cast<int>(std::lround(kCellHeightPerPoint * points));
+    const double pixels = std::round(points * kPixelsPerPoint);
+    // Less a hair, so that an exact 90.0 stays 90 whatever the floating point does.
+    m.CharWidth = static_cast<int>(std::ceil(pixels * kCellWidthPerPixel - 1e-6));
+    m.CharHeight = static_cast<int>(std::lround(pixels * kCellHeightPerPixel));
     return m;
 }
 
-PagePlacement placePages(double sheetWidth, double sheetHeight, double pageWidth,
-                         double pageHeight, double gutter, bool twoUp)
+PagePlacement placePages(double sheetWidth, double sheetHeight, double pageWidth, double pageHeight,
+                         double gutter, bool twoUp)
 {
     PagePlacement p;
     if (!twoUp || pageWidth <= 0 || pageHeight <= 0)

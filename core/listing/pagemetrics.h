@@ -47,7 +47,7 @@ struct PagePlacement
     double left[2] = {0, 0}; ///< the left edge of the first and second page
     double top = 0;
 };
-PagePlacement placePages(double sheetWidth, double sheetHeight, double pageWidth,
-                         double pageHeight, double gutter, bool twoUp);
+PagePlacement placePages(double sheetWidth, double sheetHeight, double pageWidth, double pageHeight,
+                         double gutter, bool twoUp);
 
 } // namespace tovrik

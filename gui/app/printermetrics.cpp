@@ -50,8 +50,8 @@ void setUpSheet(QPrinter &printer, const ListingStyle &style)
     // From the same whole points the PDF's page is worked out from; a printer's driver
     // finds its own paper of that size.
     const PaperPoints paper = paperPoints(style.paper);
-    printer.setPageSize(QPageSize(QSize(paper.width, paper.height), QString(),
-                                  QPageSize::FuzzyMatch));
+    printer.setPageSize(
+        QPageSize(QSize(paper.width, paper.height), QString(), QPageSize::FuzzyMatch));
     printer.setPageOrientation(landscapeSheet(style) ? QPageLayout::Landscape
                                                      : QPageLayout::Portrait);
 }

@@ -30,8 +30,7 @@ void setUpSheet(QPrinter &printer, const ListingStyle &style);
 
 /// Makes printer write a PDF of the style's sheets to path, with the PDF's margins that
 /// stand in for a printer's hardware margin (kPdfMarginPoints).
-void setUpPdfPrinter(QPrinter &printer, const QString &path = {},
-                     const ListingStyle &style = {});
+void setUpPdfPrinter(QPrinter &printer, const QString &path = {}, const ListingStyle &style = {});
 
 /// True when the system has a default printer.
 bool havePrinter();

@@ -13,12 +13,17 @@ struct PageCase
     PaperSize paper;
     bool landscape;
     bool twoUp;
-    int width;  ///< twips: (points of the paper - 2 x 29) x 20
+    int width; ///< twips: (points of the paper - 2 x 29) x 20
     int height;
 };
-std::ostream &operator<<(std::ostream &out, const PageCase &c) { return out << c.name; }
+std::ostream &operator<<(std::ostream &out, const PageCase &c)
+{
+    return out << c.name;
+}
 
-class ListingPage : public testing::TestWithParam<PageCase> {};
+class ListingPage : public testing::TestWithParam<PageCase>
+{
+};
 
 TEST_P(ListingPage, IsThePaperLessTheMarginsInTwips)
 {
@@ -56,7 +61,9 @@ std::ostream &operator<<(std::ostream &out, const CellCase &c)
     return out << c.fontPoints << " pt";
 }
 
-class ListingCell : public testing::TestWithParam<CellCase> {};
+class ListingCell : public testing::TestWithParam<CellCase>
+{
+};
 
 TEST_P(ListingCell, ScalesTheNinePointCell)
 {
@@ -66,12 +73,15 @@ TEST_P(ListingCell, ScalesTheNinePointCell)
     EXPECT_EQ(m.CharHeight, c.height);
 }
 
-// 90 x 193.63 twips at 9 pt. Sizes out of reach (a hand-edited file) are held to 6 to 36,
+// 90 x 193.63 twips at 9 pt, a font of 150 pixels at 1200 dpi; 7 pt is 117 pixels (116.7),
+// so 70.2 twips, rounded up. Sizes out of reach (a hand-edited file) are held to 6 to 36,
 // and 0 or below, which the settings file gives for a value it cannot read, is 9.
-INSTANTIATE_TEST_SUITE_P(Sizes, ListingCell, testing::Values(
-    CellCase{9, 90, 194}, CellCase{12, 120, 258}, CellCase{6, 60, 129}, CellCase{36, 360, 775},
-    CellCase{5, 60, 129}, CellCase{32767, 360, 775}, CellCase{0, 90, 194},
-    CellCase{-4, 90, 194}));
+INSTANTIATE_TEST_SUITE_P(Sizes, ListingCell,
+                         testing::Values(CellCase{9, 90, 194}, CellCase{12, 120, 258},
+                                         CellCase{7, 71, 151}, CellCase{8, 80, 172},
+                                         CellCase{6, 60, 129}, CellCase{36, 360, 775},
+                                         CellCase{5, 60, 129}, CellCase{32767, 360, 775},
+                                         CellCase{0, 90, 194}, CellCase{-4, 90, 194}));
 
 TEST(PlacePages, OnePageIsDrawnAsItIs)
 {
@@ -85,8 +95,8 @@ TEST(PlacePages, OnePageIsDrawnAsItIs)
 // the sheet and centred on it.
 TEST(PlacePages, TwoUpPagesFitSideBySide)
 {
-    for (const PaperSize paper : {PaperSize::A4, PaperSize::A3, PaperSize::B5,
-                                  PaperSize::Letter, PaperSize::Legal}) {
+    for (const PaperSize paper :
+         {PaperSize::A4, PaperSize::A3, PaperSize::B5, PaperSize::Letter, PaperSize::Legal}) {
         SCOPED_TRACE(paperSizeName(paper));
         ListingStyle style;
         style.paper = paper;

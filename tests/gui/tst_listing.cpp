@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,25 +41,16 @@ std::string slurp(const QString &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 int pdfPages(const QString &pdf)
 {
-    const QString info = run("pdfinfo", {pdf});
+    const QString info = test::programOutput("pdfinfo", {pdf});
     const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QString pdfText(const QString &pdf)
 {
-    return run("pdftotext", {"-layout", pdf, "-"});
+    return test::programOutput("pdftotext", {"-layout", pdf, "-"});
 }
 
 struct Fixture : test::MainWindowFixture
