@@ -95,12 +95,21 @@ int PrintSurface::begin()
     m_painter.setPen(Qt::black);
     m_ink = Ink::Plain;
     m_unitsPerTwip = m_printer.resolution() / kTwipsPerInch;
-    m_ascent = QFontMetricsF(m_font, &m_printer).ascent();
+    m_metrics.emplace(m_font, &m_printer);
+    m_ascent = m_metrics->ascent();
+    for (char16_t c = 0; c < m_asciiAdvance.size(); ++c)
+        m_asciiAdvance[c] = m_metrics->horizontalAdvance(QChar(c));
+    m_advance.clear();
     // Japanese Gothic fonts draw ' and " as curly typographic quotes, which reads wrongly
     // in code; a Latin fixed-pitch font has the straight ones.
     m_quoteFont = QFont(QStringLiteral("Monospace"));
     m_quoteFont.setStyleHint(QFont::TypeWriter);
     m_quoteFont.setPointSize(m_font.pointSize());
+    m_quoteMetrics.emplace(m_quoteFont, &m_printer);
+    for (int f = 0; f < 4; ++f) {
+        m_faces[f] = faceOf(m_font, f);
+        m_quoteFaces[f] = faceOf(m_quoteFont, f);
+    }
 
     const int resolution = m_printer.resolution();
     QPageLayout layout = m_printer.pageLayout();
@@ -143,7 +152,29 @@ void PrintSurface::useInk(Ink ink)
     if (look.colour != was.colour)
         m_painter.setPen(look.colour);
     if (face(look) != face(was))
-        m_painter.setFont(faceOf(m_font, face(look)));
+        m_painter.setFont(m_faces[face(look)]);
+}
+
+double PrintSurface::advance(QStringView text)
+{
+    // The font is fixed pitch, without kerning: a text's advance is its characters' sum,
+    // and measuring each character once is far cheaper than shaping every part of a line.
+    double x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < m_asciiAdvance.size()) {
+            x += m_asciiAdvance[c];
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
+            x += m_metrics->horizontalAdvance(text.mid(i, 2).toString());
+            ++i;
+        } else {
+            auto it = m_advance.find(c);
+            if (it == m_advance.end())
+                it = m_advance.emplace(c, m_metrics->horizontalAdvance(QChar(c))).first;
+            x += it->second;
+        }
+    }
+    return x;
 }
 
 int PrintSurface::drawText(double y, std::string_view utf8, std::span<const InkRun> runs)
@@ -162,7 +193,8 @@ int PrintSurface::drawText(double y, std::string_view utf8, std::span<const InkR
     // Each UTF-16 unit's ink, from the runs' byte offsets.
     m_inks.assign(static_cast<std::size_t>(line.size()), Ink::Plain);
     if (inked) {
-        std::vector<Ink> byteInks(utf8.size(), Ink::Plain);
+        std::vector<Ink> &byteInks = m_byteInks;
+        byteInks.assign(utf8.size(), Ink::Plain);
         for (const InkRun &r : runs) {
             const std::size_t b = std::min<std::size_t>(r.begin, utf8.size());
             const std::size_t e = std::min<std::size_t>(b + r.length, utf8.size());
@@ -183,8 +215,6 @@ int PrintSurface::drawText(double y, std::string_view utf8, std::span<const InkR
     // Every part at the advance of the text before it in the printer font, whatever its
     // face, so the columns stay where the plain font puts them; each quote centred in its
     // own cell in the Latin font.
-    const QFontMetricsF fm(m_font, &m_printer);
-    const QFontMetricsF quoteMetrics(m_quoteFont, &m_printer);
     const qsizetype n = line.size();
     double x = 0;
     qsizetype start = 0;
@@ -196,18 +226,18 @@ int PrintSurface::drawText(double y, std::string_view utf8, std::span<const InkR
             const QString part = line.mid(start, i - start);
             useInk(m_inks[start]);
             m_painter.drawText(QPointF(x, baseline), part);
-            x += fm.horizontalAdvance(part);
+            x += advance(part);
         }
         start = i;
         if (quote) {
             useInk(m_inks[i]);
-            const double cell = fm.horizontalAdvance(line[i]);
-            const QFont quoteFont = faceOf(m_quoteFont, face(inkLook(m_inks[i], m_style.colour)));
-            m_painter.setFont(quoteFont);
+            const double cell = advance(QStringView(line).mid(i, 1));
+            const int f = face(inkLook(m_ink, m_style.colour));
+            m_painter.setFont(m_quoteFaces[f]);
             m_painter.drawText(
-                QPointF(x + (cell - quoteMetrics.horizontalAdvance(line[i])) / 2, baseline),
+                QPointF(x + (cell - m_quoteMetrics->horizontalAdvance(line[i])) / 2, baseline),
                 QString(line[i]));
-            m_painter.setFont(faceOf(m_font, face(inkLook(m_ink, m_style.colour))));
+            m_painter.setFont(m_faces[f]);
             x += cell;
             start = i + 1;
         }

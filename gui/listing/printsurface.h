@@ -8,10 +8,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 
+#include <array>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tovrik {
@@ -58,6 +62,7 @@ public:
 private:
     void placePage();
     void useInk(Ink ink);
+    double advance(QStringView text);
 
     QPrinter &m_printer;
     ListingStyle m_style;
@@ -65,13 +70,22 @@ private:
     QPainter m_painter;
     QFont m_font;
     QFont m_quoteFont;
+    /// Plain, bold, italic, bold italic: of the printer font and of the quotes' font.
+    std::array<QFont, 4> m_faces;
+    std::array<QFont, 4> m_quoteFaces;
     double m_unitsPerTwip = 1;
     double m_ascent = 0;
+    std::optional<QFontMetricsF> m_metrics;
+    std::optional<QFontMetricsF> m_quoteMetrics;
+    /// Each character's advance in the printer font, measured once: ASCII and the rest.
+    std::array<double, 128> m_asciiAdvance{};
+    std::unordered_map<char16_t, double> m_advance;
     PagePlacement m_placement;
     double m_sheetTop = 0; ///< the printable area's top edge on the paper, device units
     int m_page = 0;        ///< pages begun, less one
     Ink m_ink = Ink::Plain;
     std::vector<Ink> m_inks;
+    std::vector<Ink> m_byteInks;
     std::vector<PlacedMark> m_marks;
 };
 
