@@ -5,6 +5,7 @@
 #include "core/files/safefile.h"
 #include "core/listing/listing.h"
 #include "core/listing/pagelayout.h"
+#include "core/listing/pagemetrics.h"
 #include "core/listing/projectlisting.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
@@ -96,7 +97,7 @@ const char *const kListingUsage =
     "  --paper a4|a3|b5|letter|legal        the paper (default: a4)\n"
     "  --landscape                          the paper turned\n"
     "  --two-up                             two pages side by side on each sheet\n"
-    "  --font-size N                        points, 4 to 72 (default: 9)\n"
+    "  --font-size N                        points, 6 to 36 (default: 9)\n"
     "  --colour always|never|mono           syntax colour, or bold keywords and italic\n"
     "                                       comments (also --color; default: always)\n"
     "  Text file (-o) only:\n"
@@ -106,21 +107,21 @@ const char *const kListingUsage =
     "  --encoding E                         read the file as E (see tovrik-list --help)\n"
     "  An option that the chosen output has no use for is named on stderr.\n";
 
-/// The sizes a listing's type may take, in points.
-constexpr int kSmallestFontSize = 4;
-constexpr int kLargestFontSize = 72;
+constexpr int kSmallestFontSize = kSmallestListingPoints;
+constexpr int kLargestFontSize = kLargestListingPoints;
 
-/// A margin for the page the command line lists on (applyOptions): 0 up to what leaves
-/// that page enough room.
+/// A margin for page, the page the command line lists on (applyOptions): 0 up to what
+/// leaves it enough room.
 std::optional<std::string> parseMillimetres(const std::string &option, MarginSide side,
-                                            const std::string &v, std::int16_t &out)
+                                            const std::string &v, std::int16_t &out,
+                                            const PrinterMetrics &page)
 {
     int value = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
     if (v.empty() || ec != std::errc{} || end != v.data() + v.size() ||
-        !marginAllowed(kPdfPageMetrics, side, value))
+        !marginAllowed(page, side, value))
         return option + " needs a whole number of millimetres from 0 to " +
-               std::to_string(largestMargin(kPdfPageMetrics, side)) + ", not '" + v + "'";
+               std::to_string(largestMargin(page, side)) + ", not '" + v + "'";
     out = static_cast<std::int16_t>(value);
     return std::nullopt;
 }
@@ -269,12 +270,7 @@ void applyOptions(const ListingInvocation &inv, ProgramState &state)
     OptionSettings &o = state.options;
     given(o.ListNo, inv.lineNumbers);
     given(o.ProcPage, inv.pagePerProcedure);
-    if (inv.leftMargin)
-        parseMillimetres("--left-margin", MarginSide::Left, *inv.leftMargin, o.LMargin);
-    if (inv.topMargin)
-        parseMillimetres("--top-margin", MarginSide::Top, *inv.topMargin, o.TMargin);
     given(o.UseFontSize, inv.fontSize);
-    state.printer = kPdfPageMetrics;
 
     ListingStyle &style = state.listingStyle;
     style = loadListingStyle(state.SettingsPath);
@@ -286,6 +282,14 @@ void applyOptions(const ListingInvocation &inv, ProgramState &state)
     given(style.colour, inv.colour);
     given(style.continueShort, inv.continueShort);
     given(style.textEncoding, inv.textEncoding);
+    // The page the text folds to is the one the PDF helper draws: its paper and type.
+    state.printer = listingPageMetrics(style, o.UseFontSize);
+    if (inv.leftMargin)
+        parseMillimetres("--left-margin", MarginSide::Left, *inv.leftMargin, o.LMargin,
+                         state.printer);
+    if (inv.topMargin)
+        parseMillimetres("--top-margin", MarginSide::Top, *inv.topMargin, o.TMargin,
+                         state.printer);
 }
 
 /// Options given that the chosen output has no use for: told on stderr, the run goes on.
@@ -602,12 +606,23 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
         if ((inv->outFile && inv->outFile->empty()) || (inv->pdfFile && inv->pdfFile->empty()))
             return "the output file name is empty";
         std::int16_t mm = 0;
+        // The page the flags ask for; the settings file's paper is not read yet here.
+        ListingStyle asked;
+        if (inv->paper)
+            asked.paper = *inv->paper;
+        if (inv->landscape)
+            asked.landscape = *inv->landscape;
+        if (inv->twoUp)
+            asked.twoUp = *inv->twoUp;
+        const PrinterMetrics page = listingPageMetrics(asked, inv->fontSize.value_or(0));
         if (inv->leftMargin) {
-            if (auto p = parseMillimetres("--left-margin", MarginSide::Left, *inv->leftMargin, mm))
+            if (auto p = parseMillimetres("--left-margin", MarginSide::Left, *inv->leftMargin,
+                                          mm, page))
                 return p;
         }
         if (inv->topMargin) {
-            if (auto p = parseMillimetres("--top-margin", MarginSide::Top, *inv->topMargin, mm))
+            if (auto p = parseMillimetres("--top-margin", MarginSide::Top, *inv->topMargin, mm,
+                                          page))
                 return p;
         }
         return std::nullopt;

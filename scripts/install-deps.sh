@@ -49,6 +49,7 @@ test_programs=(
     "pdfinfo         poppler-utils"
     "pdftotext       poppler-utils"
     "pdftohtml       poppler-utils"
+    "pdftoppm        poppler-utils"
     "qpdf            qpdf"
     "dpkg-query      dpkg"
     "grep            grep"

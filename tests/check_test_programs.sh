@@ -12,7 +12,7 @@ set -euo pipefail
 # Calls whose first argument is always a program: any name there counts, installed or not.
 strict_calls='findExecutable|popen|system|execl|execlp|execle|execv|execvp|execvpe|posix_spawn|posix_spawnp|start|startDetached|execute|setProgram'
 # The tests' own helpers and argument lists: a name there counts when it is a program.
-loose_calls='run|runChild|commandOutput|argv|command'
+loose_calls='run|runChild|commandOutput|programOutput|argv|command'
 name_re='^[A-Za-z0-9][A-Za-z0-9_.+-]*$'
 
 # Known programs: a table name, or one installed on this machine.
@@ -153,6 +153,7 @@ if [[ "${1:-}" == --self-test ]]; then
         'e.cpp|std::vector<std::string> argv{"/bin/sh", "-c", "true"};|sh'
         'e2.cpp|const std::vector<std::string> argv{\n    "/bin/sh", "-c"};|sh'
         'f.cpp|commandOutput("pdfinfo '\''" + pdf + "'\''");|pdfinfo'
+        'f2.cpp|test::programOutput("pdfinfo", {pdf});|pdfinfo'
         'g.sh|#!/bin/sh|sh'
         'h.sh|x=$(mktemp -d) && pdfinfo "$x"|pdfinfo'
         'CMakeLists.txt|add_test(NAME a COMMAND env -u DISPLAY pdfinfo --help)|pdfinfo'

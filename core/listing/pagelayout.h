@@ -20,12 +20,6 @@ inline constexpr int LineGapDivisor = 4;
 /// 2.5 CharHeight, or 10 advances of CharHeight / 4.
 inline constexpr int ItemGapSteps = 10;
 
-/// The page the program prints on without a printer, measured there: an A4 PDF page at the
-/// PDF printer's default margins, with "@" of the 9-point fixed-pitch Gothic font (twips).
-/// The command-line listing uses it, so its text folds as the PDF does, and the program
-/// falls back on it where no page can be measured.
-inline constexpr PrinterMetrics kPdfPageMetrics{11500, 16439, 90, 194};
-
 /// Page capacity in counted lines at a top margin of tMarginMm (below 0 counts as 0),
 /// rounded to the nearest whole number with a half going to the even neighbour.
 int LinesPerPage(const PrinterMetrics &metrics, int tMarginMm);

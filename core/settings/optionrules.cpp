@@ -2,6 +2,7 @@
 
 #include "core/listing/listing.h"
 #include "core/listing/pagelayout.h"
+#include "core/listing/pagemetrics.h"
 #include "core/listing/wrapline.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
@@ -43,7 +44,7 @@ const char *sideName(MarginSide side)
 
 int largestMargin(const PrinterMetrics &metrics, MarginSide side)
 {
-    const PrinterMetrics page = measured(metrics) ? metrics : kPdfPageMetrics;
+    const PrinterMetrics page = measured(metrics) ? metrics : listingPageMetrics({}, 0);
     // Room only shrinks as a margin grows: the last margin that keeps enough, by halving.
     int low = 0;
     int high = std::numeric_limits<std::int16_t>::max();

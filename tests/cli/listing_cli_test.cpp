@@ -160,11 +160,11 @@ TEST_F(ListingCommand, LeftMarginInCharactersOfThePdfPage)
 
 TEST_F(ListingCommand, TheWidestMarginsThePageTakes)
 {
-    // 171 mm = 9695.7 twips: 107 "@" widths of the 127 on the page, 20 left.
-    const Outcome r = run({path("two.bas"), "Alpha", "--left-margin", "171", "--top-margin", "266",
+    // 158 mm = 8958.6 twips: 99 "@" widths of the 119 on the page, 20 left.
+    const Outcome r = run({path("two.bas"), "Alpha", "--left-margin", "158", "--top-margin", "253",
                            "--no-line-numbers"});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string margin(107, ' ');
+    const std::string margin(99, ' ');
     EXPECT_EQ(r.out, margin + "Sub Alpha()\n" + margin + "End Sub\n");
 }
 
@@ -203,7 +203,7 @@ TEST_F(ListingSettings, AHandEditedMarginPastThePageIsZeroAndTheFileStays)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Sub Alpha()\nEnd Sub\n");
     EXPECT_EQ(r.err, "設定ファイル " + settings() +
-                         " の左マージン 32767 mm は 0～171 mm の範囲にないため、0 mm とします。\n");
+                         " の左マージン 32767 mm は 0～158 mm の範囲にないため、0 mm とします。\n");
     EXPECT_EQ(slurp(settings()), file);
 }
 
@@ -319,17 +319,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "give -o or --pdf, not both"},
         UsageCase{"bad margin",
                   {"FILE", "--all", "--top-margin", "1.5"},
-                  "--top-margin needs a whole number of millimetres from 0 to 266, not '1.5'"},
-        // The A4 page keeps 20 columns up to 171 mm, 5 lines up to 266 mm.
+                  "--top-margin needs a whole number of millimetres from 0 to 253, not '1.5'"},
+        // The A4 PDF page keeps 20 columns up to 158 mm, 5 lines up to 253 mm.
         UsageCase{"left margin past the page",
-                  {"FILE", "--all", "--left-margin", "172"},
-                  "--left-margin needs a whole number of millimetres from 0 to 171, not '172'"},
+                  {"FILE", "--all", "--left-margin", "159"},
+                  "--left-margin needs a whole number of millimetres from 0 to 158, not '159'"},
         UsageCase{"top margin past the page",
                   {"FILE", "--all", "--top-margin", "32767"},
-                  "--top-margin needs a whole number of millimetres from 0 to 266, not '32767'"},
+                  "--top-margin needs a whole number of millimetres from 0 to 253, not '32767'"},
         UsageCase{"negative margin",
                   {"FILE", "--all", "--left-margin", "-1"},
-                  "--left-margin needs a whole number of millimetres from 0 to 171, not '-1'"},
+                  "--left-margin needs a whole number of millimetres from 0 to 158, not '-1'"},
         UsageCase{"missing value", {"FILE", "--all", "-o"}, "-o needs a file name"},
         UsageCase{"numbers", {"FILE", "--all", "--number", "page"},
                   "--number is file or section, not 'page'"},
@@ -337,10 +337,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "--paper is a4, a3, b5, letter or legal, not 'a5'"},
         UsageCase{"colour", {"FILE", "--all", "--color", "sepia"},
                   "--colour is always, never or mono, not 'sepia'"},
-        UsageCase{"font size too small", {"FILE", "--all", "--font-size", "3"},
-                  "--font-size needs a whole number of points from 4 to 72, not '3'"},
+        UsageCase{"font size too small", {"FILE", "--all", "--font-size", "5"},
+                  "--font-size needs a whole number of points from 6 to 36, not '5'"},
         UsageCase{"font size not whole", {"FILE", "--all", "--font-size", "9.5"},
-                  "--font-size needs a whole number of points from 4 to 72, not '9.5'"},
+                  "--font-size needs a whole number of points from 6 to 36, not '9.5'"},
         UsageCase{"font size missing", {"FILE", "--all", "--font-size"},
                   "--font-size needs points"}));
 

@@ -17,6 +17,9 @@ namespace {
 
 // ---- The margins a page takes ---------------------------------------------------------------
 
+/// An A4 page at a printer's narrow margins, with "@" of the 9-point Gothic font.
+constexpr PrinterMetrics kNarrowA4{11500, 16439, 90, 194};
+
 struct RangeCase
 {
     const char *name;
@@ -53,9 +56,11 @@ TEST_P(Range, LeavesTwentyColumnsAndFiveLines)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Pages, Range, testing::Values(
     // 127 columns and 66.8 lines: 107 "@" in 171 mm (107.7); 4.58 lines at 266 mm.
-    RangeCase{"a4_pdf", kPdfPageMetrics, 266, 171},
-    RangeCase{"not_measured_is_the_a4_pdf", PrinterMetrics{}, 266, 171},
-    RangeCase{"width_unknown_is_the_a4_pdf", PrinterMetrics{11500, 16439, 0, 194}, 266, 171},
+    RangeCase{"a4_pdf", kNarrowA4, 266, 171},
+    // The A4 PDF page, 10740 x 15680 twips, 119 columns: 99 "@" in 158 mm (99.5); 4.51
+    // lines at 253 mm.
+    RangeCase{"not_measured_is_the_a4_pdf", PrinterMetrics{}, 253, 158},
+    RangeCase{"width_unknown_is_the_a4_pdf", PrinterMetrics{11500, 16439, 0, 194}, 253, 158},
     // 30 columns, 11 lines: 10 "@" in 29 mm (10.96), 4.65 lines at 28 mm.
     RangeCase{"small", PrinterMetrics{4500, 3000, 150, 200}, 28, 29},
     // Exactly 20 columns and 5 lines without margins: only what takes less than one "@"
@@ -70,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Range, testing::Values(
 // into pieces of 10 or more, never one column.
 TEST(Range, TheListingFoldsNoNarrowerThanTheBoundAllows)
 {
-    for (const PrinterMetrics &page : {kPdfPageMetrics, PrinterMetrics{4500, 3000, 150, 200},
+    for (const PrinterMetrics &page : {kNarrowA4, PrinterMetrics{4500, 3000, 150, 200},
                                        PrinterMetrics{28521, 16439, 266, 194}}) {
         ProgramState state;
         state.printer = page;
@@ -84,9 +89,9 @@ TEST(Range, TheListingFoldsNoNarrowerThanTheBoundAllows)
 
 TEST(Range, TheDialogsMessageNamesTheRange)
 {
-    EXPECT_EQ(marginRangeText(kPdfPageMetrics, MarginSide::Top),
+    EXPECT_EQ(marginRangeText(kNarrowA4, MarginSide::Top),
               "上マージンは 0～266 mm の範囲で指定してください。");
-    EXPECT_EQ(marginRangeText(kPdfPageMetrics, MarginSide::Left),
+    EXPECT_EQ(marginRangeText(kNarrowA4, MarginSide::Left),
               "左マージンは 0～171 mm の範囲で指定してください。");
 }
 

@@ -47,25 +47,16 @@ std::string slurp(const QString &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 int pdfPages(const QString &pdf)
 {
-    const QString info = run("pdfinfo", {pdf});
+    const QString info = test::programOutput("pdfinfo", {pdf});
     const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QString pdfText(const QString &pdf)
 {
-    return run("pdftotext", {"-layout", pdf, "-"});
+    return test::programOutput("pdftotext", {"-layout", pdf, "-"});
 }
 
 struct Fixture : test::MainWindowFixture
@@ -123,20 +114,6 @@ class TestListing : public QObject
 
 private slots:
     void initTestCase() { registerFontSubstitutions(); }
-
-    void pdfPageIsTheCommandLinesPage()
-    {
-        // tovrik-list folds its text for this page without Qt; both must agree.
-        if (havePrinter())
-            QSKIP("a printer is installed: the program measures that one");
-        if (QFontInfo(printerFont()).family() != "IPAGothic")
-            QSKIP("the page was measured with IPAGothic");
-        const PrinterMetrics m = measurePrinter();
-        QCOMPARE(m.PageWidth, kPdfPageMetrics.PageWidth);
-        QCOMPARE(m.PageHeight, kPdfPageMetrics.PageHeight);
-        QCOMPARE(m.CharWidth, kPdfPageMetrics.CharWidth);
-        QCOMPARE(m.CharHeight, kPdfPageMetrics.CharHeight);
-    }
 
     void listPrintToPdfGivesThreeNumberedLines()
     {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -59,6 +60,16 @@ template <typename W> std::vector<W *> childrenOf(const BaseForm &form)
             out.push_back(w);
     }
     return out;
+}
+
+/// What program writes to standard output (UTF-8); empty when it does not end in 30 s.
+inline QString programOutput(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 /// A list's items, top to bottom.
