@@ -320,7 +320,8 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     }
 
     SourceCache source(inv.file);
-    const SourceFetcher fetch = listingFetcher(source, reporter);
+    const SourceFetcher fetch =
+        listingFetcher(source, reporter, inv.all ? wholeFilePlaces(items) : ListingPlaces{});
     const ListingOutcome outcome =
         listOnto(inv, env, state, items, mode, fetch, reporter, out, err, scan.encoding);
     printMessages(reporter.messages(), err);

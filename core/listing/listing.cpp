@@ -187,11 +187,6 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
         if (mode == ModeProcedures) {
             host.showProgress(item, false, done);
             fetched = fetch(done, item);
-            if (fetched.status == SourceStatus::TooLarge) {
-                // The extraction has shown its message.
-                device.abortJob();
-                return {ListingStatus::TooLarge, err::StringTooLong, done};
-            }
             // Listing on would pass a section that could not be read off as an empty one.
             if (fetched.status == SourceStatus::ReadFailed) {
                 device.abortJob();

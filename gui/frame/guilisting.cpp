@@ -110,7 +110,8 @@ private:
 } // namespace
 
 ListingOutcome printListing(Workspace &workspace, const std::vector<std::string> &items,
-                            ListingMode mode, const std::string &path, const QString &pdfPath)
+                            ListingMode mode, const std::string &path, const QString &pdfPath,
+                            const ListingPlaces &places)
 {
     ProgramState &state = workspace.state();
     if (state.ListingBusy)
@@ -118,7 +119,7 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     Reporter &reporter = workspace.reporter();
     QWidget *parent = workspace.frameWindow();
     SourceCache source(path);
-    const SourceFetcher fetch = listingFetcher(source, reporter);
+    const SourceFetcher fetch = listingFetcher(source, reporter, places);
     GuiHost host(state, parent);
     const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
                          state.listingStyle};

@@ -60,10 +60,23 @@ ListF::ListF(Workspace &workspace, QWidget *parent)
     });
     connect(m_ui->Cmd_SelPrint, &QPushButton::clicked, this, [this] {
         std::vector<std::string> names;
-        if (!runWithMemoryGuard(m_workspace.reporter(), [&] { names = selectedNames(); }))
+        ListingPlaces places;
+        if (!runWithMemoryGuard(m_workspace.reporter(), [&] {
+                names = selectedNames();
+                std::vector<std::string> all;
+                for (const ProcEntry &e : m_entries)
+                    all.emplace_back(e.Name);
+                const std::vector<std::size_t> occurrences = entryOccurrences(all);
+                for (int i = 0; i < m_ui->List1->count(); ++i) {
+                    const auto row = static_cast<std::size_t>(i);
+                    if (m_ui->List1->item(i)->isSelected() && row < occurrences.size())
+                        places.occurrences.push_back(occurrences[row]);
+                }
+                places.whole = names.size() == m_entries.size();
+            }))
             return;
         if (!names.empty())
-            emit procedurePrintRequested(m_path, names);
+            emit procedurePrintRequested(m_path, names, places);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The procedure list window: one line per section of the file opened last.
 
+#include "core/listing/sourcecache.h"
 #include "core/source/proctable.h"
 
 #include <QWidget>
@@ -48,7 +49,9 @@ signals:
     void openRequested(const std::string &path, const std::vector<std::string> &names,
                        int index);
     void listPrintRequested(const std::string &text);
-    void procedurePrintRequested(const std::string &path, const std::vector<std::string> &names);
+    /// places tells which section each name is, so same-named entries each print their own.
+    void procedurePrintRequested(const std::string &path, const std::vector<std::string> &names,
+                                 const ListingPlaces &places);
     /// The context menu: who refers to the entry name (CP932) of path, or what it calls.
     void referencesRequested(const std::string &path, const std::string &name, bool callees);
 

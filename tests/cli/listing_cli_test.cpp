@@ -218,14 +218,17 @@ TEST_F(ListingCommand, UnwritableOutputFailsAndKeepsTheOldFile)
     }
 }
 
-TEST_F(ListingCommand, TooLargeSectionEndsTheRun)
+TEST_F(ListingCommand, SectionOver32KIsListedWhole)
 {
     const std::string out = write("out.txt", "old");
-    const Outcome r = run({path("big.bas"), "--all", "-o", out});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n" + path("big.bas") +
-                         "\n");
-    EXPECT_EQ(slurp(out), "old");
+    const Outcome r = run({path("big.bas"), "--all", "--no-sort", "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string listed = slurp(out);
+    const std::string file = slurp(path("big.bas"));
+    const auto lines = [](const std::string &s) { return std::count(s.begin(), s.end(), '\n'); };
+    EXPECT_EQ(lines(listed), lines(file));
+    EXPECT_TRUE(listed.ends_with(" : Sub After()\r\n000002 : End Sub\r\n")) << listed.substr(0, 80);
 }
 
 TEST_F(ListingCommand, RefusedFileIsStatusOne)
@@ -296,7 +299,8 @@ TEST_F(ListingCommand, PdfThroughTheQtHelper)
 
     // A failed PDF leaves the old file alone.
     const std::string old = write("old.pdf", "old");
-    const Outcome bad = run({path("big.bas"), "--all", "--pdf", old});
+    write("tab.bas", "\tSub A()\r\n");
+    const Outcome bad = run({path("tab.bas"), "--all", "--pdf", old});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(slurp(old), "old");
 }
@@ -406,7 +410,7 @@ TEST_F(ProjectListing, EveryMemberThatIsThereInProjectOrder)
 TEST_F(ProjectListing, BadMemberIsNamedAndTheOthersAreStillListed)
 {
     write("tab.bas", "\tSub A()\r\n");
-    write("p.vbp", "Type=Exe\r\nModule=Tab; tab.bas\r\nModule=Big; big.bas\r\n"
+    write("p.vbp", "Type=Exe\r\nModule=Tab; tab.bas\r\n"
                    "Module=Two; two.bas\r\nModule=Gone; gone.bas\r\n");
     const std::string out = write("out.txt", "old");
     const Outcome r = run({path("p.vbp"), "--all", "--no-sort", "-o", out});
@@ -416,11 +420,8 @@ TEST_F(ProjectListing, BadMemberIsNamedAndTheOthersAreStillListed)
                          ": 指定のファイルはＶＢのソースファイルでないか、\n"
                          "tovrik-list: " + path("tab.bas") +
                          ": ファイルがテキスト形式で保存されていません。\n"
-                         "tovrik-list: missing, skipped: " + path("gone.bas") + "\n"
-                         "tovrik-list: " + path("big.bas") +
-                         ", Big: エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n");
-    EXPECT_EQ(slurp(out), "000001 : Sub After()\r\n000002 : End Sub\r\n"
-                          "000001 : Sub Alpha()\r\n000002 : End Sub\r\n");
+                         "tovrik-list: missing, skipped: " + path("gone.bas") + "\n");
+    EXPECT_EQ(slurp(out), "000001 : Sub Alpha()\r\n000002 : End Sub\r\n");
 }
 
 TEST_F(ProjectListing, NothingToListIsStatusOneAndLeavesTheOutputAlone)

@@ -111,7 +111,7 @@ TEST(SourceCache, ReadsAgainWhenTheFileChanges)
     EXPECT_EQ(reporter.messages.size(), 1u);
 }
 
-TEST(SourceCache, TooLargeProcedureIsReported)
+TEST(SourceCache, ProcedureOver32KIsGivenWhole)
 {
     ScratchDir dir;
     RecordingReporter reporter;
@@ -122,10 +122,9 @@ TEST(SourceCache, TooLargeProcedureIsReported)
     const std::string big = dir.write("big.bas", text);
     SourceCache cache(big);
     const SourceText got = cache.fetch("Big", reporter);
-    EXPECT_EQ(got.status, SourceStatus::TooLarge);
-    ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0].text,
-              "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\r\n" + big);
+    EXPECT_EQ(got.status, SourceStatus::Ok);
+    EXPECT_EQ(got.text, text);
+    EXPECT_TRUE(reporter.messages.empty());
 }
 
 } // namespace

@@ -102,7 +102,9 @@ constexpr std::string_view kSixtyFour =
 
 } // namespace
 
-TEST_P(SectionBound, RefusalCostsNoMoreThanTheBound)
+// No limit of its own: a section that cannot be held is error 7, told once with the file and
+// the section named, and never an abort.
+TEST_P(SectionBound, SectionThatCannotBeHeldIsErrorSeven)
 {
     if (test::kAddressSanitizer)
         GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
@@ -124,9 +126,9 @@ TEST_P(SectionBound, RefusalCostsNoMoreThanTheBound)
             test::RecordingReporter reporter;
             const SourceText text = GetProcSource(c.entry, path, reporter);
             bool good = text.status == c.status && reporter.depth == 0;
-            if (c.status == SourceStatus::TooLarge)
-                good = good && text.error == 14 && reporter.messages.size() == 1 &&
-                       reporter.messages[0].text == readerErrorText(14, path);
+            if (c.status == SourceStatus::ReadFailed)
+                good = good && text.error == 7 && reporter.messages.size() == 1 &&
+                       reporter.messages[0].text == sectionErrorText(7, path, c.entry);
             else
                 good = good && text.text == c.text && reporter.messages.empty();
             std::_Exit(good ? 0 : 1);
@@ -138,28 +140,28 @@ INSTANTIATE_TEST_SUITE_P(
     Sections, SectionBound,
     testing::Values(
         BoundCase{"Declarations", "Option Explicit\r\n", "Dim a As Long\r\n",
-                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::TooLarge, ""},
+                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::ReadFailed, ""},
         BoundCase{"DeclarationsToTheEnd", "", "Dim a As Long\r\n", "", kDeclareSectionName,
-                  SourceStatus::TooLarge, ""},
-        // One line longer than the bound is not held whole, wherever it stands.
-        BoundCase{"OneLongLine", "", kSixtyFour, "", kDeclareSectionName, SourceStatus::TooLarge,
+                  SourceStatus::ReadFailed, ""},
+        BoundCase{"OneLongLine", "", kSixtyFour, "", kDeclareSectionName, SourceStatus::ReadFailed,
                   ""},
         BoundCase{"LongLineInTheProcedure", "Sub Big()\r\n", kSixtyFour, "\r\nEnd Sub\r\n",
-                  "Big", SourceStatus::TooLarge, ""},
+                  "Big", SourceStatus::ReadFailed, ""},
+        // A line is read whole, so one too long to hold fails the sections past it too.
         BoundCase{"ProcedureAfterALongLine", "", kSixtyFour, "\r\nSub A()\r\nEnd Sub\r\n", "A",
-                  SourceStatus::Ok, "Sub A()\r\nEnd Sub\r\n"},
+                  SourceStatus::ReadFailed, ""},
         BoundCase{"Procedure", "Sub Big()\r\n", "    x = x + 1\r\n", "End Sub\r\n", "Big",
-                  SourceStatus::TooLarge, ""},
+                  SourceStatus::ReadFailed, ""},
         BoundCase{"CommentsAboveTheProcedure", "Dim a\r\n", "' note\r\n", "Sub A()\r\nEnd Sub\r\n",
-                  "A", SourceStatus::TooLarge, ""},
-        // The comments belong to the procedure: the declarations stay small.
+                  "A", SourceStatus::ReadFailed, ""},
+        // The comments are held until a header says they are the procedure's.
         BoundCase{"DeclarationsBeforeManyComments", "Dim a\r\n", "' note\r\n",
-                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::Ok, "Dim a\r\n"},
+                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::ReadFailed, ""},
         // No header after them: the comments are the declarations' own.
         BoundCase{"CommentsToTheEnd", "Dim a\r\n", "' note\r\n", "", kDeclareSectionName,
-                  SourceStatus::TooLarge, ""},
+                  SourceStatus::ReadFailed, ""},
         BoundCase{"CommentsThenCode", "Dim a\r\n", "' note\r\n", "Dim b\r\nSub A()\r\nEnd Sub\r\n",
-                  kDeclareSectionName, SourceStatus::TooLarge, ""},
+                  kDeclareSectionName, SourceStatus::ReadFailed, ""},
         BoundCase{"SmallProcedurePastALargeOne", "Sub Big()\r\n", "    x = x + 1\r\n",
                   "End Sub\r\n' small\r\nSub Small()\r\nEnd Sub\r\n", "Small", SourceStatus::Ok,
                   "' small\r\nSub Small()\r\nEnd Sub\r\n"}));
