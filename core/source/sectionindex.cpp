@@ -315,14 +315,15 @@ std::string_view SectionIndex::name(std::size_t i) const
 std::optional<Section> findSection(std::string_view bytes, bool objectDefinition,
                                    std::string_view name, std::size_t occurrence)
 {
+    const std::string_view wanted = Trim(name);
     std::vector<Section> found;
-    walkSections(bytes, objectDefinition, &name, found, occurrence);
-    return wantedOf(found, name);
+    walkSections(bytes, objectDefinition, &wanted, found, occurrence);
+    return wantedOf(found, wanted);
 }
 
 SectionFinder::SectionFinder(bool objectDefinition, std::string_view name, std::size_t bound,
                              std::size_t occurrence)
-    : m_name(name), m_bound(bound),
+    : m_name(Trim(name)), m_bound(bound),
       m_walk(std::make_unique<SectionWalk>(objectDefinition, &m_name, m_found, occurrence))
 {
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,177 @@ protected:
 
     std::string m_dir;
 };
+
+// ---- A whole-file listing holds every line of the file once ----------------------------
+
+/// A line as the listing may show it: tabs at 8-column stops, trailing blanks and its end
+/// mark off.
+std::string shown(std::string_view line)
+{
+    std::string out;
+    for (const char c : line) {
+        if (c == '\t')
+            out.append(8 - out.size() % 8, ' ');
+        else
+            out += c;
+    }
+    out.erase(out.find_last_not_of(" \r") + 1);
+    return out;
+}
+
+/// The non-blank lines of a source file as a whole-file listing holds them: an object
+/// definition is its summary (given here, ASCII in these files), not its lines.
+std::vector<std::string> fileLines(const std::string &bytes, bool objectDefinition,
+                                   const std::string &summary)
+{
+    std::vector<std::string> lines;
+    std::istringstream shownSummary(summary);
+    for (std::string line; std::getline(shownSummary, line);)
+        lines.push_back(shown(line));
+    std::istringstream in(bytes);
+    bool inDefinition = objectDefinition;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (inDefinition) {
+            inDefinition = line != "END" && line != "End";
+            continue;
+        }
+        if (const std::string s = shown(line); !s.empty())
+            lines.push_back(s);
+    }
+    return lines;
+}
+
+/// The file's lines rebuilt from a listing: the text after the number field of each
+/// numbered line, so a page header, a form feed or a continuation piece is passed over.
+std::vector<std::string> rebuiltLines(const std::string &listing)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        std::erase(line, '\f');
+        std::erase(line, '\r');
+        const std::size_t sep = line.find(" : ");
+        if (sep == std::string::npos)
+            continue;
+        const std::size_t digits = line.find_first_not_of(' ');
+        if (digits >= sep ||
+            !std::all_of(line.begin() + static_cast<std::ptrdiff_t>(digits),
+                         line.begin() + static_cast<std::ptrdiff_t>(sep),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        if (const std::string s = shown(std::string_view(line).substr(sep + 3)); !s.empty())
+            lines.push_back(s);
+    }
+    return lines;
+}
+
+/// A module with a procedure of 40,000 lines, tabs, and banners on both sides of it.
+std::string longModule()
+{
+    std::string s = "Attribute VB_Name = \"Long\"\r\n' the banner of Huge\r\n\r\n"
+                    "Sub Huge()\r\n";
+    for (int i = 0; i < 40000; ++i)
+        s += (i % 2 ? "\tx = x + " : "    y = y\t+ ") + std::to_string(i) + " ' \x93\xfa\r\n";
+    s += "End Sub\r\n\r\n'Sub Gone()\r\n'End Sub\r\n\r\n' after Huge\r\n";
+    return s;
+}
+
+TEST_F(ListingCommand, WholeFileListingRebuildsTheFile)
+{
+    const std::string generated = write("long.bas", longModule());
+    const std::vector<std::pair<std::string, bool>> files = {
+        {tovrik::test::fixture("whole/twins.bas"), false}, {tovrik::test::fixture("whole/events.cls"), true},
+        {tovrik::test::fixture("form1.frm"), true},        {tovrik::test::fixture("class1.cls"), true},
+        {tovrik::test::fixture("module1.bas"), false},     {generated, false}};
+    for (const auto &[file, objectDefinition] : files) {
+        SCOPED_TRACE(file);
+        std::ostringstream summary, said;
+        if (objectDefinition)
+            tovrik::runLister({"show", file, "[[ Oblect Definition ]]"}, summary, said);
+        const std::vector<std::string> expected =
+            fileLines(slurp(file), objectDefinition, summary.str());
+        ASSERT_FALSE(expected.empty());
+        const std::string out = path("out.txt");
+        const Outcome unsorted = run({file, "--all", "--no-sort", "-o", out});
+        ASSERT_EQ(unsorted.status, 0) << unsorted.err;
+        // In file order, each line once.
+        EXPECT_EQ(rebuiltLines(slurp(out)), expected);
+
+        // Sorted, each section still brings the lines after it: each line once.
+        const Outcome sorted = run({file, "--all", "--sort", "-o", out});
+        ASSERT_EQ(sorted.status, 0) << sorted.err;
+        std::vector<std::string> got = rebuiltLines(slurp(out));
+        std::vector<std::string> want = expected;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+/// What `show --index` and `listing NAME` give for the same-named entries of a file.
+struct TwinCase
+{
+    const char *label;
+    std::string file;
+    std::vector<std::string> args;
+    std::string holds; ///< in the text shown; empty: nothing is shown
+    std::string once;  ///< a line of a twin, or of a Sub beside an Event, seen only once
+};
+std::ostream &operator<<(std::ostream &out, const TwinCase &c) { return out << c.label; }
+
+class SameNamed : public ListingCommand, public testing::WithParamInterface<TwinCase> {};
+
+TEST_P(SameNamed, EachEntryShowsItsOwnSection)
+{
+    const TwinCase &c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, tovrik::test::fixture(c.file));
+    std::ostringstream out, err;
+    const int status = tovrik::runLister(args, out, err);
+    if (c.holds.empty()) {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(out.str(), "");
+        return;
+    }
+    EXPECT_EQ(status, 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find(c.holds), std::string::npos) << text;
+    const std::size_t at = text.find(c.once);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(c.once, at + 1), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Twins, SameNamed,
+    testing::Values(
+        // Unsorted: 0 the declarations, 1 and 2 the two halves of the #If, 3 Twice, 4 Last.
+        TwinCase{"show_first_half", "whole/twins.bas", {"show", "--index", "1", "--no-sort"},
+                 "' Quiet in a release", "Public Sub Report"},
+        TwinCase{"show_second_half", "whole/twins.bas", {"show", "--index", "2", "--no-sort"},
+                 "\tDebug.Print s", "Public Sub Report"},
+        // Sorted, the halves stay in file order.
+        TwinCase{"show_second_half_sorted", "whole/twins.bas", {"show", "--index", "3", "--sort"},
+                 "' Loud while debugging", "Public Sub Report"},
+        TwinCase{"listing_both_halves", "whole/twins.bas", {"listing", "--all", "--no-sort"},
+                 "' Quiet in a release\n000002 : Public Sub Report(ByVal s As String)\n"
+                 "000003 : \tmLog = mLog & s\n000004 : End Sub\n000005 : #Else\n"
+                 "000001 : ' Loud while debugging\n", "\tDebug.Print s"},
+        // A name typed by a user means the first section of that name.
+        TwinCase{"listing_by_name", "whole/twins.bas", {"listing", "Report"},
+                 "' Quiet in a release", "Public Sub Report"},
+        // 0 the summary, 1 the declarations, 2 the Event, 3 the Sub of its name.
+        TwinCase{"show_event_is_no_section", "whole/events.cls",
+                 {"show", "--index", "2", "--no-sort"}, "", ""},
+        TwinCase{"show_sub_beside_the_event", "whole/events.cls",
+                 {"show", "--index", "3", "--no-sort"}, "    RaiseEvent Changed(what)",
+                 "Friend Sub Changed"},
+        TwinCase{"listing_sub_beside_the_event_once", "whole/events.cls",
+                 {"listing", "--all", "--no-sort"},
+                 "000004 : Private mValue As Long\n000005 : \n"
+                 "000001 : Friend Sub Changed(ByVal what As String)\n", "Friend Sub Changed"}),
+    [](const testing::TestParamInfo<TwinCase> &info) { return std::string(info.param.label); });
 
 TEST_F(ListingCommand, NamesInTheOrderGivenAndUnknownNamesListNothing)
 {
