@@ -178,16 +178,15 @@ SourceText readFailure(int error, const std::string &path, Reporter &reporter)
 }
 
 /// The bytes of a file that may still be part of the section a finder looks for: a window
-/// that moves along as the file is read, never much longer than the finder's bound.
+/// that moves along as the file is read.
 class HeldBytes
 {
 public:
     void take(const Line &line, const SectionFinder &finder)
     {
         const std::size_t length = line.text.size() + static_cast<std::size_t>(line.endLength);
-        if (line.offset == end() && line.offset < finder.keepUntil())
-            m_bytes.append(line.text.data(),
-                           std::min(length, finder.keepUntil() - line.offset));
+        if (line.offset == end())
+            m_bytes.append(line.text.data(), length);
         const std::size_t from = finder.keepFrom();
         if (from >= end()) {
             m_bytes.clear();
@@ -196,8 +195,6 @@ public:
             m_bytes.erase(0, from - m_from);
             m_from = from;
         }
-        if (finder.keepUntil() < end())
-            m_bytes.resize(finder.keepUntil() - m_from);
     }
     std::string_view bytes() const { return m_bytes; }
     std::size_t from() const { return m_from; }
@@ -214,12 +211,10 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
                            ReadProgress *progress, std::size_t occurrence)
 {
     const bool objectDefinition = hasObjectDefinition(fileKindOf(FileExtensionOf(path)));
-    SectionFinder finder(objectDefinition, wanted, std::string_view::npos, occurrence);
+    SectionFinder finder(objectDefinition, wanted, occurrence);
     HeldBytes held;
-    // Offsets count the bytes handed over, the long lines' cut ones included.
-    std::size_t offset = 0;
-    // The numbers of the lines held, so the section's first one can be told at the end. A
-    // cut line keeps its end mark, so the count stays the file's.
+    std::size_t offset = 0; ///< of the piece at hand in the file
+    // The numbers of the lines held, so the section's first one can be told at the end.
     std::deque<std::pair<std::size_t, std::int32_t>> numbers;
     std::int32_t lineNumber = 0;
     ChunkedRead how;

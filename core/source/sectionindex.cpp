@@ -321,9 +321,9 @@ std::optional<Section> findSection(std::string_view bytes, bool objectDefinition
     return wantedOf(found, wanted);
 }
 
-SectionFinder::SectionFinder(bool objectDefinition, std::string_view name, std::size_t bound,
+SectionFinder::SectionFinder(bool objectDefinition, std::string_view name,
                              std::size_t occurrence)
-    : m_name(Trim(name)), m_bound(bound),
+    : m_name(Trim(name)),
       m_walk(std::make_unique<SectionWalk>(objectDefinition, &m_name, m_found, occurrence))
 {
 }
@@ -337,34 +337,22 @@ bool SectionFinder::take(const Line &line)
     const std::size_t run = m_walk->commentsFrom();
     m_keepFrom = now;
     if (m_name == kDeclareSectionName) {
-        if (m_walk->inDeclarations() || !more) {
-            const Section &d = m_walk->declarations();
-            m_keepFrom = std::min(d.begin, now);
-            // Lines past its end may yet be its own: the comments above the first header
-            // are, when no header follows.
-            const std::size_t surely = d.end != kOpen ? d.end : run != kOpen ? run : now;
-            if (surely - m_keepFrom > m_bound)
-                m_tooLarge = true;
-            else if (now - m_keepFrom > m_bound)
-                m_keepUntil = run; // too many comments: either the first header's, or too large
-        }
+        // Lines past its end may yet be its own: the comments above the first header are,
+        // when no header follows.
+        if (m_walk->inDeclarations() || !more)
+            m_keepFrom = std::min(m_walk->declarations().begin, now);
     } else if (const Section *p = m_walk->procedure()) {
         m_keepFrom = p->begin;
-        if (now - p->begin > m_bound)
-            m_tooLarge = true;
-    } else if (run != kOpen && now - run <= m_bound) {
+    } else if (run != kOpen) {
         m_keepFrom = run; // the comments above the header asked for, perhaps
     }
-    return more && !m_tooLarge;
+    return more;
 }
 
 std::optional<Section> SectionFinder::finish(std::size_t size)
 {
     m_walk->finish(size);
-    auto found = wantedOf(m_found, m_name);
-    if (found && found->end - found->begin > m_bound)
-        m_tooLarge = true;
-    return found;
+    return wantedOf(m_found, m_name);
 }
 
 } // namespace tovrik

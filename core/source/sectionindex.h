@@ -104,13 +104,12 @@ std::optional<Section> findSection(std::string_view bytes, bool objectDefinition
                                    std::size_t occurrence = kFirstOfName);
 
 /// findSection over lines that arrive one at a time (as a file is read a piece at a time),
-/// for the declarations or a procedure, which must not grow past bound bytes: it says which
-/// bytes may still be part of that section, and stops wanting lines as soon as the section
-/// is whole or surely longer than bound. A refusal so costs about bound, whatever the file.
+/// for the declarations or a procedure: it says which bytes may still be part of that
+/// section, and stops wanting lines as soon as the section is whole.
 class SectionFinder
 {
 public:
-    SectionFinder(bool objectDefinition, std::string_view name, std::size_t bound,
+    SectionFinder(bool objectDefinition, std::string_view name,
                   std::size_t occurrence = kFirstOfName);
     ~SectionFinder();
     SectionFinder(const SectionFinder &) = delete;
@@ -121,21 +120,14 @@ public:
     bool take(const Line &line);
     /// Bytes before this offset are no part of the section.
     std::size_t keepFrom() const { return m_keepFrom; }
-    /// Nor bytes from this offset on (npos: every byte taken may be).
-    std::size_t keepUntil() const { return m_keepUntil; }
     /// The section, once the lines stop; size is how far they went.
     std::optional<Section> finish(std::size_t size);
-    /// More than bound bytes: the section is not to be read.
-    bool tooLarge() const { return m_tooLarge; }
 
 private:
     std::string_view m_name;
-    std::size_t m_bound;
     std::vector<Section> m_found;
     std::unique_ptr<SectionWalk> m_walk;
     std::size_t m_keepFrom = 0;
-    std::size_t m_keepUntil = std::string_view::npos;
-    bool m_tooLarge = false;
 };
 
 } // namespace tovrik
