@@ -2,6 +2,7 @@
 // tovrik-list: the procedure list and the section texts of one source file, on the
 // command line. Everything it prints is UTF-8.
 
+#include "core/listing/listingstyle.h"
 #include "core/reporter.h"
 
 #include <functional>
@@ -49,7 +50,10 @@ struct ListerEnv
 {
     /// The pages of a PDF file to be written at path. Empty in tovrik-list itself, which
     /// has no Qt and hands listing --pdf to its helper tovrik-list-pdf.
-    std::function<std::unique_ptr<PageSurface>(const std::string &path)> pdf;
+    /// Its pages are of style, in type of fontPoints.
+    std::function<std::unique_ptr<PageSurface>(const std::string &path, const ListingStyle &style,
+                                               int fontPoints)>
+        pdf;
     /// stdout and stderr are terminals: control characters in what is written there are
     /// shown as "?" (TerminalSafeBuf), so a file name or a text cannot drive the terminal.
     bool outIsTerminal = false;

@@ -361,7 +361,8 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
     run.encoding = encoding;
     run.member = std::move(member);
     if (inv.pdfFile) {
-        std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile);
+        std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile, state.listingStyle,
+                                                          state.options.UseFontSize);
         PagedDevice device(state.printer, state.options, *surface);
         device.setEncoding(encoding);
         return PrintListing(run, items, mode, fetch, device, host, reporter);
@@ -415,7 +416,8 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     }
 
     SourceCache source(inv.file);
-    const SourceFetcher fetch = listingFetcher(source, reporter);
+    const SourceFetcher fetch =
+        listingFetcher(source, reporter, inv.all ? wholeFilePlaces(items) : ListingPlaces{});
     const ListingOutcome outcome =
         listOnto(inv, env, state, items, mode, fetch, reporter, out, err, scan.encoding);
     printMessages(reporter.messages(), err);

@@ -9,6 +9,7 @@
 #include "core/source/extract.h"
 #include "core/source/opensource.h"
 #include "core/text/codec.h"
+#include "core/text/sjistext.h"
 
 #include <nlohmann/json.hpp>
 
@@ -120,8 +121,6 @@ const char *resultName(SourceStatus status)
         return "ok";
     case SourceStatus::NotFound:
         return "empty";
-    case SourceStatus::TooLarge:
-        return "too-large";
     case SourceStatus::ReadFailed:
     case SourceStatus::Cancelled:
         break;
@@ -137,6 +136,7 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
     source.status = SourceStatus::ReadFailed;
 
     std::string name; // the file's bytes
+    std::size_t occurrence = kFirstOfName;
     Encoding encoding = Encoding::Cp932;
     if (const OpenedSource opened =
             openSource(inv.file, inv.sort, state, reporter, inv.encoding);
@@ -152,10 +152,14 @@ int runShow(const Invocation &inv, std::ostream &out, std::ostream &err)
                                            std::to_string(count - 1) + ")");
             }
             name = opened.table[*inv.index].Name;
+            // The entry's own section, not the first of its name.
+            occurrence = 0;
+            for (std::size_t i = 0; i < *inv.index; ++i)
+                occurrence += Trim(opened.table[i].Name) == Trim(name) ? 1 : 0;
         } else {
             name = encodeFromUtf8(encoding, *inv.name);
         }
-        source = GetProcSource(name, inv.file, reporter);
+        source = GetProcSource(name, inv.file, reporter, nullptr, occurrence);
     }
 
     const bool ok = source.status == SourceStatus::Ok;

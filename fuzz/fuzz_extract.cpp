@@ -73,19 +73,12 @@ void checkCounts(const SourceText &s, const std::vector<std::string_view> &lines
     TOVRIK_FUZZ_CHECK(s.commentCount == comments);
 }
 
-/// Refused or within the limit, with one message exactly when refused.
+/// Found or not, and nothing to tell: a section has no size limit of its own.
 void checkLimit(const SourceText &s, const test::RecordingReporter &reporter)
 {
     TOVRIK_FUZZ_CHECK(reporter.depth == 0);
-    if (s.status == SourceStatus::TooLarge) {
-        TOVRIK_FUZZ_CHECK(s.text.empty());
-        TOVRIK_FUZZ_CHECK(s.error != 0);
-        TOVRIK_FUZZ_CHECK(reporter.messages.size() == 1);
-        return;
-    }
     TOVRIK_FUZZ_CHECK(reporter.messages.empty());
     TOVRIK_FUZZ_CHECK(s.status == SourceStatus::Ok || s.status == SourceStatus::NotFound);
-    TOVRIK_FUZZ_CHECK(s.text.size() <= kTextLimit);
 }
 
 void checkProcedure(const std::vector<Line> &file, const ProcEntry &entry, bool uniqueName,

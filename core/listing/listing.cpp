@@ -461,8 +461,7 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
                     break;
                 host.showProgress(items[i], false, i);
                 fetched.push_back(fetch(i, items[i]));
-                whole = fetched.back().status != SourceStatus::TooLarge &&
-                        fetched.back().status != SourceStatus::ReadFailed;
+                whole = fetched.back().status != SourceStatus::ReadFailed;
             }
             whole = whole && fetched.size() == items.size();
         }
@@ -489,11 +488,6 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
                 source = std::move(fetched[done]);
             else
                 source = fetch(done, item);
-            if (source.status == SourceStatus::TooLarge) {
-                // The extraction has shown its message.
-                device.abortJob();
-                return {ListingStatus::TooLarge, err::StringTooLong, done};
-            }
             // Listing on would pass a section that could not be read off as an empty one.
             if (source.status == SourceStatus::ReadFailed) {
                 device.abortJob();

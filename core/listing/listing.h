@@ -123,7 +123,7 @@ public:
     virtual int endOfItem() = 0;
     /// The run went through: print the document, or save the file.
     virtual int finishJob() = 0;
-    /// The run stopped early (cancel, too-large item, an error): what was printed stays
+    /// The run stopped early (cancel, an unreadable item, an error): what was printed stays
     /// printed, nothing is saved.
     virtual void abortJob() = 0;
     /// A device of the same pages that draws nothing, for a pass that counts them; nothing
@@ -154,7 +154,6 @@ enum class ListingStatus {
     Done,      ///< every item went to the device and the job finished
     Busy,      ///< a listing was already running: nothing done
     Cancelled, ///< cancelled between items
-    TooLarge,  ///< an item was over 32K (reported)
     Failed,    ///< a device step failed, or an item could not be read (reported)
 };
 

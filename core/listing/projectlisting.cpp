@@ -25,8 +25,13 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
             m_incomplete = true;
             continue;
         }
-        for (const ProcEntry &e : opened.table) {
-            m_items.emplace_back(e.Name);
+        std::vector<std::string> names;
+        for (const ProcEntry &e : opened.table)
+            names.emplace_back(e.Name);
+        for (const std::size_t n : entryOccurrences(names))
+            m_occurrences.push_back(n);
+        for (std::string &name : names) {
+            m_items.push_back(std::move(name));
             m_owner.push_back(m_paths.size());
         }
         m_paths.push_back(m.path);
@@ -65,7 +70,7 @@ SourceText ProjectListing::fetch(std::size_t index)
         m_cachedMember = member;
     }
     HeldMessages reporter;
-    SourceText text = m_source->fetch(m_items[index], reporter);
+    SourceText text = m_source->fetch(m_items[index], reporter, m_occurrences[index], true);
     if (text.status == SourceStatus::ReadFailed) {
         // The member's other sections would only fail the same way: one note for it all.
         m_notes.push_back({m_paths[member], {}, false, std::move(reporter.messages)});
@@ -77,8 +82,6 @@ SourceText ProjectListing::fetch(std::size_t index)
         m_notes.push_back({m_paths[member], m_items[index], false, std::move(reporter.messages)});
         m_incomplete = true;
     }
-    if (text.status == SourceStatus::TooLarge)
-        return {};
     return text;
 }
 

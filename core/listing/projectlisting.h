@@ -29,9 +29,9 @@ struct ProjectListingNote
 };
 
 /// The items of a project's listing and their texts. A missing member is noted and skipped.
-/// A member that is there but cannot be listed (refused, unreadable, a section over 32K) is
-/// noted with the reason and left out, or that section is, so one bad file does not cost the
-/// listing of the rest; incomplete() then says so. A member whose file cannot be read while
+/// A member that is there but cannot be listed (refused, unreadable) is noted with the
+/// reason and left out, so one bad file does not cost the listing of the rest; incomplete()
+/// then says so. Each member is listed whole: every line of it, once. A member whose file cannot be read while
 /// its sections are listed (gone, out of memory) is noted once and its other sections are
 /// passed over.
 class ProjectListing
@@ -60,6 +60,7 @@ public:
 private:
     std::vector<std::string> m_items;
     std::vector<std::size_t> m_owner; ///< the member of each item
+    std::vector<std::size_t> m_occurrences; ///< of each item's name within its member
     std::vector<std::string> m_paths;
     std::vector<Encoding> m_encodings;      ///< what each member is read in
     std::vector<std::int32_t> m_lines;      ///< each member's line count

@@ -38,6 +38,7 @@ bool SourceCache::load()
 {
     m_loaded = false;
     m_byName.clear();
+    m_entries.reset();
     m_index.reset();
     // Taken before the read: a change while reading makes the next call read again.
     if (!statOf(m_path, m_size, m_mtime))
@@ -63,35 +64,55 @@ bool SourceCache::load()
     return true;
 }
 
-SourceText SourceCache::fetch(std::string_view name, Reporter &reporter)
+SourceText SourceCache::fetch(std::string_view name, Reporter &reporter, std::size_t occurrence,
+                              bool whole)
 {
-    if (!fresh() && !load())
-        return GetProcSource(name, m_path, reporter); // says what went wrong
+    if (!fresh() && !load()) // the extraction says what went wrong
+        return GetProcSource(name, m_path, reporter, nullptr, occurrence);
     const std::string_view wanted = Trim(name);
     if (isPseudoEntryName(wanted)) {
         for (std::size_t i = 0; i < m_index->size(); ++i) {
             if (m_index->name(i) == wanted)
-                return GetSectionSource(*m_index, i, m_path, reporter);
+                return GetSectionSource(*m_index, i, m_path, reporter, whole);
         }
         // Not one of this kind of file's: the extraction says what it is.
         return GetProcSourceFrom(name, m_file.bytes, m_path, reporter);
     }
-    const auto found = m_byName.find(wanted);
-    if (found == m_byName.end())
+    std::optional<std::size_t> section;
+    if (occurrence == kFirstOfName) {
+        if (const auto found = m_byName.find(wanted); found != m_byName.end())
+            section = found->second;
+    } else {
+        try {
+            if (!m_entries)
+                m_entries.emplace(*m_index);
+        } catch (const std::bad_alloc &) {
+            m_entries.reset();
+            return GetProcSource(name, m_path, reporter, nullptr, occurrence);
+        }
+        section = m_entries->find(wanted, occurrence);
+    }
+    if (!section)
         return {};
-    return GetSectionSource(*m_index, found->second, m_path, reporter);
+    return GetSectionSource(*m_index, *section, m_path, reporter, whole);
 }
 
-SourceFetcher listingFetcher(SourceCache &cache, Reporter &reporter)
+ListingPlaces wholeFilePlaces(const std::vector<std::string> &items)
 {
-    return [&cache, &reporter](std::size_t, std::string_view name) {
+    return {entryOccurrences(items), true};
+}
+
+SourceFetcher listingFetcher(SourceCache &cache, Reporter &reporter, ListingPlaces places)
+{
+    return [&cache, &reporter, places = std::move(places)](std::size_t index,
+                                                            std::string_view name) {
         HeldMessages held;
-        SourceText text = cache.fetch(name, held);
+        const std::size_t occurrence =
+            index < places.occurrences.size() ? places.occurrences[index] : kFirstOfName;
+        SourceText text = cache.fetch(name, held, occurrence, places.whole);
         if (text.status == SourceStatus::ReadFailed) {
-            std::string said = readerErrorText(text.error);
-            said += "\r\n" + displayPath(cache.path()) + "\r\n";
-            appendCp932AsUtf8(said, Trim(name));
-            reporter.showMessage({said, kAppTitle, MessageIcon::None});
+            reporter.showMessage({sectionErrorText(text.error, cache.path(), name), kAppTitle,
+                                  MessageIcon::None});
             return text;
         }
         for (const Message &m : held.messages)

@@ -32,10 +32,12 @@ class SourceCache
 public:
     explicit SourceCache(std::string path) : m_path(std::move(path)) {}
 
-    /// What GetProcSource(name, path) gives now. The index is kept while the file's size
-    /// and modification time (to the nanosecond) stay the same, so every call still sees
-    /// the file as it is at that moment.
-    SourceText fetch(std::string_view name, Reporter &reporter);
+    /// What GetProcSource(name, path, occurrence) gives now; with whole, the section as a
+    /// listing of the whole file takes it (SectionIndex::wholeEnd). The index is kept while
+    /// the file's size and modification time (to the nanosecond) stay the same, so every
+    /// call still sees the file as it is at that moment.
+    SourceText fetch(std::string_view name, Reporter &reporter,
+                     std::size_t occurrence = kFirstOfName, bool whole = false);
 
     /// Times the file was read and indexed (for tests).
     int loads() const { return m_loads; }
@@ -51,14 +53,28 @@ private:
     timespec m_mtime{};
     FileBytes m_file;
     std::optional<SectionIndex> m_index;
+    std::optional<EntrySections> m_entries; ///< made when a section is first asked by place
     /// The section of each procedure name (its first header counts).
     std::unordered_map<std::string_view, std::size_t> m_byName;
     int m_loads = 0;
 };
 
+/// Which section each item of a listing is. Without occurrences an item is the first section
+/// of its name (a name typed by a user); with them item i is the section of the
+/// occurrences[i]-th entry of its name. whole: the items are every entry of the file, and
+/// each takes the lines after it that no section holds.
+struct ListingPlaces
+{
+    std::vector<std::size_t> occurrences;
+    bool whole = false;
+};
+
+/// The places of a listing of every entry of a file, items in list order.
+ListingPlaces wholeFilePlaces(const std::vector<std::string> &items);
+
 /// The fetcher of a listing of cache's file. A section that cannot be read is told in one
 /// message, the reader's with the file and the section named below it; the listing then
 /// stops (PrintListing ends on a read failure).
-SourceFetcher listingFetcher(SourceCache &cache, Reporter &reporter);
+SourceFetcher listingFetcher(SourceCache &cache, Reporter &reporter, ListingPlaces places = {});
 
 } // namespace tovrik

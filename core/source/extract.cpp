@@ -1,5 +1,6 @@
 #include "core/source/extract.h"
 
+#include "core/text/codec.h"
 #include "core/text/errors.h"
 #include "core/project/filekinds.h"
 #include "core/source/proctable.h"
@@ -55,15 +56,10 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
 {
     SourceText out;
     out.status = SourceStatus::Ok;
-    // About the range's size (other line ends become CR LF); the limit is checked below.
-    out.text.reserve(std::min(end - begin, kTextLimit));
+    // About the range's size; other line ends become CR LF.
+    out.text.reserve(end - begin);
     Lines lines(bytes.substr(begin, end - begin));
     for (std::string_view text; lines.next(text);) {
-        if (out.text.size() + text.size() + 2 > kTextLimit) {
-            out = SourceText{};
-            out.status = SourceStatus::TooLarge;
-            return out;
-        }
         // Counted as the trimmed line would be: its first byte that is not a space.
         std::size_t first = 0;
         while (first < text.size() && text[first] == ' ')
@@ -100,8 +96,6 @@ SourceText objectSummary(std::string_view bytes)
     std::size_t indexAt = std::string::npos;
     Lines lines(bytes);
     while (!startsWithEnd(current) && lines.next(current)) {
-        if (summary.size() > kTextLimit)
-            break; // too large already: no need to read on
         const std::string upper = UCase(Trim(current));
         const std::string_view word = firstWord(upper);
         if (word == "BEGINPROPERTY") {
@@ -151,34 +145,20 @@ SourceText objectSummary(std::string_view bytes)
         }
         summary += "\r\n";
     }
-    if (summary.size() > kTextLimit) {
-        out.status = SourceStatus::TooLarge;
-        return out;
-    }
     out.text = std::move(summary);
     out.lineCount = objects;
     return out;
 }
 
-/// The text of a section found in bytes.
-SourceText textOf(const Section &section, std::string_view bytes)
+/// The text of a section found in bytes, up to end.
+SourceText textOf(const Section &section, std::string_view bytes, std::size_t end)
 {
     if (section.kind == SectionKind::ObjectDefinition)
         return objectSummary(bytes.substr(section.begin)); // a summary, not the lines
-    return joinRange(bytes, section.begin, section.end);
+    return joinRange(bytes, section.begin, end);
 }
 
-SourceText reportedIfTooLarge(SourceText result, const std::string &path, Reporter &reporter)
-{
-    if (result.status == SourceStatus::TooLarge) {
-        result.error = err::StringTooLong;
-        reportReaderError(reporter, err::StringTooLong, path);
-    }
-    return result;
-}
-
-SourceText sectionOf(std::string_view name, std::string_view bytes, const std::string &path,
-                     Reporter &reporter)
+SourceText sectionOf(std::string_view name, std::string_view bytes, const std::string &path)
 {
     const std::string_view wanted = Trim(name);
     SourceText result;
@@ -190,9 +170,9 @@ SourceText sectionOf(std::string_view name, std::string_view bytes, const std::s
         const auto section = findSection(bytes, objectDefinition, wanted);
         if (!section)
             return {};
-        result = textOf(*section, bytes);
+        result = textOf(*section, bytes, section->end);
     }
-    return reportedIfTooLarge(std::move(result), path, reporter);
+    return result;
 }
 
 SourceText readFailure(int error, const std::string &path, Reporter &reporter)
@@ -209,16 +189,15 @@ SourceText readFailure(int error, const std::string &path, Reporter &reporter)
 }
 
 /// The bytes of a file that may still be part of the section a finder looks for: a window
-/// that moves along as the file is read, never much longer than the finder's bound.
+/// that moves along as the file is read.
 class HeldBytes
 {
 public:
     void take(const Line &line, const SectionFinder &finder)
     {
         const std::size_t length = line.text.size() + static_cast<std::size_t>(line.endLength);
-        if (line.offset == end() && line.offset < finder.keepUntil())
-            m_bytes.append(line.text.data(),
-                           std::min(length, finder.keepUntil() - line.offset));
+        if (line.offset == end())
+            m_bytes.append(line.text.data(), length);
         const std::size_t from = finder.keepFrom();
         if (from >= end()) {
             m_bytes.clear();
@@ -227,8 +206,6 @@ public:
             m_bytes.erase(0, from - m_from);
             m_from = from;
         }
-        if (finder.keepUntil() < end())
-            m_bytes.resize(finder.keepUntil() - m_from);
     }
     std::string_view bytes() const { return m_bytes; }
     std::size_t from() const { return m_from; }
@@ -239,24 +216,20 @@ private:
     std::size_t m_from = 0;
 };
 
-/// The declarations or a procedure, read a piece at a time: no further than the section's
-/// end, and no further than the bound past its start when it is too large. A line longer
-/// than the bound arrives cut, so it is never held whole either.
+/// The declarations or a procedure, read a piece at a time and no further than the
+/// section's end; only the bytes that may be part of it are held.
 SourceText extractStreamed(std::string_view wanted, const std::string &path, Reporter &reporter,
-                           ReadProgress *progress)
+                           ReadProgress *progress, std::size_t occurrence)
 {
     const bool objectDefinition = hasObjectDefinition(fileKindOf(FileExtensionOf(path)));
-    SectionFinder finder(objectDefinition, wanted, kTextLimit);
+    SectionFinder finder(objectDefinition, wanted, occurrence);
     HeldBytes held;
-    // Offsets count the bytes handed over, the long lines' cut ones included.
-    std::size_t offset = 0;
-    // The numbers of the lines held, so the section's first one can be told at the end. A
-    // cut line keeps its end mark, so the count stays the file's.
+    std::size_t offset = 0; ///< of the piece at hand in the file
+    // The numbers of the lines held, so the section's first one can be told at the end.
     std::deque<std::pair<std::size_t, std::int32_t>> numbers;
     std::int32_t lineNumber = 0;
     ChunkedRead how;
     how.progress = progress;
-    how.longestLine = kTextLimit;
     const int error = readInChunksWhile(path, [&](std::string_view piece) {
         LineReader reader(piece);
         bool more = true;
@@ -278,35 +251,34 @@ SourceText extractStreamed(std::string_view wanted, const std::string &path, Rep
         return readFailure(error, path, reporter);
     const auto section = finder.finish(offset);
     SourceText result;
-    if (finder.tooLarge())
-        result.status = SourceStatus::TooLarge;
-    else if (section) {
+    if (section) {
         result = joinRange(held.bytes(), section->begin - held.from(), section->end - held.from());
         const auto at = std::find_if(numbers.begin(), numbers.end(),
                                      [&](const auto &n) { return n.first == section->begin; });
         if (at != numbers.end())
             result.firstLine = at->second;
     }
-    return reportedIfTooLarge(std::move(result), path, reporter);
+    return result;
 }
 
 SourceText extract(std::string_view name, const std::string &path, Reporter &reporter,
-                   ReadProgress *progress)
+                   ReadProgress *progress, std::size_t occurrence)
 {
     const std::string_view wanted = Trim(name);
     if (wanted != kObjectDefinitionName)
-        return extractStreamed(wanted, path, reporter, progress);
+        return extractStreamed(wanted, path, reporter, progress, occurrence);
     // A summary, not the lines: bound by what it shows, so the whole file is read.
     const FileBytes file = readWholeFile(path, progress);
     if (!file.ok())
         return readFailure(file.error, path, reporter);
-    return sectionOf(name, file.bytes, path, reporter);
+    return sectionOf(name, file.bytes, path);
 }
 
-/// Runs an extraction; running out of memory is told like any failure to read, never an
-/// abort.
+/// Runs an extraction; a section that cannot be held in memory is told like any failure to
+/// read, with the section named, never an abort.
 template<typename Extraction>
-SourceText guarded(const std::string &path, Reporter &reporter, const Extraction &extraction)
+SourceText guarded(const std::string &path, std::string_view name, Reporter &reporter,
+                   const Extraction &extraction)
 {
     BusyScope busy(reporter);
     try {
@@ -314,7 +286,8 @@ SourceText guarded(const std::string &path, Reporter &reporter, const Extraction
     } catch (const std::bad_alloc &) {
     } catch (const std::length_error &) {
     }
-    reportReaderError(reporter, err::OutOfMemory, path);
+    reporter.showMessage({sectionErrorText(err::OutOfMemory, path, name), kAppTitle,
+                          MessageIcon::None});
     SourceText failed;
     failed.status = SourceStatus::ReadFailed;
     failed.error = err::OutOfMemory;
@@ -323,23 +296,36 @@ SourceText guarded(const std::string &path, Reporter &reporter, const Extraction
 
 } // namespace
 
-SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter,
-                         ReadProgress *progress)
+std::string sectionErrorText(int error, const std::string &path, std::string_view name)
 {
-    return guarded(path, reporter, [&] { return extract(name, path, reporter, progress); });
+    std::string said = readerErrorText(error, path);
+    said += "\r\n";
+    appendCp932AsUtf8(said, Trim(name));
+    return said;
+}
+
+SourceText GetProcSource(std::string_view name, const std::string &path, Reporter &reporter,
+                         ReadProgress *progress, std::size_t occurrence)
+{
+    return guarded(path, name, reporter,
+                   [&] { return extract(name, path, reporter, progress, occurrence); });
 }
 
 SourceText GetProcSourceFrom(std::string_view name, std::string_view bytes,
                              const std::string &path, Reporter &reporter)
 {
-    return guarded(path, reporter, [&] { return sectionOf(name, bytes, path, reporter); });
+    return guarded(path, name, reporter, [&] { return sectionOf(name, bytes, path); });
 }
 
 SourceText GetSectionSource(const SectionIndex &index, std::size_t i, const std::string &path,
-                            Reporter &reporter)
+                            Reporter &reporter, bool whole)
 {
-    return guarded(path, reporter, [&] {
-        return reportedIfTooLarge(textOf(index[i], index.bytes()), path, reporter);
+    return guarded(path, index.name(i), reporter, [&] {
+        const Section &s = index[i];
+        SourceText text = textOf(s, index.bytes(), whole ? index.wholeEnd(i) : s.end);
+        if (s.kind != SectionKind::ObjectDefinition)
+            text.firstLine = index.firstLine(i);
+        return text;
     });
 }
 

@@ -245,6 +245,26 @@ void tallyByMasks(std::string_view piece, Tally &tally, Fn &&maybeHeader)
 
 } // namespace
 
+bool entryLine(std::string_view text, std::string &line, std::size_t &nameByte,
+               std::size_t &parenByte, Encoding encoding)
+{
+    if (!mayNameProcedure(text))
+        return false;
+    line.assign(text);
+    TabsToSpaces(line);
+
+    const std::size_t p = nameStartOf(line, encoding);
+    if (p == 0)
+        return false;
+    // Positions are characters; "(" is never part of a double-byte character, so its byte
+    // index is found directly and only the name position is walked to.
+    nameByte = byteIndexOf(encoding, line, p);
+    parenByte = line.find('(');
+    // A "(" before the name position belongs to a declaration such as
+    // "Public Counts(10) As Integer", not to a procedure header.
+    return parenByte != std::string::npos && parenByte >= nameByte;
+}
+
 namespace {
 
 ScanResult scanFile(ProcTable &table, const std::string &path, bool sort, Encoding encoding)
@@ -268,21 +288,9 @@ ScanResult scanFile(ProcTable &table, const std::string &path, bool sort, Encodi
             table.push_back({{}, kDeclareSectionName, {}});
         }
         const auto maybeHeader = [&](std::string_view text) {
-            if (!mayNameProcedure(text))
-                return;
-            line.assign(text);
-            TabsToSpaces(line);
-
-            const std::size_t p = nameStartOf(line, encoding);
-            if (p == 0)
-                return;
-            // Positions are characters; "(" is never part of a double-byte character, so
-            // its byte index is found directly and only the name position is walked to.
-            const std::size_t nameByte = byteIndexOf(encoding, line, p);
-            const std::size_t parenByte = line.find('(');
-            // A "(" before the name position belongs to a declaration such as
-            // "Public Counts(10) As Integer", not to a procedure header.
-            if (parenByte == std::string::npos || parenByte < nameByte)
+            std::size_t nameByte = 0;
+            std::size_t parenByte = 0;
+            if (!entryLine(text, line, nameByte, parenByte, encoding))
                 return;
 
             const std::size_t entries = table.size();

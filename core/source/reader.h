@@ -38,4 +38,9 @@ ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &
 /// (1-based character position, 0 when the line names no procedure).
 std::size_t nameStartOf(std::string_view line, Encoding encoding = Encoding::Cp932);
 
+/// The list scan's rule for one line as read: true when it gives an entry. line then holds
+/// the text with its tabs as spaces, and the entry's name is line[nameByte, parenByte).
+bool entryLine(std::string_view text, std::string &line, std::size_t &nameByte,
+               std::size_t &parenByte, Encoding encoding = Encoding::Cp932);
+
 } // namespace tovrik

@@ -2,12 +2,14 @@
 
 #include "core/source/procprefix.h"
 #include "core/source/proctable.h"
+#include "core/source/reader.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 namespace tovrik {
 namespace {
@@ -35,26 +37,41 @@ bool endsDeclarations(std::string_view line)
     return names && !containsWord(code, "Declare");
 }
 
+/// The name of the entry the list scan makes of a line (trimmed), if it makes one; scratch
+/// holds the line with its tabs as spaces.
+std::optional<std::string_view> entryNameOf(std::string_view text, std::string &scratch)
+{
+    std::size_t nameByte = 0;
+    std::size_t parenByte = 0;
+    if (!entryLine(text, scratch, nameByte, parenByte))
+        return std::nullopt;
+    return Trim(std::string_view(scratch).substr(nameByte, parenByte - nameByte));
+}
+
 } // namespace
 
 /// The one pass over a file's lines, a line at a time. With only, it keeps no procedure but
-/// the first of that name and wants no more lines as soon as the section of that name is
-/// whole.
+/// the one asked for and wants no more lines as soon as that section is whole: the first
+/// of that name, or, with an occurrence, the one the list's entry at that place stands for.
 class SectionWalk
 {
 public:
-    SectionWalk(bool objectDefinition, const std::string_view *only, std::vector<Section> &out)
+    SectionWalk(bool objectDefinition, const std::string_view *only, std::vector<Section> &out,
+                std::size_t occurrence = kFirstOfName, std::vector<std::int32_t> *lines = nullptr)
         : m_out(out), m_only(only), m_wantsObject(only && *only == kObjectDefinitionName),
           m_wantsDeclarations(only && *only == kDeclareSectionName),
-          m_wantsProcedure(only && !m_wantsObject && !m_wantsDeclarations)
+          m_wantsProcedure(only && !m_wantsObject && !m_wantsDeclarations),
+          m_occurrence(occurrence), m_lines(lines)
     {
         if (objectDefinition) {
             m_objectAt = out.size();
             out.push_back({SectionKind::ObjectDefinition, 0, 0, kOpen});
+            noteLine(1);
         }
         m_declarationsAt = out.size();
         const std::size_t declarationsBegin = objectDefinition ? kOpen : 0;
         out.push_back({SectionKind::Declarations, declarationsBegin, declarationsBegin, kOpen});
+        noteLine(1);
         m_firstProcedure = m_firstOpen = out.size();
         m_phase = objectDefinition ? Phase::ObjectDefinition : Phase::Declarations;
         m_done = m_wantsObject && !objectDefinition;
@@ -69,6 +86,7 @@ public:
         const std::string_view text = line.text;
         const std::size_t after =
             line.offset + text.size() + static_cast<std::size_t>(line.endLength);
+        ++m_lineNumber;
         m_done = step(line, after);
         return !m_done;
     }
@@ -76,9 +94,13 @@ public:
     /// What is still open runs to the end of the file, size bytes long.
     void finish(std::size_t size)
     {
-        for (Section &s : m_out) {
-            if (s.begin == kOpen)
+        for (std::size_t i = 0; i < m_out.size(); ++i) {
+            Section &s = m_out[i];
+            if (s.begin == kOpen) {
                 s.begin = s.header = size;
+                if (m_lines)
+                    (*m_lines)[i] = m_lineNumber + 1;
+            }
             if (s.end == kOpen)
                 s.end = size;
         }
@@ -97,6 +119,12 @@ public:
 private:
     enum class Phase { ObjectDefinition, Declarations, Procedures };
 
+    void noteLine(std::int32_t number)
+    {
+        if (m_lines)
+            m_lines->push_back(number);
+    }
+
     /// One line; true when the section asked for is whole.
     bool step(const Line &line, std::size_t after)
     {
@@ -106,6 +134,8 @@ private:
             if (endsObjectDefinition(text)) {
                 out[m_objectAt].end = after;
                 out[m_declarationsAt].begin = out[m_declarationsAt].header = after;
+                if (m_lines)
+                    (*m_lines)[m_declarationsAt] = m_lineNumber + 1;
                 m_phase = Phase::Declarations;
                 if (m_wantsObject)
                     return true;
@@ -118,12 +148,32 @@ private:
                 return true;
         }
 
-        if (const auto name = headerName(text)) {
-            if (!m_only ||
-                (m_wantsProcedure && out.size() == m_firstProcedure && *name == *m_only)) {
-                const std::size_t begin = m_commentsFrom != kOpen ? m_commentsFrom : line.offset;
-                out.push_back({SectionKind::Procedure, begin, line.offset,
-                               endsWithProcedureEnd(text) ? after : kOpen});
+        // A header is also a line the list scan makes an entry of, so that every procedure
+        // has its entry and the entries can be matched to the sections in file order.
+        auto name = headerName(text);
+        const bool byPlace = m_wantsProcedure && m_occurrence != kFirstOfName;
+        std::optional<std::string_view> entry;
+        if (name || byPlace) {
+            entry = entryNameOf(text, m_scratch);
+            if (!entry)
+                name.reset();
+        }
+        bool wanted = false;
+        if (byPlace) {
+            if (entry && *entry == *m_only && m_seen++ == m_occurrence) {
+                if (!name)
+                    return true; // that entry is no procedure of its own (an Event, a Declare)
+                wanted = out.size() == m_firstProcedure;
+            }
+        } else {
+            wanted = m_wantsProcedure && name && out.size() == m_firstProcedure && *name == *m_only;
+        }
+        if (name) {
+            if (!m_only || wanted) {
+                const bool comments = m_commentsFrom != kOpen;
+                out.push_back({SectionKind::Procedure, comments ? m_commentsFrom : line.offset,
+                               line.offset, endsWithProcedureEnd(text) ? after : kOpen});
+                noteLine(comments ? m_commentsLine : m_lineNumber);
             }
         } else if (isProcedureEnd(text)) {
             for (std::size_t i = m_firstOpen; i < out.size(); ++i) {
@@ -135,10 +185,12 @@ private:
         if (m_wantsProcedure && out.size() > m_firstProcedure && out.back().end != kOpen)
             return true;
 
-        if (!startsWith(text, "'"))
+        if (!startsWith(text, "'")) {
             m_commentsFrom = kOpen;
-        else if (m_commentsFrom == kOpen)
+        } else if (m_commentsFrom == kOpen) {
             m_commentsFrom = line.offset;
+            m_commentsLine = m_lineNumber;
+        }
         return false;
     }
 
@@ -153,15 +205,22 @@ private:
     std::size_t m_firstOpen = 0; ///< procedures before it all have their end
     Phase m_phase = Phase::Declarations;
     std::size_t m_commentsFrom = kOpen; ///< the run of comment lines right above, if any
+    std::int32_t m_commentsLine = 0;    ///< the file's number of its first line
+    const std::size_t m_occurrence;
+    std::size_t m_seen = 0; ///< entries of the name asked for met so far
+    std::vector<std::int32_t> *m_lines; ///< the file's number of each section's first line
+    std::int32_t m_lineNumber = 0;      ///< of the line taken last
+    std::string m_scratch;
     bool m_done = false;
 };
 
 namespace {
 
 void walkSections(std::string_view bytes, bool objectDefinition, const std::string_view *only,
-                  std::vector<Section> &out)
+                  std::vector<Section> &out, std::size_t occurrence = kFirstOfName,
+                  std::vector<std::int32_t> *lines = nullptr)
 {
-    SectionWalk walk(objectDefinition, only, out);
+    SectionWalk walk(objectDefinition, only, out, occurrence, lines);
     LineReader reader(bytes);
     for (Line line; reader.next(line) && walk.take(line);) {
     }
@@ -185,7 +244,56 @@ std::optional<Section> wantedOf(const std::vector<Section> &found, std::string_v
 
 SectionIndex::SectionIndex(std::string_view bytes, bool objectDefinition) : m_bytes(bytes)
 {
-    walkSections(bytes, objectDefinition, nullptr, m_sections);
+    walkSections(bytes, objectDefinition, nullptr, m_sections, kFirstOfName, &m_firstLines);
+}
+
+std::size_t SectionIndex::wholeEnd(std::size_t i) const
+{
+    const Section &s = m_sections[i];
+    if (i + 1 == m_sections.size())
+        return std::max(s.end, m_bytes.size());
+    // A procedure met inside the object definition starts before the declarations do: it
+    // keeps its own end rather than take lines twice.
+    const std::size_t next = m_sections[i + 1].begin;
+    return next >= s.begin ? next : s.end;
+}
+
+EntrySections::EntrySections(const SectionIndex &index)
+{
+    std::size_t procedure = 0;
+    for (; procedure < index.size() && index[procedure].kind != SectionKind::Procedure;
+         ++procedure)
+        m_places[std::string(index.name(procedure))].push_back(procedure);
+    LineReader reader(index.bytes());
+    std::string scratch;
+    for (Line line; reader.next(line);) {
+        const auto entry = entryNameOf(line.text, scratch);
+        if (!entry)
+            continue;
+        // The same test as the walk's: a header that is an entry is the next procedure.
+        const bool header = headerName(line.text).has_value();
+        m_places[std::string(*entry)].push_back(header ? procedure++ : kNoSection);
+    }
+}
+
+std::optional<std::size_t> EntrySections::find(std::string_view name,
+                                               std::size_t occurrence) const
+{
+    const auto found = m_places.find(std::string(Trim(name)));
+    if (found == m_places.end() || occurrence >= found->second.size() ||
+        found->second[occurrence] == kNoSection)
+        return std::nullopt;
+    return found->second[occurrence];
+}
+
+std::vector<std::size_t> entryOccurrences(const std::vector<std::string> &names)
+{
+    std::unordered_map<std::string_view, std::size_t> seen;
+    std::vector<std::size_t> out;
+    out.reserve(names.size());
+    for (const std::string &n : names)
+        out.push_back(seen[Trim(n)]++);
+    return out;
 }
 
 std::string_view SectionIndex::name(std::size_t i) const
@@ -205,16 +313,18 @@ std::string_view SectionIndex::name(std::size_t i) const
 }
 
 std::optional<Section> findSection(std::string_view bytes, bool objectDefinition,
-                                   std::string_view name)
+                                   std::string_view name, std::size_t occurrence)
 {
+    const std::string_view wanted = Trim(name);
     std::vector<Section> found;
-    walkSections(bytes, objectDefinition, &name, found);
-    return wantedOf(found, name);
+    walkSections(bytes, objectDefinition, &wanted, found, occurrence);
+    return wantedOf(found, wanted);
 }
 
-SectionFinder::SectionFinder(bool objectDefinition, std::string_view name, std::size_t bound)
-    : m_name(name), m_bound(bound),
-      m_walk(std::make_unique<SectionWalk>(objectDefinition, &m_name, m_found))
+SectionFinder::SectionFinder(bool objectDefinition, std::string_view name,
+                             std::size_t occurrence)
+    : m_name(Trim(name)),
+      m_walk(std::make_unique<SectionWalk>(objectDefinition, &m_name, m_found, occurrence))
 {
 }
 
@@ -227,34 +337,22 @@ bool SectionFinder::take(const Line &line)
     const std::size_t run = m_walk->commentsFrom();
     m_keepFrom = now;
     if (m_name == kDeclareSectionName) {
-        if (m_walk->inDeclarations() || !more) {
-            const Section &d = m_walk->declarations();
-            m_keepFrom = std::min(d.begin, now);
-            // Lines past its end may yet be its own: the comments above the first header
-            // are, when no header follows.
-            const std::size_t surely = d.end != kOpen ? d.end : run != kOpen ? run : now;
-            if (surely - m_keepFrom > m_bound)
-                m_tooLarge = true;
-            else if (now - m_keepFrom > m_bound)
-                m_keepUntil = run; // too many comments: either the first header's, or too large
-        }
+        // Lines past its end may yet be its own: the comments above the first header are,
+        // when no header follows.
+        if (m_walk->inDeclarations() || !more)
+            m_keepFrom = std::min(m_walk->declarations().begin, now);
     } else if (const Section *p = m_walk->procedure()) {
         m_keepFrom = p->begin;
-        if (now - p->begin > m_bound)
-            m_tooLarge = true;
-    } else if (run != kOpen && now - run <= m_bound) {
+    } else if (run != kOpen) {
         m_keepFrom = run; // the comments above the header asked for, perhaps
     }
-    return more && !m_tooLarge;
+    return more;
 }
 
 std::optional<Section> SectionFinder::finish(std::size_t size)
 {
     m_walk->finish(size);
-    auto found = wantedOf(m_found, m_name);
-    if (found && found->end - found->begin > m_bound)
-        m_tooLarge = true;
-    return found;
+    return wantedOf(m_found, m_name);
 }
 
 } // namespace tovrik

@@ -4,11 +4,15 @@
 // the rule for where a section begins and ends; the extraction, the code view and the
 // listing's cache all read it.
 
+#include "core/source/entryplace.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tovrik {
@@ -37,9 +41,10 @@ struct Section
 /// Every section of a file, found in one pass: the object definition (forms, classes and
 /// the like; up to its first line that is "END"), the declarations (up to the first
 /// procedure, or the first line naming Sub or Function outside a Declare), then each
-/// procedure in file order. Procedures may overlap when one lacks its end line; bytes
-/// outside every section (such as the comments above a header the list does not show) are
-/// those between one section's end and the next one's begin.
+/// procedure in file order; a procedure's header is also a line the list scan makes an
+/// entry of. Procedures may overlap when one lacks its end line; bytes outside every
+/// section (a banner after a blank line, a trailing comment) are those between one
+/// section's end and the next one's begin.
 class SectionIndex
 {
 public:
@@ -54,25 +59,58 @@ public:
     /// the other two.
     std::string_view name(std::size_t i) const;
 
+    /// The file's number (1-based) of the line section i begins on.
+    std::int32_t firstLine(std::size_t i) const { return m_firstLines[i]; }
+
+    /// Where section i ends in a listing of the whole file: where the next one begins, so
+    /// that the lines no section holds go with the one before them; the last one runs to
+    /// the end of the file.
+    std::size_t wholeEnd(std::size_t i) const;
+
 private:
     std::string_view m_bytes;
     std::vector<Section> m_sections;
+    std::vector<std::int32_t> m_firstLines;
 };
 
+/// Which section each of the list scan's entries stands for, by its place among the
+/// entries of its name: the list keeps same-named entries in file order, sorted or not, so
+/// the second "Sub X" of an #If twin is told from the first, and a "Public Event X" from
+/// the "Friend Sub X" beside it.
+class EntrySections
+{
+public:
+    explicit EntrySections(const SectionIndex &index);
+
+    /// The section of the occurrence-th entry (from 0) named name (trimmed); nothing when
+    /// that entry is no section (an Event, a Declare, an indented header) or there is none.
+    std::optional<std::size_t> find(std::string_view name, std::size_t occurrence) const;
+
+private:
+    static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+    std::unordered_map<std::string, std::vector<std::size_t>> m_places;
+};
+
+/// The place of each entry name (trimmed) among the names before it of the same name: the
+/// occurrence EntrySections and findSection take, for a list of every entry of a file.
+std::vector<std::size_t> entryOccurrences(const std::vector<std::string> &names);
+
 /// The section the list calls name (trimmed): the object definition, the declarations, or
-/// the first procedure of that name; nothing when there is none. Reads no further than that
-/// section's end and keeps no entry for the other procedures.
+/// the procedure of the occurrence-th entry of that name (the first procedure of that name
+/// for kFirstOfName); nothing when there is none. Reads no further than that section's end
+/// and keeps no entry for the other procedures.
 std::optional<Section> findSection(std::string_view bytes, bool objectDefinition,
-                                   std::string_view name);
+                                   std::string_view name,
+                                   std::size_t occurrence = kFirstOfName);
 
 /// findSection over lines that arrive one at a time (as a file is read a piece at a time),
-/// for the declarations or a procedure, which must not grow past bound bytes: it says which
-/// bytes may still be part of that section, and stops wanting lines as soon as the section
-/// is whole or surely longer than bound. A refusal so costs about bound, whatever the file.
+/// for the declarations or a procedure: it says which bytes may still be part of that
+/// section, and stops wanting lines as soon as the section is whole.
 class SectionFinder
 {
 public:
-    SectionFinder(bool objectDefinition, std::string_view name, std::size_t bound);
+    SectionFinder(bool objectDefinition, std::string_view name,
+                  std::size_t occurrence = kFirstOfName);
     ~SectionFinder();
     SectionFinder(const SectionFinder &) = delete;
     SectionFinder &operator=(const SectionFinder &) = delete;
@@ -82,21 +120,14 @@ public:
     bool take(const Line &line);
     /// Bytes before this offset are no part of the section.
     std::size_t keepFrom() const { return m_keepFrom; }
-    /// Nor bytes from this offset on (npos: every byte taken may be).
-    std::size_t keepUntil() const { return m_keepUntil; }
     /// The section, once the lines stop; size is how far they went.
     std::optional<Section> finish(std::size_t size);
-    /// More than bound bytes: the section is not to be read.
-    bool tooLarge() const { return m_tooLarge; }
 
 private:
     std::string_view m_name;
-    std::size_t m_bound;
     std::vector<Section> m_found;
     std::unique_ptr<SectionWalk> m_walk;
     std::size_t m_keepFrom = 0;
-    std::size_t m_keepUntil = std::string_view::npos;
-    bool m_tooLarge = false;
 };
 
 } // namespace tovrik

@@ -64,16 +64,16 @@ constexpr auto nothing = [](QWidget &) {};
 
 /// A listing asked for by a window. Its texts and pages grow with what is listed.
 void print(BaseForm &main, const std::vector<std::string> &items, ListingMode mode,
-           const std::string &path)
+           const std::string &path, const ListingPlaces &places = {})
 {
-    runWithMemoryGuard(main.reporter(), [&] { printListing(main, items, mode, path); });
+    runWithMemoryGuard(main.reporter(), [&] { printListing(main, items, mode, path, {}, places); });
 }
 
 /// Its pages first in the preview dialog.
 void preview(BaseForm &main, const std::vector<std::string> &items, ListingMode mode,
-             const std::string &path)
+             const std::string &path, const ListingPlaces &places = {})
 {
-    runWithMemoryGuard(main.reporter(), [&] { previewListing(main, items, mode, path); });
+    runWithMemoryGuard(main.reporter(), [&] { previewListing(main, items, mode, path, places); });
 }
 
 } // namespace
@@ -105,16 +105,18 @@ ListF *showListWindow(BaseForm &main, const std::string &path, const ProcTable &
             print(main, {text}, ModeText, {});
         });
         QObject::connect(list, &ListF::procedurePrintRequested, list,
-                         [&main](const std::string &file, const std::vector<std::string> &names) {
-                             print(main, names, ModeProcedures, file);
+                         [&main](const std::string &file, const std::vector<std::string> &names,
+                                 const ListingPlaces &places) {
+                             print(main, names, ModeProcedures, file, places);
                          });
         QObject::connect(list, &ListF::listPreviewRequested, list,
                          [&main](const std::string &text) {
                              preview(main, {text}, ModeText, {});
                          });
         QObject::connect(list, &ListF::procedurePreviewRequested, list,
-                         [&main](const std::string &file, const std::vector<std::string> &names) {
-                             preview(main, names, ModeProcedures, file);
+                         [&main](const std::string &file, const std::vector<std::string> &names,
+                                 const ListingPlaces &places) {
+                             preview(main, names, ModeProcedures, file, places);
                          });
         QObject::connect(list, &ListF::referencesRequested, list,
                          [&main](const std::string &file, const std::string &name, bool callees) {
@@ -146,12 +148,14 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                                 [&] { view = new CodeSrcF(main, slot, path, names); }))
             return nullptr;
         QObject::connect(view, &CodeSrcF::printRequested, view,
-                         [&main](const std::string &file, const std::string &name) {
-                             print(main, {name}, ModeProcedures, file);
+                         [&main](const std::string &file, const std::string &name,
+                                 std::size_t occurrence) {
+                             print(main, {name}, ModeProcedures, file, {{occurrence}, false});
                          });
         QObject::connect(view, &CodeSrcF::previewRequested, view,
-                         [&main](const std::string &file, const std::string &name) {
-                             preview(main, {name}, ModeProcedures, file);
+                         [&main](const std::string &file, const std::string &name,
+                                 std::size_t occurrence) {
+                             preview(main, {name}, ModeProcedures, file, {{occurrence}, false});
                          });
         QObject::connect(view, &CodeSrcF::findRequested, view, [&main] { showFindDialog(main); });
         QObject::connect(view, &CodeSrcF::definitionRequested, view,
@@ -160,7 +164,7 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                          });
         windows.put(slot, view);
         const SourceStatus loaded = view->selectEntry(index);
-        if (loaded == SourceStatus::TooLarge || loaded == SourceStatus::Cancelled) {
+        if (loaded == SourceStatus::Cancelled) {
             delete view; // frees the slot again
             return nullptr;
         }

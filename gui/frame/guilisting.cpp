@@ -1,6 +1,7 @@
 #include "gui/frame/guilisting.h"
 
 #include "core/files/safefile.h"
+#include "core/listing/pagemetrics.h"
 #include "core/listing/pagelayout.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
@@ -110,15 +111,27 @@ private:
     QWidget *m_parent;
 };
 
+/// A run of the listing style as it is now, on page, titled after path.
+ListingRun listingRun(ProgramState &state, const PrinterMetrics &page, const std::string &path)
+{
+    ListingRun run{state.options, page, state.ListingBusy, state.ListingCancel,
+                   state.listingStyle};
+    run.titleUtf8 = displayPath(path);
+    run.encoding = state.procTable.encoding;
+    return run;
+}
+
 /// The pages of a run on printer: paper and every page of the preview are painted here.
 ListingOutcome paintListing(ProgramState &state, const std::vector<std::string> &items,
-                            ListingMode mode, const SourceFetcher &fetch, QPrinter &printer,
-                            ListingHost &host, Reporter &reporter)
+                            ListingMode mode, const std::string &path, const SourceFetcher &fetch,
+                            QPrinter &printer, ListingHost &host, Reporter &reporter)
 {
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
-                         state.listingStyle};
+    const int points = state.options.UseFontSize;
+    const PrinterMetrics page = measurePrinter(state.listingStyle, points);
+    const ListingRun run = listingRun(state, page, path);
     PrintSurface surface(printer);
-    PagedDevice device(state.printer, state.options, surface);
+    surface.setStyle(state.listingStyle, points);
+    PagedDevice device(page, state.options, surface);
     device.setEncoding(state.procTable.encoding);
     return PrintListing(run, items, mode, fetch, device, host, reporter);
 }
@@ -126,7 +139,8 @@ ListingOutcome paintListing(ProgramState &state, const std::vector<std::string> 
 } // namespace
 
 ListingOutcome printListing(Workspace &workspace, const std::vector<std::string> &items,
-                            ListingMode mode, const std::string &path, const QString &pdfPath)
+                            ListingMode mode, const std::string &path, const QString &pdfPath,
+                            const ListingPlaces &places)
 {
     ProgramState &state = workspace.state();
     if (state.ListingBusy)
@@ -134,14 +148,11 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     Reporter &reporter = workspace.reporter();
     QWidget *parent = workspace.frameWindow();
     SourceCache source(path);
-    const SourceFetcher fetch = listingFetcher(source, reporter);
+    const SourceFetcher fetch = listingFetcher(source, reporter, places);
     GuiHost host(state, parent);
-    ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
-                   state.listingStyle};
-    run.titleUtf8 = displayPath(path);
-    run.encoding = state.procTable.encoding;
     // The device is chosen once, when the run starts.
     if (state.options.OutputDev) {
+        const ListingRun run = listingRun(state, state.printer, path);
         GuiSavePrompt prompt(state, reporter, parent);
         TextFileDevice file(prompt);
         if (!path.empty())
@@ -164,17 +175,22 @@ ListingOutcome printListing(Workspace &workspace, const std::vector<std::string>
     }
     if (!file.isEmpty()) {
         // Like paper: the pages of a cancelled run are kept.
+        const int points = state.options.UseFontSize;
+        const PrinterMetrics page = listingPageMetrics(state.listingStyle, points);
+        const ListingRun run = listingRun(state, page, path);
         PdfFileSurface surface(toNativePath(file), true);
-        PagedDevice device(state.printer, state.options, surface);
+        surface.setStyle(state.listingStyle, points);
+        PagedDevice device(page, state.options, surface);
         device.setEncoding(state.procTable.encoding);
         return PrintListing(run, items, mode, fetch, device, host, reporter);
     }
     QPrinter printer(QPrinter::HighResolution);
-    return paintListing(state, items, mode, fetch, printer, host, reporter);
+    return paintListing(state, items, mode, path, fetch, printer, host, reporter);
 }
 
 ListingOutcome previewListing(Workspace &workspace, const std::vector<std::string> &items,
-                              ListingMode mode, const std::string &path)
+                              ListingMode mode, const std::string &path,
+                              const ListingPlaces &places)
 {
     ProgramState &state = workspace.state();
     if (state.ListingBusy)
@@ -193,10 +209,11 @@ ListingOutcome previewListing(Workspace &workspace, const std::vector<std::strin
                          // the first painting had to say is not said again each time.
                          HeldMessages again;
                          Reporter &said = painted ? static_cast<Reporter &>(again) : reporter;
-                         const SourceFetcher fetch = listingFetcher(source, said);
+                         const SourceFetcher fetch = listingFetcher(source, said, places);
                          // Quiet: a cancel box inside the dialog's painting would only flicker.
                          ListingHost quiet;
-                         outcome = paintListing(state, items, mode, fetch, *target, quiet, said);
+                         outcome = paintListing(state, items, mode, path, fetch, *target, quiet,
+                                                said);
                          painted = true;
                      });
     dialog.exec();

@@ -31,9 +31,12 @@ int main(int argc, char **argv)
     tovrik::registerFontSubstitutions();
 
     tovrik::ListerEnv env;
-    env.pdf = [](const std::string &path) -> std::unique_ptr<tovrik::PageSurface> {
+    env.pdf = [](const std::string &path, const tovrik::ListingStyle &style,
+                 int fontPoints) -> std::unique_ptr<tovrik::PageSurface> {
         // An incomplete listing never replaces the file of that name.
-        return std::make_unique<tovrik::PdfFileSurface>(path, false);
+        auto surface = std::make_unique<tovrik::PdfFileSurface>(path, false);
+        surface->setStyle(style, fontPoints);
+        return surface;
     };
     const std::vector<std::string> args(argv + 1, argv + argc);
     int status = tovrik::runLister(args, std::cout, std::cerr, env);

@@ -3,6 +3,7 @@
 #include "core/programstate.h"
 #include "core/reporter.h"
 #include "core/source/proctable.h"
+#include "core/source/sectionindex.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 #include "core/text/sjistext.h"
@@ -112,7 +113,7 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
                    std::vector<std::string> names, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::CodeSrcF>()), m_workspace(workspace),
       m_slot(slot),
-      m_path(path), m_names(std::move(names))
+      m_path(path), m_names(std::move(names)), m_occurrences(entryOccurrences(m_names))
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -164,7 +165,8 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
     connect(m_ui->Cmd_Print, &QPushButton::clicked, this, [this] {
         const int i = m_ui->CboProc->currentIndex();
         if (i >= 0 && static_cast<std::size_t>(i) < m_names.size())
-            emit printRequested(m_path, m_names[static_cast<std::size_t>(i)]);
+            emit printRequested(m_path, m_names[static_cast<std::size_t>(i)],
+                                m_occurrences[static_cast<std::size_t>(i)]);
     });
     auto *previewAction = new QAction(QStringLiteral("印刷プレビュー"), m_ui->Cmd_Print);
     previewAction->setObjectName(QStringLiteral("Act_Preview"));
@@ -177,7 +179,8 @@ void CodeSrcF::preview()
 {
     const int i = m_ui->CboProc->currentIndex();
     if (i >= 0 && static_cast<std::size_t>(i) < m_names.size())
-        emit previewRequested(m_path, m_names[static_cast<std::size_t>(i)]);
+        emit previewRequested(m_path, m_names[static_cast<std::size_t>(i)],
+                              m_occurrences[static_cast<std::size_t>(i)]);
 }
 
 // The slot frees itself: the table's pointer to this window clears as it goes.
@@ -207,7 +210,8 @@ SourceStatus CodeSrcF::LoadEntry()
     SourceText s;
     {
         ReadBox box(m_workspace.frameWindow(), decoded(name));
-        s = GetProcSource(name, m_path, m_workspace.reporter(), &box);
+        s = GetProcSource(name, m_path, m_workspace.reporter(), &box,
+                          m_occurrences[static_cast<std::size_t>(i)]);
     }
     if (!alive)
         return SourceStatus::Cancelled;
@@ -218,8 +222,6 @@ SourceStatus CodeSrcF::LoadEntry()
         return s.status;
     }
     m_lastStatus = s.status;
-    if (s.status == SourceStatus::TooLarge)
-        return m_lastStatus; // the previous text stays
     const bool shown = runWithMemoryGuard(m_workspace.reporter(), [&] {
         const QString text = decoded(s.text);
         // The summary of the controls is no run of code: it is coloured as one piece.

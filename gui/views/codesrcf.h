@@ -65,9 +65,10 @@ public:
 signals:
     /// The find button, with the text box focused: the find dialog for it.
     void findRequested();
-    /// The print button: the section shown, from the window's own file.
-    void printRequested(const std::string &path, const std::string &name);
-    void previewRequested(const std::string &path, const std::string &name);
+    /// The print button: the section shown, from the window's own file; occurrence is its
+    /// entry's place among the entries of its name (entryOccurrences).
+    void printRequested(const std::string &path, const std::string &name, std::size_t occurrence);
+    void previewRequested(const std::string &path, const std::string &name, std::size_t occurrence);
     /// F12 or Ctrl+double-click: where word (CP932) is defined, seen from path.
     void definitionRequested(const std::string &path, const std::string &word);
 
@@ -86,6 +87,7 @@ private:
     int m_slot;
     std::string m_path;
     std::vector<std::string> m_names;
+    std::vector<std::size_t> m_occurrences; ///< of each name, so twins load their own section
     SourceStatus m_lastStatus = SourceStatus::NotFound;
     int m_shown = -1; ///< the entry whose text is shown
     CodeViewOptions m_options;

@@ -61,10 +61,14 @@ ListF::ListF(Workspace &workspace, QWidget *parent)
     });
     connect(m_ui->Cmd_SelPrint, &QPushButton::clicked, this, [this] {
         std::vector<std::string> names;
-        if (!runWithMemoryGuard(m_workspace.reporter(), [&] { names = selectedNames(); }))
+        ListingPlaces places;
+        if (!runWithMemoryGuard(m_workspace.reporter(), [&] {
+                names = selectedNames();
+                places = selectedPlaces(names.size());
+            }))
             return;
         if (!names.empty())
-            emit procedurePrintRequested(m_path, names);
+            emit procedurePrintRequested(m_path, names, places);
     });
     // Each print button offers the preview of what it prints.
     for (const auto &[button, listItself] :
@@ -77,13 +81,32 @@ ListF::ListF(Workspace &workspace, QWidget *parent)
     }
 }
 
+ListingPlaces ListF::selectedPlaces(std::size_t selected) const
+{
+    ListingPlaces places;
+    std::vector<std::string> all;
+    for (const ProcEntry &e : m_entries)
+        all.emplace_back(e.Name);
+    const std::vector<std::size_t> occurrences = entryOccurrences(all);
+    for (int i = 0; i < m_ui->List1->count(); ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        if (m_ui->List1->item(i)->isSelected() && row < occurrences.size())
+            places.occurrences.push_back(occurrences[row]);
+    }
+    places.whole = selected == m_entries.size();
+    return places;
+}
+
 void ListF::preview(bool listItself)
 {
     std::vector<std::string> names;
+    ListingPlaces places;
     std::string text;
     if (!runWithMemoryGuard(m_workspace.reporter(), [&] {
-            if (!listItself)
+            if (!listItself) {
                 names = selectedNames();
+                places = selectedPlaces(names.size());
+            }
             if (names.empty())
                 text = listPrintText();
         }))
@@ -91,7 +114,7 @@ void ListF::preview(bool listItself)
     if (names.empty())
         emit listPreviewRequested(text);
     else
-        emit procedurePreviewRequested(m_path, names);
+        emit procedurePreviewRequested(m_path, names, places);
 }
 
 ListF::~ListF() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // The procedure list window: one line per section of the file opened last.
 
+#include "core/listing/sourcecache.h"
 #include "core/source/proctable.h"
 
 #include <QWidget>
@@ -40,6 +41,8 @@ public:
     std::string listPrintText() const;
     /// Names of the selected entries, in list order, for the procedure print.
     std::vector<std::string> selectedNames() const;
+    /// Which section each selected entry is; whole when selected is every entry.
+    ListingPlaces selectedPlaces(std::size_t selected) const;
     /// The current entry's name, trimmed (CP932), alone; empty when there is none.
     std::vector<std::string> currentNames() const;
     /// Asks for a print preview: of the list itself, or of the selected entries (the list's
@@ -51,9 +54,12 @@ signals:
     void openRequested(const std::string &path, const std::vector<std::string> &names,
                        int index);
     void listPrintRequested(const std::string &text);
-    void procedurePrintRequested(const std::string &path, const std::vector<std::string> &names);
+    /// places tells which section each name is, so same-named entries each print their own.
+    void procedurePrintRequested(const std::string &path, const std::vector<std::string> &names,
+                                 const ListingPlaces &places);
     void listPreviewRequested(const std::string &text);
-    void procedurePreviewRequested(const std::string &path, const std::vector<std::string> &names);
+    void procedurePreviewRequested(const std::string &path, const std::vector<std::string> &names,
+                                   const ListingPlaces &places);
     /// The context menu: who refers to the entry name (CP932) of path, or what it calls.
     void referencesRequested(const std::string &path, const std::string &name, bool callees);
 

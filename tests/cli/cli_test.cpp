@@ -356,11 +356,6 @@ const std::vector<OutputCase> kOutputCases = {
      0,
      "VB.Form Form1\r\n   VB.CommandButton Command1\r\n",
      ""},
-    {"show a section over 32K: nothing on stdout, the message on stderr, status 1",
-     {"show", "@big.bas", "Big"},
-     1,
-     "",
-     "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n@big.bas\n"},
     {"show of a name the file lacks says so, status 1",
      {"show", "@module.bas", "Nope"},
      1,
@@ -550,7 +545,7 @@ const std::vector<ShowJsonCase> kShowJsonCases = {
      0,
      0},
     {"a missing name", {"show", "@module.bas", "Nope"}, 1, "empty", 0, 0, 1},
-    {"a section over 32K", {"show", "@big.bas", "Big"}, 1, "too-large", 0, 0, 1},
+    {"a section over 32K, given whole", {"show", "@big.bas", "Big"}, 0, "ok", 1252, 0, 0},
     {"a refused file", {"show", "@tab.bas", "A"}, 1, "failed", 0, 0, 1},
 };
 

@@ -109,13 +109,185 @@ protected:
     std::string m_dir;
 };
 
+// ---- A whole-file listing holds every line of the file once ----------------------------
+
+/// A line as the listing may show it: tabs at 8-column stops, trailing blanks and its end
+/// mark off.
+std::string shown(std::string_view line)
+{
+    std::string out;
+    for (const char c : line) {
+        if (c == '\t')
+            out.append(8 - out.size() % 8, ' ');
+        else
+            out += c;
+    }
+    out.erase(out.find_last_not_of(" \r") + 1);
+    return out;
+}
+
+/// The non-blank lines of a source file as a whole-file listing holds them: an object
+/// definition is its summary (given here, ASCII in these files), not its lines.
+std::vector<std::string> fileLines(const std::string &bytes, bool objectDefinition,
+                                   const std::string &summary)
+{
+    std::vector<std::string> lines;
+    std::istringstream shownSummary(summary);
+    for (std::string line; std::getline(shownSummary, line);)
+        lines.push_back(shown(line));
+    std::istringstream in(bytes);
+    bool inDefinition = objectDefinition;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (inDefinition) {
+            inDefinition = line != "END" && line != "End";
+            continue;
+        }
+        if (const std::string s = shown(line); !s.empty())
+            lines.push_back(s);
+    }
+    return lines;
+}
+
+/// The file's lines rebuilt from a listing: the text after the number field of each
+/// numbered line, so a page header, a form feed or a continuation piece is passed over.
+std::vector<std::string> rebuiltLines(const std::string &listing)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        std::erase(line, '\f');
+        std::erase(line, '\r');
+        const std::size_t sep = line.find(" : ");
+        if (sep == std::string::npos)
+            continue;
+        const std::size_t digits = line.find_first_not_of(' ');
+        if (digits >= sep ||
+            !std::all_of(line.begin() + static_cast<std::ptrdiff_t>(digits),
+                         line.begin() + static_cast<std::ptrdiff_t>(sep),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        if (const std::string s = shown(std::string_view(line).substr(sep + 3)); !s.empty())
+            lines.push_back(s);
+    }
+    return lines;
+}
+
+/// A module with a procedure of 40,000 lines, tabs, and banners on both sides of it.
+std::string longModule()
+{
+    std::string s = "Attribute VB_Name = \"Long\"\r\n' the banner of Huge\r\n\r\n"
+                    "Sub Huge()\r\n";
+    for (int i = 0; i < 40000; ++i)
+        s += (i % 2 ? "\tx = x + " : "    y = y\t+ ") + std::to_string(i) + " ' \x93\xfa\r\n";
+    s += "End Sub\r\n\r\n'Sub Gone()\r\n'End Sub\r\n\r\n' after Huge\r\n";
+    return s;
+}
+
+TEST_F(ListingCommand, WholeFileListingRebuildsTheFile)
+{
+    const std::string generated = write("long.bas", longModule());
+    const std::vector<std::pair<std::string, bool>> files = {
+        {tovrik::test::fixture("whole/twins.bas"), false}, {tovrik::test::fixture("whole/events.cls"), true},
+        {tovrik::test::fixture("form1.frm"), true},        {tovrik::test::fixture("class1.cls"), true},
+        {tovrik::test::fixture("module1.bas"), false},     {generated, false}};
+    for (const auto &[file, objectDefinition] : files) {
+        SCOPED_TRACE(file);
+        std::ostringstream summary, said;
+        if (objectDefinition)
+            tovrik::runLister({"show", file, "[[ Oblect Definition ]]"}, summary, said);
+        const std::vector<std::string> expected =
+            fileLines(slurp(file), objectDefinition, summary.str());
+        ASSERT_FALSE(expected.empty());
+        const std::string out = path("out.txt");
+        const Outcome unsorted = run({file, "--all", "--no-sort", "-o", out});
+        ASSERT_EQ(unsorted.status, 0) << unsorted.err;
+        // In file order, each line once.
+        EXPECT_EQ(rebuiltLines(slurp(out)), expected);
+
+        // Sorted, each section still brings the lines after it: each line once.
+        const Outcome sorted = run({file, "--all", "--sort", "-o", out});
+        ASSERT_EQ(sorted.status, 0) << sorted.err;
+        std::vector<std::string> got = rebuiltLines(slurp(out));
+        std::vector<std::string> want = expected;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+/// What `show --index` and `listing NAME` give for the same-named entries of a file.
+struct TwinCase
+{
+    const char *label;
+    std::string file;
+    std::vector<std::string> args;
+    std::string holds; ///< in the text shown; empty: nothing is shown
+    std::string once;  ///< a line of a twin, or of a Sub beside an Event, seen only once
+};
+std::ostream &operator<<(std::ostream &out, const TwinCase &c) { return out << c.label; }
+
+class SameNamed : public ListingCommand, public testing::WithParamInterface<TwinCase> {};
+
+TEST_P(SameNamed, EachEntryShowsItsOwnSection)
+{
+    const TwinCase &c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, tovrik::test::fixture(c.file));
+    std::ostringstream out, err;
+    const int status = tovrik::runLister(args, out, err);
+    if (c.holds.empty()) {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(out.str(), "");
+        return;
+    }
+    EXPECT_EQ(status, 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find(c.holds), std::string::npos) << text;
+    const std::size_t at = text.find(c.once);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(c.once, at + 1), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Twins, SameNamed,
+    testing::Values(
+        // Unsorted: 0 the declarations, 1 and 2 the two halves of the #If, 3 Twice, 4 Last.
+        TwinCase{"show_first_half", "whole/twins.bas", {"show", "--index", "1", "--no-sort"},
+                 "' Quiet in a release", "Public Sub Report"},
+        TwinCase{"show_second_half", "whole/twins.bas", {"show", "--index", "2", "--no-sort"},
+                 "\tDebug.Print s", "Public Sub Report"},
+        // Sorted, the halves stay in file order.
+        TwinCase{"show_second_half_sorted", "whole/twins.bas", {"show", "--index", "3", "--sort"},
+                 "' Loud while debugging", "Public Sub Report"},
+        TwinCase{"listing_both_halves", "whole/twins.bas", {"listing", "--all", "--no-sort"},
+                 "000009 : ' Quiet in a release\n000010 : Public Sub Report(ByVal s As String)\n"
+                 "000011 :         mLog = mLog & s\n000012 : End Sub\n000013 : #Else\n"
+                 "000014 : ' Loud while debugging\n", "        Debug.Print s"},
+        // A name typed by a user means the first section of that name.
+        TwinCase{"listing_by_name", "whole/twins.bas", {"listing", "Report"},
+                 "' Quiet in a release", "Public Sub Report"},
+        // 0 the summary, 1 the declarations, 2 the Event, 3 the Sub of its name.
+        TwinCase{"show_event_is_no_section", "whole/events.cls",
+                 {"show", "--index", "2", "--no-sort"}, "", ""},
+        TwinCase{"show_sub_beside_the_event", "whole/events.cls",
+                 {"show", "--index", "3", "--no-sort"}, "    RaiseEvent Changed(what)",
+                 "Friend Sub Changed"},
+        TwinCase{"listing_sub_beside_the_event_once", "whole/events.cls",
+                 {"listing", "--all", "--no-sort"},
+                 "000008 : Private mValue As Long\n000009 : \n"
+                 "000010 : Friend Sub Changed(ByVal what As String)\n", "Friend Sub Changed"}),
+    [](const testing::TestParamInfo<TwinCase> &info) { return std::string(info.param.label); });
+
 TEST_F(ListingCommand, NamesInTheOrderGiven)
 {
     const Outcome r = run({path("m.bas"), "alpha", "Beta"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "000001 : Sub alpha()\n000002 : End Sub\n"
-                     "000001 : Sub Beta()\n000002 :     ' 日本\n000003 : End Sub\n");
+    // Each line by its number in the file.
+    EXPECT_EQ(r.out, "000005 : Sub alpha()\n000006 : End Sub\n"
+                     "000002 : Sub Beta()\n000003 :     ' 日本\n000004 : End Sub\n");
 }
 
 TEST_F(ListingCommand, AnUnknownNameIsNamedAndNothingIsWritten)
@@ -238,7 +410,7 @@ TEST_F(ListingCommand, OutputFileHoldsCp932WithCrLfAndReplacesTheOldOne)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(listedLines(slurp(out)),
-              "000001 : Sub Beta()\r\n000002 :     ' \x93\xfa\x96\x7b\r\n000003 : End Sub\r\n");
+              "000002 : Sub Beta()\r\n000003 :     ' \x93\xfa\x96\x7b\r\n000004 : End Sub\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir),
                             std::filesystem::directory_iterator()),
               4); // the three sources and out.txt: nothing left beside it
@@ -266,14 +438,18 @@ TEST_F(ListingCommand, UnwritableOutputFailsAndKeepsTheOldFile)
     }
 }
 
-TEST_F(ListingCommand, TooLargeSectionEndsTheRun)
+TEST_F(ListingCommand, SectionOver32KIsListedWhole)
 {
     const std::string out = write("out.txt", "old");
-    const Outcome r = run({path("big.bas"), "--all", "-o", out});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n" + path("big.bas") +
-                         "\n");
-    EXPECT_EQ(slurp(out), "old");
+    const Outcome r =
+        run({path("big.bas"), "--all", "--no-sort", "--no-header", "--number", "section", "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string listed = slurp(out);
+    const std::string file = slurp(path("big.bas"));
+    const auto lines = [](const std::string &s) { return std::count(s.begin(), s.end(), '\n'); };
+    EXPECT_EQ(lines(listed), lines(file));
+    EXPECT_TRUE(listed.ends_with(" : Sub After()\r\n000002 : End Sub\r\n")) << listed.substr(0, 80);
 }
 
 TEST_F(ListingCommand, RefusedFileIsStatusOne)
@@ -455,7 +631,8 @@ TEST_F(ListingCommand, PdfThroughTheQtHelper)
 
     // A failed PDF leaves the old file alone.
     const std::string old = write("old.pdf", "old");
-    const Outcome bad = run({path("big.bas"), "--all", "--pdf", old});
+    write("tab.bas", "\tSub A()\r\n");
+    const Outcome bad = run({path("tab.bas"), "--all", "--pdf", old});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(slurp(old), "old");
 }
@@ -565,7 +742,7 @@ TEST_F(ProjectListing, EveryMemberThatIsThereInProjectOrder)
 TEST_F(ProjectListing, BadMemberIsNamedAndTheOthersAreStillListed)
 {
     write("tab.bas", "\tSub A()\r\n");
-    write("p.vbp", "Type=Exe\r\nModule=Tab; tab.bas\r\nModule=Big; big.bas\r\n"
+    write("p.vbp", "Type=Exe\r\nModule=Tab; tab.bas\r\n"
                    "Module=Two; two.bas\r\nModule=Gone; gone.bas\r\n");
     const std::string out = write("out.txt", "old");
     const Outcome r = run({path("p.vbp"), "--all", "--no-sort", "-o", out});
@@ -575,11 +752,8 @@ TEST_F(ProjectListing, BadMemberIsNamedAndTheOthersAreStillListed)
                          ": 指定のファイルはＶＢのソースファイルでないか、\n"
                          "tovrik-list: " + path("tab.bas") +
                          ": ファイルがテキスト形式で保存されていません。\n"
-                         "tovrik-list: missing, skipped: " + path("gone.bas") + "\n"
-                         "tovrik-list: " + path("big.bas") +
-                         ", Big: エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\n");
-    EXPECT_EQ(listedLines(slurp(out)), "000001 : Sub After()\r\n000002 : End Sub\r\n"
-                                       "000001 : Sub Alpha()\r\n000002 : End Sub\r\n");
+                         "tovrik-list: missing, skipped: " + path("gone.bas") + "\n");
+    EXPECT_EQ(listedLines(slurp(out)), "000001 : Sub Alpha()\r\n000002 : End Sub\r\n");
 }
 
 TEST_F(ProjectListing, NothingToListIsStatusOneAndLeavesTheOutputAlone)

@@ -276,10 +276,10 @@ TEST(GetProcSource, ControlArrayElementsShowTheirIndex)
                     "   VB.Label Label1"}));
 }
 
-TEST(GetProcSource, TextOver32KIsRefusedOnce)
+TEST(GetProcSource, TextOver32KIsGivenWhole)
 {
     test::ScratchDir dir;
-    // Header 11 bytes, 327 body lines of 100, a last line of 48, "End Sub" 9: 32,768 in all.
+    // The old limit was 32,768 bytes: one past it, and a procedure of 40,000 lines.
     auto build = [](int bodyLines, int lastLength) {
         std::string f = "Sub Big()\r\n";
         for (int i = 0; i < bodyLines; ++i)
@@ -288,25 +288,15 @@ TEST(GetProcSource, TextOver32KIsRefusedOnce)
         f += "End Sub\r\n";
         return f;
     };
-    const std::string exact = build(327, 46);
-    const std::string tooBig = build(327, 48);
-    ASSERT_EQ(exact.size(), 32768u);
-
-    test::RecordingReporter ok;
-    const SourceText s = GetProcSource("Big", dir.write("a.bas", exact), ok);
-    EXPECT_EQ(s.status, SourceStatus::Ok);
-    EXPECT_EQ(s.text.size(), 32768u);
-    EXPECT_TRUE(ok.messages.empty());
-
-    test::RecordingReporter big;
-    const std::string b = dir.write("b.bas", tooBig);
-    const SourceText t = GetProcSource("Big", b, big);
-    EXPECT_EQ(t.status, SourceStatus::TooLarge);
-    EXPECT_EQ(t.text, "");
-    ASSERT_EQ(big.messages.size(), 1u);
-    EXPECT_EQ(big.messages[0].text,
-              "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\r\n" + b);
-    EXPECT_EQ(big.depth, 0);
+    for (const std::string &bytes : {build(327, 47), build(40000, 1)}) {
+        test::RecordingReporter reporter;
+        const SourceText s = GetProcSource("Big", dir.write("a.bas", bytes), reporter);
+        EXPECT_EQ(s.status, SourceStatus::Ok);
+        EXPECT_EQ(s.text, bytes);
+        EXPECT_EQ(s.firstLine, 1);
+        EXPECT_TRUE(reporter.messages.empty());
+        EXPECT_EQ(reporter.depth, 0);
+    }
 }
 
 TEST(GetProcSource, ReadFailureReportsOnceAndGivesNothing)

@@ -104,9 +104,6 @@ TEST_P(HostileSource, ScansAndExtractsAsDefined)
     c.checkScan(scan, state.procTable);
     const SourceText text = GetProcSource(c.entry, path, reporter);
     EXPECT_EQ(text.status, c.extraction);
-    if (text.status == SourceStatus::Ok) {
-        EXPECT_LE(text.text.size(), kTextLimit);
-    }
     EXPECT_EQ(reporter.messages.size(), c.messages);
     for (const auto &m : reporter.messages)
         EXPECT_FALSE(m.text.empty());
@@ -128,20 +125,20 @@ INSTANTIATE_TEST_SUITE_P(
                      onlyPseudoEntries(s, t);
                      EXPECT_EQ(s.lineCount, 1);
                  },
-                 std::string(kDeclareSectionName), SourceStatus::TooLarge, 1},
+                 std::string(kDeclareSectionName), SourceStatus::Ok, 0},
         ScanCase{"a_million_blank_lines", "blank.bas", [] { return repeat("\r\n", 1000000); },
                  [](const ScanResult &s, const ProcTable &t) {
                      onlyPseudoEntries(s, t);
                      EXPECT_EQ(s.lineCount, 0);
                  },
-                 std::string(kDeclareSectionName), SourceStatus::TooLarge, 1},
+                 std::string(kDeclareSectionName), SourceStatus::Ok, 0},
         ScanCase{"nul_bytes_behind_a_letter", "nul.bas",
                  [] { return "A" + std::string(1u << 20, '\0'); },
                  [](const ScanResult &s, const ProcTable &t) {
                      onlyPseudoEntries(s, t);
                      EXPECT_EQ(s.lineCount, 1);
                  },
-                 std::string(kDeclareSectionName), SourceStatus::TooLarge, 1},
+                 std::string(kDeclareSectionName), SourceStatus::Ok, 0},
         ScanCase{"100000_procedures", "many.bas", [] { return manyProcedures(100000); },
                  [](const ScanResult &s, const ProcTable &t) {
                      EXPECT_TRUE(s.ok);
@@ -160,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return nestedBegins(10000); },
                  [](const ScanResult &s, const ProcTable &) { EXPECT_TRUE(s.ok); },
                  std::string(kObjectDefinitionName),
-                 SourceStatus::TooLarge, 1},
+                 SourceStatus::Ok, 0},
         ScanCase{"header_with_5000_parameters", "wide.bas", [] { return manyParameters(5000); },
                  [](const ScanResult &s, const ProcTable &t) {
                      EXPECT_TRUE(s.ok);
@@ -168,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(t[1].Name, "Wide");
                      EXPECT_EQ(t[1].Params.size(), manyParameters(5000).size() - 19);
                  },
-                 "Wide", SourceStatus::TooLarge, 1},
+                 "Wide", SourceStatus::Ok, 0},
         ScanCase{"procedure_of_32768_bytes", "exact.bas", [] { return procedureOfSize(32768); },
                  [](const ScanResult &s, const ProcTable &t) {
                      EXPECT_TRUE(s.ok);
@@ -180,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(s.ok);
                      EXPECT_EQ(t.size(), 2u);
                  },
-                 "Big", SourceStatus::TooLarge, 1},
+                 "Big", SourceStatus::Ok, 0},
         ScanCase{"lead_byte_at_the_end_of_the_file", "cut.bas",
                  [] { return std::string("Sub A()\r\nEnd Sub\r\nSub Z(a) '\x93"); },
                  [](const ScanResult &s, const ProcTable &t) {
@@ -201,14 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "B\x93", SourceStatus::Ok, 0}));
 
-TEST(HostileSource, ProcedureOfExactlyTheLimitKeepsEveryByte)
+TEST(HostileSource, ProcedureOverTheOldLimitKeepsEveryByte)
 {
     test::ScratchDir dir;
     test::RecordingReporter reporter;
-    const std::string bytes = procedureOfSize(kTextLimit);
-    ASSERT_EQ(bytes.size(), kTextLimit);
+    const std::string bytes = procedureOfSize(kTextLimit + 1);
     const SourceText text = GetProcSource("Big", dir.write("a.bas", bytes), reporter);
     EXPECT_EQ(text.text, bytes);
+    EXPECT_TRUE(reporter.messages.empty());
 }
 
 // ---- Files that change while they are shown -------------------------------------------------

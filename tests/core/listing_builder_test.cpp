@@ -223,8 +223,9 @@ struct BuilderRun
         EXPECT_EQ(index, fetched.size()) << "each item is asked for once, in order";
         fetched.emplace_back(name);
         SourceText t;
-        if (name == "big") {
-            t.status = SourceStatus::TooLarge;
+        if (name == "unreadable") {
+            t.status = SourceStatus::ReadFailed;
+            t.error = err::OutOfMemory;
         } else if (name != "missing") {
             t.status = SourceStatus::Ok;
             t.text = std::string(name) + " 1\r\n" + std::string(name) + " 2\r\n";
@@ -288,13 +289,14 @@ TEST(PrintListing, CancelDuringItemTwoCompletesItAndStops)
     EXPECT_EQ(r.host.ended, 1);
 }
 
-TEST(PrintListing, TooLargeItemAbortsTheRun)
+TEST(PrintListing, UnreadableItemAbortsTheRun)
 {
     BuilderRun r;
-    const auto out = r.run({"a", "big", "c"});
-    EXPECT_EQ(out.status, ListingStatus::TooLarge);
+    const auto out = r.run({"a", "unreadable", "c"});
+    EXPECT_EQ(out.status, ListingStatus::Failed);
+    EXPECT_EQ(out.error, err::OutOfMemory);
     EXPECT_EQ(out.itemsDone, 1u);
-    EXPECT_EQ(r.fetched, (std::vector<std::string>{"a", "big"}));
+    EXPECT_EQ(r.fetched, (std::vector<std::string>{"a", "unreadable"}));
     EXPECT_EQ(r.device.steps.back(), "abort");
     EXPECT_FALSE(r.state.ListingBusy);
 }

@@ -23,10 +23,12 @@ void expectSame(const SourceText &a, const SourceText &b, std::string_view name)
     if (a.status == SourceStatus::Ok) {
         EXPECT_EQ(a.lineCount, b.lineCount);
         EXPECT_EQ(a.commentCount, b.commentCount);
+        EXPECT_EQ(a.firstLine, b.firstLine);
     }
 }
 
-/// Every entry of the file's table, and names that are not there, as the extraction gives them.
+/// Every entry of the file's table, and names that are not there, as the extraction gives
+/// them: by name, and by each entry's place among those of its name.
 void expectSameAsExtraction(const std::string &path)
 {
     ProgramState state;
@@ -38,6 +40,14 @@ void expectSameAsExtraction(const std::string &path)
         names.emplace_back(e.Name);
     for (const std::string &name : names)
         expectSame(cache.fetch(name, reporter), GetProcSource(name, path, reporter), name);
+    std::vector<std::string> entries;
+    for (const ProcEntry &e : state.procTable)
+        entries.emplace_back(e.Name);
+    const std::vector<std::size_t> places = entryOccurrences(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        expectSame(cache.fetch(entries[i], reporter, places[i]),
+                   GetProcSource(entries[i], path, reporter, nullptr, places[i]),
+                   entries[i] + " #" + std::to_string(places[i]));
     EXPECT_EQ(cache.loads(), 1);
 }
 
@@ -60,7 +70,8 @@ TEST(SourceCache, GivesWhatTheExtractionGivesOnRandomModules)
     const char *pieces[] = {"Sub A()\r\n", "End Sub\r\n", "' note\r\n", "Function B(x)\r\n",
                             "End Function\r\n", "  x = 1\r\n", "Sub A(): End Sub\r\n",
                             "Private Sub C()\r\n", "Dim s\r\n", "\r\n", "Property Get D()\r\n",
-                            "End Property\r\n", "Sub E() ' \x93\xfa\x96\x7b\r\n"};
+                            "End Property\r\n", "Sub E() ' \x93\xfa\x96\x7b\r\n",
+                            "Public Event A(x)\r\n", "#If X Then\r\n"};
     std::mt19937 random(4);
     ScratchDir dir;
     for (int round = 0; round < 40; ++round) {
@@ -111,7 +122,7 @@ TEST(SourceCache, ReadsAgainWhenTheFileChanges)
     EXPECT_EQ(reporter.messages.size(), 1u);
 }
 
-TEST(SourceCache, TooLargeProcedureIsReported)
+TEST(SourceCache, ProcedureOver32KIsGivenWhole)
 {
     ScratchDir dir;
     RecordingReporter reporter;
@@ -122,10 +133,9 @@ TEST(SourceCache, TooLargeProcedureIsReported)
     const std::string big = dir.write("big.bas", text);
     SourceCache cache(big);
     const SourceText got = cache.fetch("Big", reporter);
-    EXPECT_EQ(got.status, SourceStatus::TooLarge);
-    ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0].text,
-              "エラー 14: ファイル（プロシージャ）が３２Ｋを越えています.\r\n" + big);
+    EXPECT_EQ(got.status, SourceStatus::Ok);
+    EXPECT_EQ(got.text, text);
+    EXPECT_TRUE(reporter.messages.empty());
 }
 
 } // namespace

@@ -22,6 +22,13 @@ using tovrik::test::limitMemory;
 
 namespace {
 
+/// Each death test here runs in a process of its own, started afresh: the free heap that
+/// earlier tests leave in this one would hold what a limit is meant to deny.
+void inFreshProcesses()
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+}
+
 bool toldOutOfMemory(const test::RecordingReporter &reporter)
 {
     return reporter.messages.size() == 1 && reporter.messages[0].text.starts_with("エラー 7 が発生しました.") &&
@@ -39,6 +46,7 @@ TEST(OutOfMemory, ScanReportsError7AndKeepsAnEmptyTable)
     for (int i = 0; i < 2000000; ++i)
         text += "Sub a()\r\n";
     const auto path = dir.write("many.bas", text);
+    inFreshProcesses();
     EXPECT_EXIT(
         {
             limitMemory(std::size_t{16} << 20);
@@ -62,6 +70,7 @@ TEST(OutOfMemory, ExtractionReportsError7)
         std::ofstream(path, std::ios::binary) << "";
     }
     ASSERT_EQ(::truncate(path.c_str(), std::int64_t{96} << 20), 0); // sparse: costs no disk
+    inFreshProcesses();
     EXPECT_EXIT(
         {
             limitMemory(std::size_t{16} << 20);
@@ -102,7 +111,9 @@ constexpr std::string_view kSixtyFour =
 
 } // namespace
 
-TEST_P(SectionBound, RefusalCostsNoMoreThanTheBound)
+// No limit of its own: a section that cannot be held is error 7, told once with the file and
+// the section named, and never an abort.
+TEST_P(SectionBound, SectionThatCannotBeHeldIsErrorSeven)
 {
     if (test::kAddressSanitizer)
         GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
@@ -118,15 +129,16 @@ TEST_P(SectionBound, RefusalCostsNoMoreThanTheBound)
             out << c.line;
         out << c.tail;
     }
+    inFreshProcesses();
     EXPECT_EXIT(
         {
             limitMemory(std::size_t{4} << 20);
             test::RecordingReporter reporter;
             const SourceText text = GetProcSource(c.entry, path, reporter);
             bool good = text.status == c.status && reporter.depth == 0;
-            if (c.status == SourceStatus::TooLarge)
-                good = good && text.error == 14 && reporter.messages.size() == 1 &&
-                       reporter.messages[0].text == readerErrorText(14, path);
+            if (c.status == SourceStatus::ReadFailed)
+                good = good && text.error == 7 && reporter.messages.size() == 1 &&
+                       reporter.messages[0].text == sectionErrorText(7, path, c.entry);
             else
                 good = good && text.text == c.text && reporter.messages.empty();
             std::_Exit(good ? 0 : 1);
@@ -138,28 +150,28 @@ INSTANTIATE_TEST_SUITE_P(
     Sections, SectionBound,
     testing::Values(
         BoundCase{"Declarations", "Option Explicit\r\n", "Dim a As Long\r\n",
-                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::TooLarge, ""},
+                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::ReadFailed, ""},
         BoundCase{"DeclarationsToTheEnd", "", "Dim a As Long\r\n", "", kDeclareSectionName,
-                  SourceStatus::TooLarge, ""},
-        // One line longer than the bound is not held whole, wherever it stands.
-        BoundCase{"OneLongLine", "", kSixtyFour, "", kDeclareSectionName, SourceStatus::TooLarge,
+                  SourceStatus::ReadFailed, ""},
+        BoundCase{"OneLongLine", "", kSixtyFour, "", kDeclareSectionName, SourceStatus::ReadFailed,
                   ""},
         BoundCase{"LongLineInTheProcedure", "Sub Big()\r\n", kSixtyFour, "\r\nEnd Sub\r\n",
-                  "Big", SourceStatus::TooLarge, ""},
+                  "Big", SourceStatus::ReadFailed, ""},
+        // A line is read whole, so one too long to hold fails the sections past it too.
         BoundCase{"ProcedureAfterALongLine", "", kSixtyFour, "\r\nSub A()\r\nEnd Sub\r\n", "A",
-                  SourceStatus::Ok, "Sub A()\r\nEnd Sub\r\n"},
+                  SourceStatus::ReadFailed, ""},
         BoundCase{"Procedure", "Sub Big()\r\n", "    x = x + 1\r\n", "End Sub\r\n", "Big",
-                  SourceStatus::TooLarge, ""},
+                  SourceStatus::ReadFailed, ""},
         BoundCase{"CommentsAboveTheProcedure", "Dim a\r\n", "' note\r\n", "Sub A()\r\nEnd Sub\r\n",
-                  "A", SourceStatus::TooLarge, ""},
-        // The comments belong to the procedure: the declarations stay small.
+                  "A", SourceStatus::ReadFailed, ""},
+        // The comments are held until a header says they are the procedure's.
         BoundCase{"DeclarationsBeforeManyComments", "Dim a\r\n", "' note\r\n",
-                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::Ok, "Dim a\r\n"},
+                  "Sub A()\r\nEnd Sub\r\n", kDeclareSectionName, SourceStatus::ReadFailed, ""},
         // No header after them: the comments are the declarations' own.
         BoundCase{"CommentsToTheEnd", "Dim a\r\n", "' note\r\n", "", kDeclareSectionName,
-                  SourceStatus::TooLarge, ""},
+                  SourceStatus::ReadFailed, ""},
         BoundCase{"CommentsThenCode", "Dim a\r\n", "' note\r\n", "Dim b\r\nSub A()\r\nEnd Sub\r\n",
-                  kDeclareSectionName, SourceStatus::TooLarge, ""},
+                  kDeclareSectionName, SourceStatus::ReadFailed, ""},
         BoundCase{"SmallProcedurePastALargeOne", "Sub Big()\r\n", "    x = x + 1\r\n",
                   "End Sub\r\n' small\r\nSub Small()\r\nEnd Sub\r\n", "Small", SourceStatus::Ok,
                   "' small\r\nSub Small()\r\nEnd Sub\r\n"}));

@@ -63,10 +63,11 @@ TEST(ProjectListing, NotesWhatCannotBeListedAndGoesOn)
     EXPECT_EQ(listing.notes()[0].messages.size(), 1u);
     EXPECT_TRUE(listing.incomplete());
 
+    // No 32K limit: the long procedure is listed like any other.
     const SourceText big = listing.fetch(1);
-    EXPECT_EQ(big.status, SourceStatus::NotFound) << "lists nothing, not even a page";
-    ASSERT_EQ(listing.notes().size(), 2u);
-    EXPECT_EQ(listing.notes()[1].section, "Big");
+    EXPECT_EQ(big.status, SourceStatus::Ok);
+    EXPECT_EQ(big.text.size(), 40000u + 22u);
+    EXPECT_EQ(listing.notes().size(), 1u);
     EXPECT_EQ(listing.fetch(2).status, SourceStatus::Ok);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -153,6 +154,108 @@ TEST(FindSection, StopsAtTheSectionItWants)
     EXPECT_EQ(declarations->kind, SectionKind::Declarations);
     EXPECT_EQ(declarations->end, 6u);
     EXPECT_FALSE(findSection(bytes, false, kObjectDefinitionName)) << "a module has none";
+}
+
+
+// ---- Same-named entries: each one's own section, by its place --------------------------
+
+/// #If twins, an Event beside a Sub of its name, one-line properties, an indented header
+/// the list shows but the extraction never finds.
+const std::string kTwins = "#If Release Then\n"
+                           "Public Event Changed(ByVal s As String)\n"
+                           "Sub Report()\n"
+                           "  quiet\n"
+                           "End Sub\n"
+                           "#Else\n"
+                           "Sub Report()\n"
+                           "  loud\n"
+                           "End Sub\n"
+                           "#End If\n"
+                           "Friend Sub Changed(ByVal s As String)\n"
+                           "End Sub\n"
+                           "Property Get V() As Long: V = 1: End Property\n"
+                           "Property Let V(x As Long): End Property\n"
+                           " Sub Report()\n";
+
+struct PlaceCase
+{
+    const char *label;
+    std::string name;
+    std::size_t occurrence;
+    std::string text; ///< the section's bytes; empty when the entry is no section
+};
+std::ostream &operator<<(std::ostream &out, const PlaceCase &c) { return out << c.label; }
+
+class EntryPlace : public testing::TestWithParam<PlaceCase> {};
+
+// The index a listing keeps and the walk the code view streams must agree on every entry.
+TEST_P(EntryPlace, EachEntryFindsItsOwnSection)
+{
+    const PlaceCase &c = GetParam();
+    const SectionIndex index(kTwins, false);
+    const EntrySections entries(index);
+    const auto listed = entries.find(c.name, c.occurrence);
+    const auto streamed = findSection(kTwins, false, c.name, c.occurrence);
+    if (c.text.empty()) {
+        EXPECT_FALSE(listed);
+        EXPECT_FALSE(streamed);
+        return;
+    }
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(index[*listed], *streamed);
+    EXPECT_EQ(kTwins.substr(streamed->begin, streamed->end - streamed->begin), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Twins, EntryPlace,
+    testing::Values(
+        PlaceCase{"first_twin", "Report", 0, "Sub Report()\n  quiet\nEnd Sub\n"},
+        PlaceCase{"second_twin", "Report ", 1, "Sub Report()\n  loud\nEnd Sub\n"},
+        PlaceCase{"indented_header_is_no_section", "Report", 2, ""},
+        PlaceCase{"past_the_last", "Report", 3, ""},
+        PlaceCase{"event_is_no_section", "Changed", 0, ""},
+        PlaceCase{"sub_beside_the_event", "Changed", 1,
+                  "Friend Sub Changed(ByVal s As String)\nEnd Sub\n"},
+        // The list names a property with its Get or Let.
+        PlaceCase{"property_let", "Let V", 0, "Property Let V(x As Long): End Property\n"},
+        PlaceCase{"declarations", std::string(kDeclareSectionName), 0,
+                  "#If Release Then\nPublic Event Changed(ByVal s As String)\n"}),
+    [](const testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.label); });
+
+TEST(EntryPlace, ByNameAloneTheFirstSectionOfTheName)
+{
+    // A name a user types: the Event has no section, so the Sub of that name is meant.
+    const auto found = findSection(kTwins, false, "Changed");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(kTwins.substr(found->header, 10), "Friend Sub");
+}
+
+TEST(EntryPlace, OccurrencesCountTrimmedNamesInListOrder)
+{
+    EXPECT_EQ(entryOccurrences({kDecl, "Report", "Changed", "Report ", "Changed", " Report"}),
+              (std::vector<std::size_t>{0, 0, 0, 1, 1, 2}));
+}
+
+TEST(SectionIndex, FirstLinesAndWholeSpansTileTheFile)
+{
+    for (const bool objectDefinition : {false, true}) {
+        const std::string bytes =
+            (objectDefinition ? "VERSION 1.0 CLASS\r\nBEGIN\r\nEND\r\n" : "") + kTwins +
+            "\n' trailing\n";
+        const SectionIndex index(bytes, objectDefinition);
+        std::size_t at = objectDefinition ? index[0].end : 0;
+        for (std::size_t i = objectDefinition ? 1 : 0; i < index.size(); ++i) {
+            SCOPED_TRACE(i);
+            // The file's number of the line it begins on, counted here the plain way.
+            EXPECT_EQ(index.firstLine(i),
+                      1 + std::count(bytes.begin(), bytes.begin() + index[i].begin, '\n'));
+            EXPECT_EQ(index[i].begin, at) << "no line before it left out";
+            at = index.wholeEnd(i);
+            EXPECT_GE(at, index[i].begin);
+        }
+        EXPECT_EQ(at, bytes.size());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/listing/pagelayout.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/text/sjistext.h"
 #include "gui/frame/baseform.h"
 #include "gui/app/fonts.h"
 #include "gui/app/printermetrics.h"
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -83,6 +85,29 @@ struct Fixture : test::MainWindowFixture
 };
 
 const std::string kTwoEntries = "Sub Alpha()\r\n    Beep\r\nEnd Sub\r\n";
+
+/// Both halves of an #If, an Event beside a Sub of its name, lines between the sections.
+const std::string kTwins = "Option Explicit\r\n"
+                           "#If Release Then\r\n"
+                           "Sub Report()\r\n    quiet\r\nEnd Sub\r\n"
+                           "#Else\r\n"
+                           "Sub Report()\r\n    loud\r\nEnd Sub\r\n"
+                           "#End If\r\n"
+                           "Public Event Changed()\r\n"
+                           "\r\n' a banner\r\n\r\n"
+                           "Friend Sub Changed()\r\n    beside\r\nEnd Sub\r\n"
+                           "' trailing\r\n";
+
+/// The row of the occurrence-th entry called name.
+int rowOf(const ListF &list, std::string_view name, int occurrence)
+{
+    const ProcTable &entries = list.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (Trim(entries[i].Name) == name && occurrence-- == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
 /// Answers the modal windows a listing opens to save, in order, once each is up.
 void answerLater(QObject *context, const std::function<bool()> &answer)
@@ -165,8 +190,9 @@ private slots:
         QCOMPARE(out.status, ListingStatus::Done);
         QCOMPARE(pdfPages(pdf), pages);
         const QString text = pdfText(pdf);
-        QVERIFY2(text.contains("000002 :     ' 日本"), qPrintable(text));
-        QVERIFY(text.contains("000001 : Function C()"));
+        // The file's own line numbers.
+        QVERIFY2(text.contains("000004 :     ' 日本"), qPrintable(text));
+        QVERIFY(text.contains("000006 : Function C()"));
     }
 
     void listPrintButtonSavesToTheNamedFile()
@@ -473,6 +499,70 @@ private slots:
         QCOMPARE(printListing(*f.form, {"Alpha"}, ModeProcedures, file).status,
                  ListingStatus::Done);
         QCOMPARE(QByteArray::fromStdString(slurp(out)), saved);
+    }
+
+    void sameNamedEntriesShowAndPrintTheirOwnSection_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("occurrence");
+        QTest::addColumn<QString>("text"); ///< the code view's and the print's
+        for (const bool sorted : {false, true}) {
+            const char *order = sorted ? "sorted, " : "";
+            QTest::addRow("%sfirst half", order)
+                << sorted << "Report" << 0 << "Sub Report()\n    quiet\nEnd Sub\n";
+            QTest::addRow("%ssecond half", order)
+                << sorted << "Report" << 1 << "Sub Report()\n    loud\nEnd Sub\n";
+            QTest::addRow("%sevent", order) << sorted << "Changed" << 0 << "";
+            QTest::addRow("%ssub beside the event", order)
+                << sorted << "Changed" << 1 << "Friend Sub Changed()\n    beside\nEnd Sub\n";
+        }
+    }
+
+    void sameNamedEntriesShowAndPrintTheirOwnSection()
+    {
+        QFETCH(bool, sorted);
+        QFETCH(QString, name);
+        QFETCH(int, occurrence);
+        QFETCH(QString, text);
+        Fixture f;
+        f.state.options.OutputDev = true;
+        f.state.options.ListNo = false;
+        f.state.listingStyle.pageHeader = false;
+        f.state.options.ProcSort = sorted;
+        ListF *list = f.open(f.write("twins.bas", kTwins));
+        QVERIFY(list);
+        const int row = rowOf(*list, name.toStdString(), occurrence);
+        QVERIFY(row >= 0);
+        list->findChild<QListWidget *>("List1")->setCurrentRow(row);
+        list->openCurrentEntry();
+        auto *view = f.form->findChild<CodeSrcF *>();
+        QVERIFY(view);
+        QCOMPARE(view->findChild<QPlainTextEdit *>("Text1")->toPlainText(), text);
+        if (text.isEmpty())
+            return; // nothing to print
+        const QString saved = f.path("code.txt");
+        typeNameLater(this, saved);
+        QTest::mouseClick(view->findChild<QPushButton *>("Cmd_Print"), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(slurp(saved)), QString(text).replace("\n", "\r\n"));
+    }
+
+    void everyEntryPrintedIsTheWholeFile()
+    {
+        Fixture f;
+        f.state.options.OutputDev = true;
+        f.state.options.ListNo = false;
+        f.state.listingStyle.pageHeader = false;
+        f.state.options.ProcPage = false;
+        f.state.options.ProcSort = false;
+        ListF *list = f.open(f.write("twins.bas", kTwins));
+        QVERIFY(list);
+        list->findChild<QListWidget *>("List1")->selectAll();
+        const QString saved = f.path("all.txt");
+        typeNameLater(this, saved);
+        QTest::mouseClick(list->findChild<QPushButton *>("Cmd_SelPrint"), Qt::LeftButton);
+        // Each line once, in file order: the lines between sections with the one before.
+        QCOMPARE(slurp(saved), kTwins);
     }
 
     void codeViewPrintsItsEntry()
