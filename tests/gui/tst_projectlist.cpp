@@ -16,7 +16,9 @@
 #include "tests/support/guisupport.h"
 #include "tests/support/testsupport.h"
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -53,18 +55,40 @@ struct Fixture : test::MainWindowFixture
     {
         return qobject_cast<QMdiSubWindow *>(project()->parentWidget());
     }
-    QListWidget *fileList() const { return project()->findChild<QListWidget *>("VBFileList"); }
+    QTreeWidget *fileList() const { return project()->findChild<QTreeWidget *>("VBFileList"); }
+    QLineEdit *filter() const { return project()->findChild<QLineEdit *>("TxtFilter"); }
+    /// The headings and the members under each, as shown, members indented.
+    QStringList shown() const
+    {
+        QStringList out;
+        for (int g = 0; g < fileList()->topLevelItemCount(); ++g) {
+            const QTreeWidgetItem *heading = fileList()->topLevelItem(g);
+            if (heading->isHidden())
+                continue;
+            out << heading->text(0);
+            for (int i = 0; i < heading->childCount(); ++i)
+                if (!heading->child(i)->isHidden())
+                    out << "  " + heading->child(i)->text(0);
+        }
+        return out;
+    }
+    /// Makes the member whose entry reads entry the current one.
+    void select(const QString &entry) const
+    {
+        const auto &members = project()->record().MemberEntries;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (fromCp932(members[i].text) == entry) {
+                QVERIFY(project()->selectMember(i));
+                return;
+            }
+        QFAIL(qPrintable("no member " + entry));
+    }
     QPushButton *button(const char *name) const
     {
         return project()->findChild<QPushButton *>(name);
     }
     ProjectData *data() const { return projectDataWindow(*form); }
     QMdiSubWindow *dataSub() const { return qobject_cast<QMdiSubWindow *>(data()->parentWidget()); }
-    int rowOf(const QString &entry) const
-    {
-        const auto found = fileList()->findItems(entry, Qt::MatchExactly);
-        return found.isEmpty() ? -1 : fileList()->row(found.first());
-    }
     /// Makes the document area's inner width pixels wide.
     void setAreaWidth(int pixels)
     {
@@ -109,13 +133,16 @@ private slots:
         QVERIFY(f.project());
         QVERIFY(f.reporter.messages.empty());
         QCOMPARE(f.project()->windowTitle(), fromNativePath(path));
-        QCOMPARE(test::itemsOf(f.fileList()),
-                 (QStringList{"..\\..\\Windows\\SysWOW64\\stdole2.tlb (OLE Automation)",
-                              "*\\A..\\Lib\\Lib.vbp",
-                              "MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)",
-                              "frmMain.frm", "3d表示.frm", "ctlGauge.ctl",
-                              "..\\COMMON\\UTIL.BAS (modUtil)", "clsCounter.cls (clsCounter)",
-                              "ppgGauge.pag"}));
+        // By kind, each group in the file's order; references and pages are "other".
+        QCOMPARE(f.shown(),
+                 (QStringList{"フォーム  (2)", "  frmMain.frm", "  3d表示.frm",
+                              "標準モジュール  (1)", "  ..\\COMMON\\UTIL.BAS (modUtil)",
+                              "クラス モジュール  (1)", "  clsCounter.cls (clsCounter)",
+                              "ユーザー コントロール  (1)", "  ctlGauge.ctl", "その他  (4)",
+                              "  ..\\..\\Windows\\SysWOW64\\stdole2.tlb (OLE Automation)",
+                              "  *\\A..\\Lib\\Lib.vbp",
+                              "  MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)",
+                              "  ppgGauge.pag"}));
         QCOMPARE(f.button("CmdListShow")->text(), QStringLiteral("ﾌﾟﾛｼｰｼﾞｬﾘｽﾄ"));
         QCOMPARE(f.button("CmdProjectData")->text(), QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄ情報"));
 
@@ -123,10 +150,12 @@ private slots:
         QCOMPARE(f.projectSub()->pos(), QPoint(0, 0));
         QCOMPARE(f.projectSub()->size(), QSize(249, 304));
 
-        // The list above a row of two halves, 315 twips high.
+        // The filter, the list, then a row of two halves, 315 twips high.
         const int w = f.project()->width();
         const int h = f.project()->height();
-        QCOMPARE(f.fileList()->geometry(), QRect(0, 0, w, h - 21));
+        const int top = f.filter()->height();
+        QCOMPARE(f.filter()->geometry(), QRect(0, 0, w, top));
+        QCOMPARE(f.fileList()->geometry(), QRect(0, top, w, h - 21 - top));
         QCOMPARE(f.button("CmdListShow")->geometry(), QRect(0, h - 21, w / 2, 21));
         QCOMPARE(f.button("CmdProjectData")->geometry(), QRect(w / 2, h - 21, w - w / 2, 21));
         f.projectSub()->resize(401, 320);
@@ -144,8 +173,8 @@ private slots:
         OpenByExtension(*f.form, project("vb3/SAMPLE3.MAK"), 0);
         QCOMPARE(test::childrenOf<ProjectList>(*f.form).size(), 1u);
         QCOMPARE(f.project()->windowTitle(), fromNativePath(project("vb3/SAMPLE3.MAK")));
-        QCOMPARE(f.fileList()->count(), 6);
-        QCOMPARE(f.fileList()->item(0)->text(), QStringLiteral("FORM1.FRM"));
+        QCOMPARE(f.project()->shownMembers().size(), 6u);
+        QCOMPARE(f.fileList()->topLevelItem(0)->child(0)->text(0), QStringLiteral("FORM1.FRM"));
         QCOMPARE(f.projectSub()->geometry(), QRect(30, 20, 300, 350));
     }
 
@@ -153,9 +182,8 @@ private slots:
     {
         Fixture f;
         OpenByExtension(*f.form, project("vb6/Sample6.vbp"), 0);
-        const int row = f.rowOf("frmMain.frm");
-        f.fileList()->setCurrentRow(row);
-        emit f.fileList()->itemDoubleClicked(f.fileList()->item(row));
+        f.select("frmMain.frm");
+        emit f.fileList()->itemDoubleClicked(f.fileList()->currentItem(), 0);
         ListF *list = listWindow(*f.form);
         QVERIFY(list);
         QCOMPARE(list->path(), project("vb6/frmMain.frm"));
@@ -164,7 +192,7 @@ private slots:
         QCOMPARE(std::string(list->entries()[2].Name), std::string("Form_Load"));
 
         // A member written in another letter case than the file, one folder up.
-        f.fileList()->setCurrentRow(f.rowOf("..\\COMMON\\UTIL.BAS (modUtil)"));
+        f.select("..\\COMMON\\UTIL.BAS (modUtil)");
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         QCOMPARE(list->path(), project("common/util.bas"));
         QVERIFY(f.reporter.messages.empty());
@@ -175,7 +203,7 @@ private slots:
     {
         Fixture f;
         OpenByExtension(*f.form, project("vb6/Sample6.vbp"), 0);
-        f.fileList()->setCurrentRow(f.rowOf("ctlGauge.ctl"));
+        f.select("ctlGauge.ctl");
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         ListF *list = listWindow(*f.form);
         QVERIFY(list);
@@ -190,19 +218,18 @@ private slots:
         Fixture f;
         OpenByExtension(*f.form, project("vb6/Sample6.vbp"), 0);
         // Nothing selected: nothing happens.
-        f.fileList()->setCurrentRow(-1);
+        f.fileList()->setCurrentItem(nullptr);
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         QVERIFY(!listWindow(*f.form));
 
         f.state.CurrentFilePath = "before";
-        f.fileList()->setCurrentRow(f.rowOf(
-            "MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)"));
+        f.select("MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)");
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         QVERIFY(!listWindow(*f.form));
         QVERIFY(f.state.CurrentFilePath.empty());
         QVERIFY(f.reporter.messages.empty());
 
-        f.fileList()->setCurrentRow(f.rowOf("ppgGauge.pag"));
+        f.select("ppgGauge.pag");
         QTest::mouseClick(f.button("CmdListShow"), Qt::LeftButton);
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
         // A member that is not there is told as missing, with its path and its member line.
@@ -295,7 +322,7 @@ private slots:
         QCOMPARE(f.reporter.messages.size(), std::size_t{1});
         QCOMPARE(f.reporter.messages[0].text, std::string(kNotProjectText) + "\r\n" + path);
         QCOMPARE(f.project()->windowTitle(), fromNativePath(path));
-        QCOMPARE(test::itemsOf(f.fileList()), QStringList{"FORM1.FRM"});
+        QCOMPARE(f.shown(), (QStringList{"フォーム  (1)", "  FORM1.FRM"}));
         QTest::mouseClick(f.button("CmdProjectData"), Qt::LeftButton);
         QCOMPARE(f.data()->findChild<QListWidget *>("PDataList")->count(), 0);
     }
