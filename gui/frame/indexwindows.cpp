@@ -108,6 +108,20 @@ std::vector<DefId> definitionsFrom(const ProjectIndex &index, const std::string 
     return found;
 }
 
+/// A control's place moved from its "Begin" line, which no section shows as it stands, to
+/// the object definition's summary, where the line stands without its "Begin".
+void inObjectSummary(CodePlace &place)
+{
+    const std::string upper = foldName(place.text);
+    const std::size_t begin = upper.find(foldName("Begin "));
+    if (begin == std::string::npos || begin + 6 > place.column)
+        return;
+    place.procedure = std::string(kObjectDefinitionName);
+    place.procedureLine = 0;
+    place.text = std::string(RTrim(place.text.substr(0, begin) + place.text.substr(begin + 6), " \t"));
+    place.column -= 6;
+}
+
 } // namespace
 
 RefList *refListWindow(BaseForm &main)
@@ -238,8 +252,11 @@ void goToDefinition(BaseForm &main, const std::string &path, const std::string &
             return;
         }
         std::vector<HitRow> rows;
-        for (DefId id : found)
+        for (DefId id : found) {
             rows.push_back(definitionRow(*index, id));
+            if (index->definition(id).kind == DefKind::Control)
+                inObjectSummary(rows.back().place);
+        }
         if (found.size() == 1) {
             openPlace(main, rows.front().place);
             return;
@@ -345,8 +362,15 @@ QStringList referenceCounts(const ProjectIndex &index, const std::string &path,
     for (const ProcEntry &e : entries) {
         QString text;
         if (!e.Kind.empty()) {
-            const std::string folded = foldName(Trim(e.Name));
             const DefKind kind = kindOf(e.Kind);
+            std::string_view name = Trim(e.Name);
+            if (kind == DefKind::Declare) {
+                // "Function GetTickCount Lib ...": the name is the second word.
+                const auto space = name.find(' ');
+                name = space == std::string_view::npos ? name : LTrim(name.substr(space));
+                name = name.substr(0, name.find(' '));
+            }
+            const std::string folded = foldName(name);
             for (std::uint32_t i = 0; i < own; ++i) {
                 const Definition &d = member.definitions[i];
                 if (d.kind != kind || d.folded != folded)
