@@ -54,7 +54,12 @@ public:
         const QRect strip(option.rect.left(), option.rect.top(), m_width - kGap,
                           option.rect.height());
         painter->save();
-        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        // Set off from the line, yet as readable as it; the strip is never highlighted.
+        const QColor ink = option.palette.color(QPalette::Text);
+        const QColor paper = option.palette.color(QPalette::Base);
+        painter->setPen(QColor((2 * ink.red() + paper.red()) / 3,
+                               (2 * ink.green() + paper.green()) / 3,
+                               (2 * ink.blue() + paper.blue()) / 3));
         painter->setFont(option.font);
         painter->drawText(strip, Qt::AlignRight | Qt::AlignVCenter,
                           index.data(kCountRole).toString());

@@ -71,17 +71,6 @@ struct Fixture : test::MainWindowFixture
     }
 };
 
-/// The main window as it stands, for README, when TOVRIK_SCREENSHOT_DIR names a folder
-/// (run under Xvfb for real window frames).
-void screenshot(BaseForm &form, const char *name)
-{
-    const QString dir = qEnvironmentVariable("TOVRIK_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(200);
-    form.grab().save(dir + "/" + name + ".png");
-}
-
 } // namespace
 
 class TestProjectFind : public QObject
@@ -214,7 +203,7 @@ void TestProjectFind::findsWhereItIsAskedAndOpensTheHit()
     QVERIFY(f.find()->findChild<QLabel *>("LblStatus")->text().contains(QStringLiteral("4 件")));
     f.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(f.find()->parentWidget()));
     f.find()->parentWidget()->resize(900, 360);
-    screenshot(*f.form, "projectfind");
+    test::screenshot(*f.form, "projectfind");
 }
 
 void TestProjectFind::regularExpressionAndScope()
@@ -284,7 +273,7 @@ void TestProjectFind::definitionOpensOneOrListsSeveral()
     QCOMPARE(choice->windowTitle(), QStringLiteral("定義の選択"));
     QCOMPARE(static_cast<int>(choice->results()->rowCount()), 2);
     choice->parentWidget()->resize(820, 260);
-    screenshot(*f.form, "definition-choice");
+    test::screenshot(*f.form, "definition-choice");
     choice->results()->setCurrentItem(choice->results()->topLevelItem(1));
     QTest::keyClick(choice->results(), Qt::Key_Return);
     QCOMPARE(f.lastView()->currentName(), std::string("Shared"));
@@ -309,7 +298,7 @@ void TestProjectFind::referencesAndCallees()
     QVERIFY(std::find(procedures.begin(), procedures.end(), "m_counter_Changed")
             != procedures.end());
     list->parentWidget()->resize(820, 260);
-    screenshot(*f.form, "references");
+    test::screenshot(*f.form, "references");
     showReferences(*f.form, modMain, "Main", true);
     QCOMPARE(list->windowTitle(), QStringLiteral("呼出先"));
     QStringList callees;
@@ -462,8 +451,8 @@ void TestProjectFind::listShowsReferenceCounts()
     QCOMPARE(countOf("Shared"), QStringLiteral("2+"));
     QCOMPARE(countOf("Hidden"), QStringLiteral("0"));
     f.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(list->parentWidget()));
-    list->parentWidget()->resize(520, 300);
-    screenshot(*f.form, "reference-counts");
+    list->parentWidget()->setGeometry(310, 0, 560, 300);
+    test::screenshot(*f.form, "reference-counts");
 
     // The option off: no column.
     QVERIFY(writeOwnSetting(f.state.SettingsPath, "View", "ReferenceCounts", "0") == 0);

@@ -296,7 +296,14 @@ private slots:
         QCOMPARE(f.fileList()->topLevelItem(1)->text(0), QStringLiteral("標準モジュール  (300)"));
         QCOMPARE(f.fileList()->topLevelItem(2)->text(0), QStringLiteral("クラス モジュール  (100)"));
 
+        f.filter()->setText("49");
+        f.projectSub()->resize(330, 600);
+        test::screenshot(*f.form, "project-window-filter");
+        f.filter()->clear();
+
         // Letter case ignored; each key narrows further; empty groups go.
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         f.filter()->setFocus();
         QTest::keyClicks(f.filter(), "PART4");
         QCOMPARE(f.project()->shownMembers().size(), 67u); // the modules of 4, 4x and 4xx
