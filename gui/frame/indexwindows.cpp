@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace tovrik {
@@ -391,7 +392,10 @@ QStringList referenceCounts(const ProjectIndex &index, const std::string &path,
 void followReferenceCounts(BaseForm &main, ListF &list)
 {
     ListF *shown = &list;
-    list.setReferenceCounter([&main, shown](const std::string &path, const ProcTable &entries) {
+    // Asked once per file: a build that fails must not be started again and again.
+    auto asked = std::make_shared<std::string>();
+    list.setReferenceCounter([&main, shown, asked](const std::string &path,
+                                                   const ProcTable &entries) {
         if (!loadCodeViewOptions(main.state().SettingsPath).referenceCounts)
             return QStringList();
         IndexKeeper &keeper = main.indexKeeper();
@@ -402,7 +406,8 @@ void followReferenceCounts(BaseForm &main, ListF &list)
         }
         // A member of the open project: its index is built in the background, and the
         // column filled when it is there. Any other file waits for an index asked for.
-        if (!keeper.building() && !projectOfFile(main, path).empty()) {
+        if (*asked != path && !keeper.building() && !projectOfFile(main, path).empty()) {
+            *asked = path;
             QMetaObject::invokeMethod(shown, [&main, shown] {
                 aimProjectIndex(main);
                 main.indexKeeper().withIndex(shown, [shown](const auto &) {
