@@ -109,17 +109,26 @@ std::vector<DefId> definitionsFrom(const ProjectIndex &index, const std::string 
     return found;
 }
 
+/// The member of the index read from the file at path, or nullptr (none, or not read).
+const MemberIndex *builtMember(const ProjectIndex &index, const std::string &path)
+{
+    const auto &members = index.members();
+    const auto found = std::find_if(members.begin(), members.end(),
+                                    [&](const MemberIndex &m) { return m.path == path; });
+    return found != members.end() && found->built ? &*found : nullptr;
+}
+
 /// A control's place moved from its "Begin" line, which no section shows as it stands, to
 /// the object definition's summary, where the line stands without its "Begin".
 void inObjectSummary(CodePlace &place)
 {
-    const std::string upper = foldName(place.text);
-    const std::size_t begin = upper.find(foldName("Begin "));
+    const std::size_t begin = foldName(place.text).find(foldName("Begin "));
     if (begin == std::string::npos || begin + 6 > place.column)
         return;
     place.procedure = std::string(kObjectDefinitionName);
     place.procedureLine = 0;
-    place.text = std::string(RTrim(place.text.substr(0, begin) + place.text.substr(begin + 6), " \t"));
+    const std::string shown = place.text.substr(0, begin) + place.text.substr(begin + 6);
+    place.text = std::string(RTrim(shown, " \t"));
     place.column -= 6;
 }
 
@@ -207,10 +216,8 @@ std::optional<std::vector<DefId>> definitionsAt(const ProjectIndex &index,
 {
     if (line <= 0 || column < 0)
         return std::nullopt;
-    const auto &members = index.members();
-    const auto member = std::find_if(members.begin(), members.end(),
-                                     [&](const MemberIndex &m) { return m.path == path; });
-    if (member == members.end() || !member->built)
+    const MemberIndex *member = builtMember(index, path);
+    if (!member)
         return std::nullopt;
     const auto dot = word.rfind('.');
     const std::string wanted = foldName(dot == std::string::npos ? word : word.substr(dot + 1));
@@ -221,8 +228,7 @@ std::optional<std::vector<DefId>> definitionsAt(const ProjectIndex &index,
         const Definition &d = member->definitions[i];
         if (d.kind != DefKind::Member && d.line == l && d.column <= c
             && c <= d.column + d.name.size() && d.folded == wanted)
-            return std::vector<DefId>{index.globalId(
-                static_cast<std::uint32_t>(member - members.begin()), i)};
+            return std::vector<DefId>{member->firstDefinition + i};
     }
     for (const Reference &r : member->references) {
         if (r.line != l || r.column > c || member->names[r.name] != wanted
@@ -323,10 +329,8 @@ void showReferences(BaseForm &main, const std::string &path, const std::string &
 QStringList referenceCounts(const ProjectIndex &index, const std::string &path,
                             const ProcTable &entries)
 {
-    const auto &members = index.members();
-    const auto found = std::find_if(members.begin(), members.end(),
-                                    [&](const MemberIndex &m) { return m.path == path; });
-    if (found == members.end() || !found->built)
+    const MemberIndex *found = builtMember(index, path);
+    if (!found)
         return {};
     const MemberIndex &member = *found;
     const DefId first = member.firstDefinition;

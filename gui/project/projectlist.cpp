@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -77,6 +79,9 @@ ProjectList::ProjectList(Workspace &workspace, QWidget *parent)
     setFont(defaultDisplayFont());
     QTreeWidget *tree = m_ui->VBFileList;
     giveGlyphsRoom(tree);
+    // Long member paths scroll sideways, as they did in a plain list (fitColumn).
+    tree->header()->setStretchLastSection(false);
+    tree->viewport()->installEventFilter(this);
 
     connect(m_ui->TxtFilter, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     // Down from the filter goes on into the list, as in a search box.
@@ -204,6 +209,25 @@ QString ProjectList::shownText(const MemberEntry &member) const
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+void ProjectList::fitColumn()
+{
+    // As wide as the longest name shown, and never narrower than the list, so that a
+    // highlight spans the row. The measure takes a sample of rows, so a huge project
+    // costs little.
+    QTreeWidget *tree = m_ui->VBFileList;
+    tree->resizeColumnToContents(0);
+    if (tree->header()->sectionSize(0) < tree->viewport()->width())
+        tree->header()->resizeSection(0, tree->viewport()->width());
+}
+
+bool ProjectList::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewport changes width with its scroll bar too, not only with the window.
+    if (watched == m_ui->VBFileList->viewport() && event->type() == QEvent::Resize)
+        fitColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ProjectList::setFilter(const QString &text)
 {
     m_ui->TxtFilter->setText(text);
@@ -232,6 +256,7 @@ void ProjectList::applyFilter()
                                       .arg(heading->childCount()));
     }
     tree->setUpdatesEnabled(true);
+    fitColumn();
     // The current member hidden: the first one still shown takes its place.
     QTreeWidgetItem *current = tree->currentItem();
     if (!current || current->isHidden() || (current->parent() && current->parent()->isHidden())) {

@@ -81,11 +81,13 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutControls();
     void fillTree();
     void applyFilter();
+    void fitColumn();
     void markEncoding();
     QString shownText(const MemberEntry &member) const;
 

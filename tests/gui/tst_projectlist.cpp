@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,6 +150,9 @@ private slots:
                               "  *\\A..\\Lib\\Lib.vbp",
                               "  MSCOMCTL.OCX ({831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0)",
                               "  ppgGauge.pag"}));
+        // The long reference path scrolls into view sideways rather than being cut off.
+        QCoreApplication::processEvents();
+        QVERIFY(f.fileList()->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(f.button("CmdListShow")->text(), QStringLiteral("ﾌﾟﾛｼｰｼﾞｬﾘｽﾄ"));
         QCOMPARE(f.button("CmdProjectData")->text(), QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄ情報"));
 
