@@ -3,6 +3,7 @@
 #include "core/listing/listingstyle.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/settings/encodingsettings.h"
 #include "core/settings/settingsfile.h"
 #include "core/text/encoding.h"
 #include "core/windowutil.h"
@@ -118,6 +119,7 @@ void BaseForm::startUp()
         LoadSettings(m_state.SettingsPath, m_state.FontNames, m_state.printer, m_reporter,
                      defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
     m_state.listingStyle = loadListingStyle(m_state.SettingsPath);
+    loadEncodingSettings(m_state);
     if (readOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey) == "1") {
         // Shown where the program was started: files named relative to it must still be
         // found, so the current folder stays.
@@ -635,9 +637,12 @@ void BaseForm::showOptions()
     }
     if (dialog->exec() != QDialog::Accepted)
         return;
+    m_state.SourceEncoding = dialog->codeViewOptions().encoding;
     for (QMdiSubWindow *sub : m_mdi->subWindowList())
         if (auto *view = qobject_cast<CodeSrcF *>(sub->widget()))
             view->applyOptions(dialog->codeViewOptions());
+        else if (auto *list = qobject_cast<ListF *>(sub->widget()))
+            list->refreshReferenceCounts();
 }
 
 void BaseForm::showVersion()

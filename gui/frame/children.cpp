@@ -126,6 +126,7 @@ ListF *showListWindow(BaseForm &main, const std::string &path, const ProcTable &
             if (list->parentWidget() && list->parentWidget()->isVisible())
                 list->sortEntries();
         });
+        followReferenceCounts(main, *list);
         QMdiSubWindow *sub = main.addChildWindow(list, WindowKind::ListF);
         sub->move(0, 0);
         main.places().place(sub, WindowKind::ListF);
@@ -145,7 +146,10 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
         CodeSrcF *view = nullptr;
         // Its list holds every name of the file.
         if (!runWithMemoryGuard(main.reporter(),
-                                [&] { view = new CodeSrcF(main, slot, path, names); }))
+                                [&] {
+                                    view = new CodeSrcF(main, slot, path, names,
+                                                        projectOfFile(main, path));
+                                }))
             return nullptr;
         QObject::connect(view, &CodeSrcF::printRequested, view,
                          [&main](const std::string &file, const std::string &name,
@@ -159,9 +163,8 @@ CodeSrcF *openCodeWindow(BaseForm &main, const std::string &path,
                          });
         QObject::connect(view, &CodeSrcF::findRequested, view, [&main] { showFindDialog(main); });
         QObject::connect(view, &CodeSrcF::definitionRequested, view,
-                         [&main](const std::string &file, const std::string &word) {
-                             goToDefinition(main, file, word);
-                         });
+                         [&main](const std::string &file, const std::string &word, int line,
+                                 int column) { goToDefinition(main, file, word, line, column); });
         windows.put(slot, view);
         const SourceStatus loaded = view->selectEntry(index);
         if (loaded == SourceStatus::Cancelled) {
@@ -183,8 +186,8 @@ ProjectList *ShowProjectList(BaseForm &main)
     const auto make = [&main] {
         auto *project = new ProjectList(main);
         QObject::connect(project, &ProjectList::memberOpenRequested, project,
-                         [&main](const std::string &projectDir, const MemberEntry &member) {
-                             OpenProjectMember(main, projectDir, member);
+                         [&main](const ProjectRecord &record, const MemberEntry &member) {
+                             OpenProjectMember(main, record, member);
                          });
         QObject::connect(project, &ProjectList::dataRequested, project,
                          [&main](const std::string &text) { ShowProjectData(main, text); });

@@ -7,6 +7,7 @@
 #include "core/source/opensource.h"
 #include "core/text/errors.h"
 #include "core/text/sjistext.h"
+#include "gui/app/codeoptions.h"
 #include "gui/app/codeplace.h"
 #include "gui/app/indexkeeper.h"
 #include "gui/app/memoryguard.h"
@@ -15,6 +16,7 @@
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
 #include "gui/frame/guilisting.h"
+#include "gui/frame/opener.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/codesrcf.h"
 #include "gui/views/listf.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace tovrik {
@@ -104,6 +107,29 @@ std::vector<DefId> definitionsFrom(const ProjectIndex &index, const std::string 
         return index.members()[index.memberOf(id)].path == path;
     });
     return found;
+}
+
+/// The member of the index read from the file at path, or nullptr (none, or not read).
+const MemberIndex *builtMember(const ProjectIndex &index, const std::string &path)
+{
+    const auto &members = index.members();
+    const auto found = std::find_if(members.begin(), members.end(),
+                                    [&](const MemberIndex &m) { return m.path == path; });
+    return found != members.end() && found->built ? &*found : nullptr;
+}
+
+/// A control's place moved from its "Begin" line, which no section shows as it stands, to
+/// the object definition's summary, where the line stands without its "Begin".
+void inObjectSummary(CodePlace &place)
+{
+    const std::size_t begin = foldName(place.text).find(foldName("Begin "));
+    if (begin == std::string::npos || begin + 6 > place.column)
+        return;
+    place.procedure = std::string(kObjectDefinitionName);
+    place.procedureLine = 0;
+    const std::string shown = place.text.substr(0, begin) + place.text.substr(begin + 6);
+    place.text = std::string(RTrim(shown, " \t"));
+    place.column -= 6;
 }
 
 } // namespace
@@ -184,18 +210,60 @@ void openPlace(BaseForm &main, const CodePlace &place)
                       static_cast<int>(place.length));
 }
 
-void goToDefinition(BaseForm &main, const std::string &path, const std::string &word)
+std::optional<std::vector<DefId>> definitionsAt(const ProjectIndex &index,
+                                                const std::string &path,
+                                                const std::string &word, int line, int column)
+{
+    if (line <= 0 || column < 0)
+        return std::nullopt;
+    const MemberIndex *member = builtMember(index, path);
+    if (!member)
+        return std::nullopt;
+    const auto dot = word.rfind('.');
+    const std::string wanted = foldName(dot == std::string::npos ? word : word.substr(dot + 1));
+    const auto l = static_cast<std::uint32_t>(line);
+    const auto c = static_cast<std::uint32_t>(column);
+    // The caret on a name as it is declared: that declaration, a local's too.
+    for (std::uint32_t i = 0; i < member->definitions.size(); ++i) {
+        const Definition &d = member->definitions[i];
+        if (d.kind != DefKind::Member && d.line == l && d.column <= c
+            && c <= d.column + d.name.size() && d.folded == wanted)
+            return std::vector<DefId>{member->firstDefinition + i};
+    }
+    for (const Reference &r : member->references) {
+        if (r.line != l || r.column > c || member->names[r.name] != wanted
+            || c > r.column + wanted.size())
+            continue;
+        switch (r.resolution) {
+        case Resolution::Resolved: return std::vector<DefId>{r.target};
+        case Resolution::Ambiguous: {
+            const std::uint32_t *candidates = &member->candidates[r.target];
+            return std::vector<DefId>(candidates + 1, candidates + 1 + *candidates);
+        }
+        case Resolution::Unresolved: return std::vector<DefId>{};
+        }
+    }
+    return std::nullopt;
+}
+
+void goToDefinition(BaseForm &main, const std::string &path, const std::string &word, int line,
+                    int column)
 {
     aimProjectIndex(main);
-    main.indexKeeper().withIndex(&main, [&main, path, word](const auto &index) {
-        const std::vector<DefId> found = definitionsFrom(*index, path, word);
+    main.indexKeeper().withIndex(&main, [&main, path, word, line, column](const auto &index) {
+        const auto atCaret = definitionsAt(*index, path, word, line, column);
+        const std::vector<DefId> found =
+            atCaret ? *atCaret : definitionsFrom(*index, path, word);
         if (found.empty()) {
             tell(main, "「" + fromCp932(word).toStdString() + "」の定義が見つかりません。");
             return;
         }
         std::vector<HitRow> rows;
-        for (DefId id : found)
+        for (DefId id : found) {
             rows.push_back(definitionRow(*index, id));
+            if (index->definition(id).kind == DefKind::Control)
+                inObjectSummary(rows.back().place);
+        }
         if (found.size() == 1) {
             openPlace(main, rows.front().place);
             return;
@@ -256,6 +324,105 @@ void showReferences(BaseForm &main, const std::string &path, const std::string &
             caption += QStringLiteral(" (うち (?) の %1 件は別のものかもしれません)").arg(unsure);
         showRefList(main, QStringLiteral("参照元"), caption, rows);
     });
+}
+
+QStringList referenceCounts(const ProjectIndex &index, const std::string &path,
+                            const ProcTable &entries)
+{
+    const MemberIndex *found = builtMember(index, path);
+    if (!found)
+        return {};
+    const MemberIndex &member = *found;
+    const DefId first = member.firstDefinition;
+    const auto own = static_cast<DefId>(member.definitions.size());
+    struct Count
+    {
+        std::uint32_t sure = 0;
+        std::uint32_t maybe = 0;
+    };
+    std::vector<Count> counts(own);
+    index.eachReference([&](DefId leader, const ReferenceHit &hit) {
+        if (leader < first || leader - first >= own)
+            return;
+        Count &c = counts[leader - first];
+        ++(hit.resolution == Resolution::Resolved ? c.sure : c.maybe);
+    });
+    const auto kindOf = [](std::string_view kind) {
+        const std::string folded = foldName(kind);
+        const auto has = [&](const char *word) {
+            return folded.find(foldName(word)) != std::string::npos;
+        };
+        if (has("Property Get"))
+            return DefKind::PropertyGet;
+        if (has("Property Let"))
+            return DefKind::PropertyLet;
+        if (has("Property Set"))
+            return DefKind::PropertySet;
+        if (has("Declare"))
+            return DefKind::Declare;
+        return has("Function") ? DefKind::Function : DefKind::Sub;
+    };
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(entries.size()));
+    for (const ProcEntry &e : entries) {
+        QString text;
+        if (!e.Kind.empty()) {
+            const DefKind kind = kindOf(e.Kind);
+            std::string_view name = Trim(e.Name);
+            if (kind == DefKind::Declare) {
+                // "Function GetTickCount Lib ...": the name is the second word.
+                const auto space = name.find(' ');
+                name = space == std::string_view::npos ? name : LTrim(name.substr(space));
+                name = name.substr(0, name.find(' '));
+            }
+            const std::string folded = foldName(name);
+            for (std::uint32_t i = 0; i < own; ++i) {
+                const Definition &d = member.definitions[i];
+                if (d.kind != kind || d.folded != folded)
+                    continue;
+                // #If twins share their references, which point at the first of them.
+                const DefId leader = index.twinOf(first + i);
+                const Count c = leader >= first && leader - first < own ? counts[leader - first]
+                                                                       : Count{};
+                text = QString::number(c.sure) + (c.maybe ? QStringLiteral("+") : QString());
+                break;
+            }
+        }
+        out << text;
+    }
+    return out;
+}
+
+void followReferenceCounts(BaseForm &main, ListF &list)
+{
+    ListF *shown = &list;
+    // Asked once per file: a build that fails must not be started again and again.
+    auto asked = std::make_shared<std::string>();
+    list.setReferenceCounter([&main, shown, asked](const std::string &path,
+                                                   const ProcTable &entries) {
+        if (!loadCodeViewOptions(main.state().SettingsPath).referenceCounts)
+            return QStringList();
+        IndexKeeper &keeper = main.indexKeeper();
+        if (const auto index = keeper.current()) {
+            QStringList counts = referenceCounts(*index, path, entries);
+            if (!counts.isEmpty())
+                return counts;
+        }
+        // A member of the open project: its index is built in the background, and the
+        // column filled when it is there. Any other file waits for an index asked for.
+        if (*asked != path && !keeper.building() && !projectOfFile(main, path).empty()) {
+            *asked = path;
+            QMetaObject::invokeMethod(shown, [&main, shown] {
+                aimProjectIndex(main);
+                main.indexKeeper().withIndex(shown, [shown](const auto &) {
+                    shown->refreshReferenceCounts();
+                });
+            }, Qt::QueuedConnection);
+        }
+        return QStringList();
+    });
+    QObject::connect(&main.indexKeeper(), &IndexKeeper::buildFinished, &list,
+                     [shown] { shown->refreshReferenceCounts(); });
 }
 
 void showUnused(BaseForm &main)

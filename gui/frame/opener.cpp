@@ -6,11 +6,13 @@
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
 #include "core/reporter.h"
+#include "core/settings/encodingsettings.h"
 #include "core/source/reader.h"
-#include "core/text/codec.h"
+#include "core/text/encoding.h"
 #include "gui/app/memoryguard.h"
 #include "gui/frame/baseform.h"
 #include "gui/frame/children.h"
+#include "gui/project/projectlist.h"
 
 #include <filesystem>
 
@@ -22,8 +24,8 @@ namespace {
 class MemberReporter : public Reporter
 {
 public:
-    MemberReporter(Reporter &inner, const MemberEntry &member)
-        : m_inner(inner), m_line("メンバー: " + cp932ToUtf8(member.text))
+    MemberReporter(Reporter &inner, const MemberEntry &member, Encoding encoding)
+        : m_inner(inner), m_line("メンバー: " + decodeToUtf8(encoding, member.text))
     {
     }
     void showMessage(const Message &message) override
@@ -40,10 +42,11 @@ private:
     std::string m_line;
 };
 
-bool openSource(BaseForm &main, int mode, Reporter &reporter)
+bool openSource(BaseForm &main, int mode, Reporter &reporter, const std::string &project)
 {
     ProgramState &state = main.state();
-    OpenedSource opened = openSourceFile(state.CurrentFilePath, state.options, reporter);
+    OpenedSource opened = openSourceFile(state.CurrentFilePath, state.options, reporter,
+                                         encodingChoiceFor(state, project));
     state.procTable = std::move(opened.table);
     if (!opened.ok())
         return false;
@@ -69,7 +72,8 @@ bool openSource(BaseForm &main, int mode, Reporter &reporter)
 
 bool OpenSourceFile(BaseForm &main, int mode)
 {
-    return openSource(main, mode, main.reporter());
+    return openSource(main, mode, main.reporter(),
+                      projectOfFile(main, main.state().CurrentFilePath));
 }
 
 void openFiles(BaseForm &main, const std::vector<std::string> &paths)
@@ -93,16 +97,24 @@ void OpenByExtension(BaseForm &main, const std::string &path, int mode)
     OpenSourceFile(main, mode);
 }
 
-void OpenProjectMember(BaseForm &main, const std::string &projectDir, const MemberEntry &member)
+void OpenProjectMember(BaseForm &main, const ProjectRecord &project, const MemberEntry &member)
 {
     ProgramState &state = main.state();
-    const ResolvedMember resolved = resolveMember(projectDir, member);
+    const std::string projectPath = project.ProjectFilePath;
+    const ResolvedMember resolved =
+        resolveMember(project.ProjectDir, member, nullptr, project.encoding);
     state.setCurrentFile(resolved.path);
     // Controls, libraries and programs are part of the project but nothing to read.
     if (resolved.path.empty())
         return;
-    MemberReporter reporter(main.reporter(), member);
-    openSource(main, 0, reporter);
+    MemberReporter reporter(main.reporter(), member, project.encoding);
+    openSource(main, 0, reporter, projectPath);
+}
+
+std::string projectOfFile(BaseForm &main, const std::string &path)
+{
+    const ProjectList *project = projectListWindow(main);
+    return project && project->holdsMember(path) ? project->path() : std::string();
 }
 
 } // namespace tovrik

@@ -8,6 +8,7 @@ namespace tovrik {
 
 class BaseForm;
 struct MemberEntry;
+struct ProjectRecord;
 
 /// Sets the current path and extension, then opens path as a project or a source file.
 /// mode 0 lists its sections in the procedure list window; any other mode opens it in a
@@ -22,8 +23,13 @@ bool OpenSourceFile(BaseForm &main, int mode);
 /// view each, in order. Paths are made absolute.
 void openFiles(BaseForm &main, const std::vector<std::string> &paths);
 
-/// Makes member the current file and, unless it is a control, library or program, opens it
-/// in the procedure list window.
-void OpenProjectMember(BaseForm &main, const std::string &projectDir, const MemberEntry &member);
+/// Makes member of project (its path, folder and encoding are read) the current file and,
+/// unless it is a control, library or program, opens it in the procedure list window, in
+/// the project's own encoding.
+void OpenProjectMember(BaseForm &main, const ProjectRecord &project, const MemberEntry &member);
+
+/// The project file path is read as a member of: the project window's, when that lists it;
+/// else empty.
+std::string projectOfFile(BaseForm &main, const std::string &path);
 
 } // namespace tovrik

@@ -2,6 +2,7 @@
 
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/settings/encodingsettings.h"
 #include "core/source/proctable.h"
 #include "core/source/sectionindex.h"
 #include "core/text/sjistext.h"
@@ -110,10 +111,11 @@ QString countDisplay(std::int32_t lines, std::int32_t comments)
 }
 
 CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
-                   std::vector<std::string> names, QWidget *parent)
+                   std::vector<std::string> names, const std::string &project, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::CodeSrcF>()), m_workspace(workspace),
       m_slot(slot),
-      m_path(path), m_names(std::move(names)), m_occurrences(entryOccurrences(m_names))
+      m_path(path), m_project(project), m_names(std::move(names)),
+      m_occurrences(entryOccurrences(m_names))
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -136,7 +138,7 @@ CodeSrcF::CodeSrcF(Workspace &workspace, int slot, const std::string &path,
     m_ui->Text1->viewport()->installEventFilter(this);
     m_highlighter = new VbHighlighter(m_ui->Text1->document());
     m_options = loadCodeViewOptions(m_workspace.state().SettingsPath);
-    m_encoding = encodingForFile(m_options, m_path);
+    m_encoding = encodingForFile(m_workspace.state(), m_path, m_project);
     applyOptions(m_options);
     connect(m_ui->Text1, &QPlainTextEdit::cursorPositionChanged, this, [this] { updateStatus(); });
     auto *goTo = new QShortcut(QKeySequence(QStringLiteral("Ctrl+G")), this);
@@ -258,7 +260,7 @@ SourceStatus CodeSrcF::reopenWithEncoding(Encoding encoding)
 
 void CodeSrcF::applyOptions(const CodeViewOptions &options)
 {
-    const Encoding encoding = encodingForFile(options, m_path);
+    const Encoding encoding = encodingForFile(m_workspace.state(), m_path, m_project);
     const bool reread = !m_encodingChosen && encoding != m_encoding;
     m_options = options;
     m_highlighter->setDark(isDarkPalette(m_ui->Text1->palette()));
@@ -443,8 +445,18 @@ void CodeSrcF::selectPlace(const std::string &lineText, int offset, int column, 
 void CodeSrcF::requestDefinition()
 {
     const std::string word = wordAtCursor();
+    const auto [line, column] = caretPlace();
     if (!word.empty())
-        emit definitionRequested(m_path, word);
+        emit definitionRequested(m_path, word, line, column);
+}
+
+std::pair<int, int> CodeSrcF::caretPlace() const
+{
+    const QTextCursor cursor = m_ui->Text1->textCursor();
+    const QString before = cursor.block().text().left(cursor.positionInBlock());
+    // The index counts bytes of the file; a character the page lacks came from one byte.
+    const std::string bytes = encodeFromUtf8(m_encoding, before.toStdString());
+    return {m_ui->Text1->currentFileLine(), static_cast<int>(bytes.size())};
 }
 
 bool CodeSrcF::eventFilter(QObject *watched, QEvent *event)

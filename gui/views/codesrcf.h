@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ui {
@@ -26,9 +27,11 @@ class CodeSrcF : public QWidget
 
 public:
     /// A window for slot (the creator puts it there) showing sections of path; names fill the
-    /// combo box, entry i at position i.
+    /// combo box, entry i at position i. path is read in the encoding of project (the project
+    /// file it is a member of, or empty).
     CodeSrcF(Workspace &workspace, int slot, const std::string &path,
-             std::vector<std::string> names, QWidget *parent = nullptr);
+             std::vector<std::string> names, const std::string &project = {},
+             QWidget *parent = nullptr);
     ~CodeSrcF() override;
 
     int slot() const { return m_slot; }
@@ -49,13 +52,16 @@ public:
     void selectPlace(const std::string &lineText, int offset, int column, int length);
     /// Asks for the definition of the name under the caret, as F12 does.
     void requestDefinition();
+    /// Where the caret is in the file: its line (1-based; 0 when the text shown is not the
+    /// file's lines) and the byte column of its line in the file's encoding.
+    std::pair<int, int> caretPlace() const;
 
     /// The encoding the file is read in.
     Encoding encoding() const { return m_encoding; }
     /// Reads the file again in encoding, the entry shown staying chosen.
     SourceStatus reopenWithEncoding(Encoding encoding);
-    /// Colour, line numbers and the default encoding as the options now say; a file the
-    /// user reopened in a page of his own keeps it.
+    /// Colour and line numbers as the options now say, the encoding as the program state and
+    /// the project's own choice say; a file the user reopened in a page of his own keeps it.
     void applyOptions(const CodeViewOptions &options);
     /// Ctrl+G: asks for a line of the file and moves there.
     void askForLine();
@@ -69,8 +75,10 @@ signals:
     /// entry's place among the entries of its name (entryOccurrences).
     void printRequested(const std::string &path, const std::string &name, std::size_t occurrence);
     void previewRequested(const std::string &path, const std::string &name, std::size_t occurrence);
-    /// F12 or Ctrl+double-click: where word (CP932) is defined, seen from path.
-    void definitionRequested(const std::string &path, const std::string &word);
+    /// F12 or Ctrl+double-click: where word (CP932) is defined, seen from path at the
+    /// caret's line and byte column (caretPlace).
+    void definitionRequested(const std::string &path, const std::string &word, int line,
+                             int column);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -86,6 +94,7 @@ private:
     Workspace &m_workspace;
     int m_slot;
     std::string m_path;
+    std::string m_project;
     std::vector<std::string> m_names;
     std::vector<std::size_t> m_occurrences; ///< of each name, so twins load their own section
     SourceStatus m_lastStatus = SourceStatus::NotFound;

@@ -15,12 +15,69 @@
 #include "ui_listf.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace tovrik {
+
+namespace {
+/// Item data: the entry's reference count as the column shows it.
+constexpr int kCountRole = Qt::UserRole + 1;
+} // namespace
+
+/// The reference-count column: the count right-aligned in a strip before each line, the
+/// line as ever after it. The items keep their text, which the rest of the program reads.
+class CountColumn : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    /// 0 hides the column.
+    void setWidth(int pixels) { m_width = pixels; }
+    int width() const { return m_width; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (m_width <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(option.rect.left() + m_width);
+        const QRect strip(option.rect.left(), option.rect.top(), m_width - kGap,
+                          option.rect.height());
+        painter->save();
+        // Set off from the line, yet as readable as it; the strip is never highlighted.
+        const QColor ink = option.palette.color(QPalette::Text);
+        const QColor paper = option.palette.color(QPalette::Base);
+        painter->setPen(QColor((2 * ink.red() + paper.red()) / 3,
+                               (2 * ink.green() + paper.green()) / 3,
+                               (2 * ink.blue() + paper.blue()) / 3));
+        painter->setFont(option.font);
+        painter->drawText(strip, Qt::AlignRight | Qt::AlignVCenter,
+                          index.data(kCountRole).toString());
+        painter->restore();
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(m_width, 0);
+    }
+
+    static constexpr int kGap = 8;
+
+private:
+    int m_width = 0;
+};
 
 ListF::ListF(Workspace &workspace, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ListF>()), m_workspace(workspace)
@@ -29,6 +86,8 @@ ListF::ListF(Workspace &workspace, QWidget *parent)
     setFont(defaultDisplayFont());
     m_ui->List1->setFont(optionFont(m_workspace.state()));
     giveGlyphsRoom(m_ui->List1);
+    m_countColumn = new CountColumn(m_ui->List1);
+    m_ui->List1->setItemDelegate(m_countColumn);
 
     connect(m_ui->Cmd_CodeDisp, &QPushButton::clicked, this, &ListF::openCurrentEntry);
     connect(m_ui->List1, &QListWidget::itemDoubleClicked, this, &ListF::openCurrentEntry);
@@ -152,7 +211,47 @@ void ListF::showLines(const QStringList &lines)
     m_ui->List1->setUpdatesEnabled(false);
     m_ui->List1->clear();
     m_ui->List1->addItems(lines);
+    refreshReferenceCounts();
     m_ui->List1->setUpdatesEnabled(true);
+}
+
+void ListF::setReferenceCounter(ReferenceCounter counter)
+{
+    m_counter = std::move(counter);
+    refreshReferenceCounts();
+}
+
+void ListF::refreshReferenceCounts()
+{
+    QListWidget *list = m_ui->List1;
+    QStringList counts;
+    if (m_counter && !m_path.empty())
+        counts = m_counter(m_path, m_entries);
+    if (counts.size() != list->count())
+        counts.clear(); // counted for other entries: none rather than wrong ones
+    int widest = 0;
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        const QString count = counts.isEmpty() ? QString() : counts[i];
+        list->item(i)->setData(kCountRole, count);
+        widest = std::max(widest, metrics.horizontalAdvance(count));
+    }
+    // At least room for four digits, so that the column does not jump as counts grow.
+    const int width = counts.isEmpty()
+                          ? 0
+                          : std::max(widest, metrics.horizontalAdvance(QStringLiteral("0000+")))
+                                + CountColumn::kGap;
+    if (width != m_countColumn->width()) {
+        m_countColumn->setWidth(width);
+        list->doItemsLayout(); // the size hints changed with it
+    }
+    list->viewport()->update();
+}
+
+QString ListF::referenceCount(int row) const
+{
+    const QListWidgetItem *item = m_ui->List1->item(row);
+    return item && m_countColumn->width() > 0 ? item->data(kCountRole).toString() : QString();
 }
 
 void ListF::clearEntries()

@@ -4,8 +4,10 @@
 #include "core/listing/sourcecache.h"
 #include "core/source/proctable.h"
 
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ class ListF;
 
 namespace tovrik {
 
+class CountColumn;
 class Workspace;
 
 class ListF : public QWidget
@@ -49,6 +52,17 @@ public:
     /// when none is selected).
     void preview(bool listItself = false);
 
+    /// The reference-count column's texts for entries of path, one per entry; an empty list
+    /// hides the column.
+    using ReferenceCounter =
+        std::function<QStringList(const std::string &path, const ProcTable &entries)>;
+    /// Asked each time the entries are shown; nothing set: no column.
+    void setReferenceCounter(ReferenceCounter counter);
+    /// Asks the counter again, as after the index was built or the option changed.
+    void refreshReferenceCounts();
+    /// The column's text for entry row, empty when it has none or the column is hidden.
+    QString referenceCount(int row) const;
+
 signals:
     /// Entry index of names (every entry of path, in list order), in a code view of its own.
     void openRequested(const std::string &path, const std::vector<std::string> &names,
@@ -78,6 +92,8 @@ private:
     std::string m_path;
     std::string m_caption; ///< the path is native (UTF-8), the rest ASCII
     ProcTable m_entries;
+    ReferenceCounter m_counter;
+    CountColumn *m_countColumn = nullptr;
 };
 
 } // namespace tovrik

@@ -165,7 +165,7 @@ int projectWindow(Program &p)
     p.state.CurrentFilePath = small;
     if (ShowProjectList(p.form) != project || !project)
         return kNotUsable;
-    return project->findChild<QListWidget *>("VBFileList")->count() == 1 ? kGood : kNotUsable;
+    return project->shownMembers().size() == 1 ? kGood : kNotUsable;
 }
 
 const std::map<std::string, std::function<int(Program &)>> &cases()

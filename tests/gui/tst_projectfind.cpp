@@ -2,6 +2,9 @@
 // and the mouse, against the hand-checked sample project.
 
 #include "core/programstate.h"
+#include "core/settings/settingsfile.h"
+#include "core/source/proctable.h"
+#include "core/text/sjistext.h"
 #include "gui/app/indexkeeper.h"
 #include "gui/app/text.h"
 #include "gui/frame/baseform.h"
@@ -10,6 +13,7 @@
 #include "gui/frame/opener.h"
 #include "gui/project/projectlist.h"
 #include "gui/views/codesrcf.h"
+#include "gui/views/listf.h"
 #include "gui/views/hitlist.h"
 #include "gui/views/projectfind.h"
 #include "gui/views/reflist.h"
@@ -21,8 +25,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -32,7 +39,7 @@ namespace {
 
 struct Fixture : test::MainWindowFixture
 {
-    Fixture() : MainWindowFixture({1200, 900}) {}
+    explicit Fixture(const std::string &ini = {}) : MainWindowFixture({1200, 900}, ini) {}
     void openProject()
     {
         OpenByExtension(*form, test::fixture("projects/index/Index.vbp"), 0);
@@ -64,17 +71,6 @@ struct Fixture : test::MainWindowFixture
     }
 };
 
-/// The main window as it stands, for README, when TOVRIK_SCREENSHOT_DIR names a folder
-/// (run under Xvfb for real window frames).
-void screenshot(BaseForm &form, const char *name)
-{
-    const QString dir = qEnvironmentVariable("TOVRIK_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(200);
-    form.grab().save(dir + "/" + name + ".png");
-}
-
 } // namespace
 
 class TestProjectFind : public QObject
@@ -87,7 +83,77 @@ private slots:
     void definitionOpensOneOrListsSeveral();
     void referencesAndCallees();
     void unusedMarksTheExposedApart();
+    void definitionFollowsTheReferenceUnderTheCaret_data();
+    void definitionFollowsTheReferenceUnderTheCaret();
+    void aChangedFileFallsBackToTheName();
+    void listShowsReferenceCounts();
 };
+
+namespace {
+
+/// A project of our own: a local that hides a module variable, a control reached by "Me."
+/// and by "Form.Control", a procedure named like nothing else.
+struct ShadowProject
+{
+    std::string folder;
+    std::string module;
+    std::string form;
+    explicit ShadowProject(const QTemporaryDir &dir) : folder(dir.path().toStdString())
+    {
+        test::writeFile(folder, "Shadow.vbp",
+                        "Type=Exe\r\nForm=frmShadow.frm\r\nModule=modShadow; modShadow.bas\r\n");
+        module = test::writeFile(folder, "modShadow.bas",
+                                 "Attribute VB_Name = \"modShadow\"\r\n"
+                                 "Public Count As Long\r\n"
+                                 "\r\n"
+                                 "Public Sub Bump()\r\n"
+                                 "    Dim Count As Long\r\n"
+                                 "    Count = Count + 1\r\n"
+                                 "    frmShadow.txtName.Text = \"x\"\r\n"
+                                 "End Sub\r\n"
+                                 "\r\n"
+                                 "Public Sub Tally()\r\n"
+                                 "    Count = 2\r\n"
+                                 "End Sub\r\n"
+                                 "\r\n"
+                                 "Public Sub Show(ByVal n As Long)\r\n"
+                                 "    \x95\x5C\x8E\xA6 n\r\n" // 表示 n: 4 bytes, 2 characters
+                                 "End Sub\r\n"
+                                 "\r\n"
+                                 "Public Sub \x95\x5C\x8E\xA6(ByVal x As Long)\r\n"
+                                 "End Sub\r\n");
+        form = test::writeFile(folder, "frmShadow.frm",
+                               "VERSION 5.00\r\n"
+                               "Begin VB.Form frmShadow\r\n"
+                               "   Begin VB.TextBox txtName\r\n"
+                               "   End\r\n"
+                               "End\r\n"
+                               "Attribute VB_Name = \"frmShadow\"\r\n"
+                               "Private Sub Form_Load()\r\n"
+                               "    Me.txtName.Text = \"\"\r\n"
+                               "    Bump\r\n"
+                               "End Sub\r\n");
+    }
+    std::string project() const { return folder + "/Shadow.vbp"; }
+};
+
+/// Puts view's caret offset characters into the first line (of its text) holding line.
+bool putCaret(CodeSrcF *view, const QString &line, int offset)
+{
+    auto *text = view->findChild<QPlainTextEdit *>("Text1");
+    for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+        const int at = b.text().indexOf(line);
+        if (at < 0)
+            continue;
+        QTextCursor cursor(b);
+        cursor.setPosition(b.position() + at + offset);
+        text->setTextCursor(cursor);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void TestProjectFind::findsWhereItIsAskedAndOpensTheHit()
 {
@@ -137,7 +203,7 @@ void TestProjectFind::findsWhereItIsAskedAndOpensTheHit()
     QVERIFY(f.find()->findChild<QLabel *>("LblStatus")->text().contains(QStringLiteral("4 件")));
     f.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(f.find()->parentWidget()));
     f.find()->parentWidget()->resize(900, 360);
-    screenshot(*f.form, "projectfind");
+    test::screenshot(*f.form, "projectfind");
 }
 
 void TestProjectFind::regularExpressionAndScope()
@@ -207,7 +273,7 @@ void TestProjectFind::definitionOpensOneOrListsSeveral()
     QCOMPARE(choice->windowTitle(), QStringLiteral("定義の選択"));
     QCOMPARE(static_cast<int>(choice->results()->rowCount()), 2);
     choice->parentWidget()->resize(820, 260);
-    screenshot(*f.form, "definition-choice");
+    test::screenshot(*f.form, "definition-choice");
     choice->results()->setCurrentItem(choice->results()->topLevelItem(1));
     QTest::keyClick(choice->results(), Qt::Key_Return);
     QCOMPARE(f.lastView()->currentName(), std::string("Shared"));
@@ -232,7 +298,7 @@ void TestProjectFind::referencesAndCallees()
     QVERIFY(std::find(procedures.begin(), procedures.end(), "m_counter_Changed")
             != procedures.end());
     list->parentWidget()->resize(820, 260);
-    screenshot(*f.form, "references");
+    test::screenshot(*f.form, "references");
     showReferences(*f.form, modMain, "Main", true);
     QCOMPARE(list->windowTitle(), QStringLiteral("呼出先"));
     QStringList callees;
@@ -272,6 +338,135 @@ void TestProjectFind::unusedMarksTheExposedApart()
     QVERIFY(at("Main") > at("NeverCalled"));
     QVERIFY(notes[at("Main")].contains(QStringLiteral("公開")));
     QVERIFY(at("Helper") < 0);
+}
+
+
+void TestProjectFind::definitionFollowsTheReferenceUnderTheCaret_data()
+{
+    QTest::addColumn<bool>("inForm");
+    QTest::addColumn<QString>("procedure"); // where the caret is
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("opened"); // the section opened
+    QTest::addColumn<QString>("declared"); // the line the caret lands on there
+    const QString kObjectSummary =
+        QString::fromUtf8(kObjectDefinitionName.data(), kObjectDefinitionName.size());
+    // By the name alone, "Count" is the module's variable: the index knows better.
+    QTest::newRow("local hides the module's") << false << "Bump" << "Count = Count + 1" << 9
+                                              << "Bump" << "    Dim Count As Long";
+    QTest::newRow("the module's where none hides it")
+        << false << "Tally" << "Count = 2" << 1 << QString::fromUtf8(kDeclareSectionName.data(), kDeclareSectionName.size())
+        << "Public Count As Long";
+    QTest::newRow("Form.Control") << false << "Bump" << "frmShadow.txtName" << 12
+                                  << kObjectSummary << "   VB.TextBox txtName";
+    QTest::newRow("Me.Control") << true << "Form_Load" << "Me.txtName" << 5
+                                << kObjectSummary << "   VB.TextBox txtName";
+    QTest::newRow("a call from the form") << true << "Form_Load" << "    Bump" << 6 << "Bump"
+                                          << "Public Sub Bump()";
+    // The caret's column counted in the file's bytes, not in characters.
+    QTest::newRow("after CP932 text") << false << "Show" << "表示 n" << 3 << "Show"
+                                      << "Public Sub Show(ByVal n As Long)";
+    // On the declaration itself: that declaration, though no reference stands there.
+    QTest::newRow("the local's own Dim") << false << "Bump" << "Dim Count" << 6 << "Bump"
+                                         << "    Dim Count As Long";
+}
+
+void TestProjectFind::definitionFollowsTheReferenceUnderTheCaret()
+{
+    QFETCH(bool, inForm);
+    QFETCH(QString, procedure);
+    QFETCH(QString, line);
+    QFETCH(int, offset);
+    QFETCH(QString, opened);
+    QFETCH(QString, declared);
+    Fixture f;
+    const ShadowProject p(f.dir);
+    OpenByExtension(*f.form, p.project(), 0);
+    openPlace(*f.form, CodePlace{inForm ? p.form : p.module, procedure.toStdString(), 0, 0, 0, 0, {}});
+    CodeSrcF *view = f.lastView();
+    QVERIFY(view);
+    QVERIFY(putCaret(view, line, offset));
+    view->requestDefinition();
+    f.form->indexKeeper().waitForBuild();
+    QVERIFY(QTest::qWaitFor([&] { return f.lastView() != view; }, 3000));
+    QVERIFY(f.reporter.messages.empty());
+    QCOMPARE(QString::fromStdString(f.lastView()->currentName()), opened);
+    const auto cursor = f.lastView()->findChild<QPlainTextEdit *>("Text1")->textCursor();
+    QCOMPARE(cursor.block().text(), declared);
+}
+
+void TestProjectFind::aChangedFileFallsBackToTheName()
+{
+    Fixture f;
+    const ShadowProject p(f.dir);
+    OpenByExtension(*f.form, p.project(), 0);
+    openPlace(*f.form, CodePlace{p.module, "Bump", 0, 0, 0, 0, {}});
+    CodeSrcF *view = f.lastView();
+    // Lines put before the view's: where the caret is, the file as the index reads it now
+    // holds no reference.
+    const std::string before = test::readBytes(p.module);
+    const auto body = before.find("Public Count");
+    test::writeFile(p.folder, "modShadow.bas",
+                    before.substr(0, body) + "Public Other As Long\r\n\r\n\r\n"
+                        + before.substr(body));
+    QVERIFY(putCaret(view, "Count = Count + 1", 9));
+    view->requestDefinition();
+    f.form->indexKeeper().waitForBuild();
+    QVERIFY(QTest::qWaitFor([&] { return f.lastView() != view; }, 3000));
+    // By the name: the one "Count" a name can reach.
+    QCOMPARE(f.lastView()->currentName(), std::string(kDeclareSectionName));
+    QCOMPARE(f.lastView()->findChild<QPlainTextEdit *>("Text1")->textCursor().block().text(),
+             QStringLiteral("Public Count As Long"));
+}
+
+void TestProjectFind::listShowsReferenceCounts()
+{
+    Fixture f("[Option]\nProcSort=0\n[View]\nReferenceCounts=1\n");
+    f.openProject();
+    OpenByExtension(*f.form, test::fixture("projects/index/modMain.bas"), 0);
+    ListF *list = listWindow(*f.form);
+    QVERIFY(list);
+    // Blank until the project's index is there, built in the background.
+    QCOMPARE(list->referenceCount(3), QString());
+    QVERIFY(QTest::qWaitFor([&] { return !list->referenceCount(3).isEmpty(); }, 5000));
+    const auto countOf = [&](std::string_view name) {
+        for (std::size_t i = 0; i < list->entries().size(); ++i)
+            if (Trim(list->entries()[i].Name) == name)
+                return list->referenceCount(static_cast<int>(i));
+        return QStringLiteral("(no entry)");
+    };
+    // Hand-counted in the sample: comments and strings are no references; frmMain's bare
+    // "Shared" may mean either module's, so both are marked; "Call modUtil.Shared" is
+    // modUtil's alone.
+    QCOMPARE(countOf(kDeclareSectionName), QString());
+    // Both "#If" twins of the Declare: the one call, which means either.
+    QCOMPARE(list->referenceCount(1), QStringLiteral("1"));
+    QCOMPARE(list->referenceCount(2), QStringLiteral("1"));
+    QCOMPARE(countOf("Main"), QStringLiteral("0"));
+    QCOMPARE(countOf("Helper"), QStringLiteral("3"));
+    QCOMPARE(countOf("NeverCalled"), QStringLiteral("0"));
+    QCOMPARE(countOf("Log"), QStringLiteral("2"));
+    QCOMPARE(countOf("Shared"), QStringLiteral("0+"));
+    OpenByExtension(*f.form, test::fixture("projects/index/modUtil.bas"), 0);
+    QCOMPARE(countOf("Shared"), QStringLiteral("2+"));
+    QCOMPARE(countOf("Hidden"), QStringLiteral("0"));
+    f.form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(list->parentWidget()));
+    list->parentWidget()->setGeometry(310, 0, 560, 300);
+    test::screenshot(*f.form, "reference-counts");
+
+    // The option off: no column.
+    QVERIFY(writeOwnSetting(f.state.SettingsPath, "View", "ReferenceCounts", "0") == 0);
+    list->refreshReferenceCounts();
+    QCOMPARE(countOf("Shared"), QString());
+
+    // A file of no open project gets no index built for it, and no column.
+    QVERIFY(writeOwnSetting(f.state.SettingsPath, "View", "ReferenceCounts", "1") == 0);
+    const std::string lone = test::writeFile(f.dir.path().toStdString(), "lone.bas",
+                                             "Sub A()\r\n    A\r\nEnd Sub\r\n");
+    OpenByExtension(*f.form, lone, 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!f.form->indexKeeper().building());
+    QCOMPARE(countOf("A"), QString());
 }
 
 QTEST_MAIN(TestProjectFind)

@@ -230,10 +230,9 @@ private slots:
             OpenByExtension(*form, m_shown + "/" + project, 0);
             ProjectList *window = projectListWindow(*form);
             QVERIFY(window);
-            auto *members = window->findChild<QListWidget *>("VBFileList");
-            QVERIFY(members);
-            for (int i = 0; i < members->count(); ++i) {
-                members->setCurrentRow(i);
+            QVERIFY(!window->shownMembers().empty());
+            for (const std::size_t i : window->shownMembers()) {
+                window->selectMember(i);
                 QTest::mouseClick(window->findChild<QPushButton *>("CmdListShow"), Qt::LeftButton);
             }
         }

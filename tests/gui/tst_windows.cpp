@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -94,17 +95,24 @@ int lowerInk(const QImage &image, const QRect &rect)
 
 /// Whether an underscore in row's text leaves ink inside the row's own box of list, as the
 /// list paints it: the same row with a space in its place must show less.
-bool underscoreShows(QListWidget *list, int row)
+bool underscoreShows(QAbstractItemView *view, const QModelIndex &index)
 {
-    list->setCurrentRow(-1); // no highlight to count as ink
-    QListWidgetItem *item = list->item(row);
-    const QString text = item->text();
-    const QRect box = list->visualItemRect(item);
-    const int with = lowerInk(list->viewport()->grab().toImage(), box);
-    item->setText(QString(text).replace('_', ' '));
-    const int without = lowerInk(list->viewport()->grab().toImage(), box);
-    item->setText(text);
+    view->setCurrentIndex({}); // no highlight to count as ink
+    view->clearSelection();
+    QAbstractItemModel *model = view->model();
+    const QString text = index.data().toString();
+    const QRect box = view->visualRect(index);
+    const int with = lowerInk(view->viewport()->grab().toImage(), box);
+    model->setData(index, QString(text).replace('_', ' '));
+    const int without = lowerInk(view->viewport()->grab().toImage(), box);
+    model->setData(index, text);
     return with > without;
+}
+
+/// The project window's member list and the member shown at row under its first heading.
+QTreeWidget *memberTree(BaseForm &form)
+{
+    return projectListWindow(form)->findChild<QTreeWidget *>("VBFileList");
 }
 
 } // namespace
@@ -136,7 +144,7 @@ private slots:
         QVERIFY(listWindow(*f.form));
         QListWidget *list1 = listWindow(*f.form)->findChild<QListWidget *>("List1");
         list1->item(1)->setText("Sub CF_LINK_A");
-        QVERIFY(underscoreShows(list1, 1));
+        QVERIFY(underscoreShows(list1, list1->model()->index(1, 0)));
 
         CodeSrcF *view = openCodeWindow(*f.form, path, {std::string(kDeclareSectionName)}, 0);
         QVERIFY(view);
@@ -159,10 +167,11 @@ private slots:
         QVERIFY(with > inkOfFirstLine());
 
         OpenByExtension(*f.form, test::fixture("projects/vb3/SAMPLE3.MAK"), 0);
-        auto *members = projectListWindow(*f.form)->findChild<QListWidget *>("VBFileList");
-        QVERIFY(members->count() > 0);
-        members->item(0)->setText("A_PILOT.BAS");
-        QVERIFY(underscoreShows(members, 0));
+        QTreeWidget *members = memberTree(*f.form);
+        QVERIFY(members->topLevelItemCount() > 0);
+        QTreeWidgetItem *first = members->topLevelItem(0)->child(0);
+        first->setText(0, "A_PILOT.BAS");
+        QVERIFY(underscoreShows(members, members->indexFromItem(first)));
     }
 
     void aMinimisedListWindowIsRestoredForTheNextFile()
@@ -191,9 +200,8 @@ private slots:
         QCOMPARE(listWindow(*f.form)->path(), path);
 
         OpenByExtension(*f.form, f.writeProject("p.mak", 3), 0);
-        auto *members = projectListWindow(*f.form)->findChild<QListWidget *>("VBFileList");
-        members->setCurrentRow(2);
-        QTest::keyClick(members, Qt::Key_Enter);
+        QVERIFY(projectListWindow(*f.form)->selectMember(2));
+        QTest::keyClick(memberTree(*f.form), Qt::Key_Enter);
         QCOMPARE(listWindow(*f.form)->path(), f.dir.path().toStdString() + "/MOD2.BAS");
     }
 
@@ -201,14 +209,15 @@ private slots:
     {
         Fixture f;
         OpenByExtension(*f.form, f.writeProject("big.mak", 80), 0);
-        auto *members = projectListWindow(*f.form)->findChild<QListWidget *>("VBFileList");
-        QCOMPARE(members->currentRow(), 0);
-        members->setCurrentRow(79);
+        ProjectList *project = projectListWindow(*f.form);
+        QTreeWidget *members = memberTree(*f.form);
+        QCOMPARE(project->currentMember(), std::optional<std::size_t>(0));
+        QVERIFY(project->selectMember(79));
         members->scrollToBottom();
         QVERIFY(members->verticalScrollBar()->value() > 0);
         OpenByExtension(*f.form, f.writeProject("other.mak", 70), 0);
         QCOMPARE(members->verticalScrollBar()->value(), 0);
-        QCOMPARE(members->currentRow(), 0);
+        QCOMPARE(project->currentMember(), std::optional<std::size_t>(0));
     }
 
     void theCancelBoxKeepsBothEndsOfALongName()

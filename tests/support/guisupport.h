@@ -72,6 +72,17 @@ inline QString programOutput(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+/// The main window as it stands, for README, when TOVRIK_SCREENSHOT_DIR names a folder
+/// (run under Xvfb for real window frames).
+inline void screenshot(BaseForm &form, const char *name)
+{
+    const QString dir = qEnvironmentVariable("TOVRIK_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(200);
+    form.grab().save(dir + "/" + name + ".png");
+}
+
 /// A list's items, top to bottom.
 inline QStringList itemsOf(const QListWidget *list)
 {
