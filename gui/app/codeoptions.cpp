@@ -52,9 +52,4 @@ int saveCodeViewOptions(const std::string &settingsPath, const CodeViewOptions &
                             reporter);
 }
 
-Encoding encodingForFile(const CodeViewOptions &options, const std::string &path)
-{
-    return encodingOfFile(path, options.encoding);
-}
-
 } // namespace tovrik

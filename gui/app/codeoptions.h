@@ -29,9 +29,4 @@ CodeViewOptions loadCodeViewOptions(const std::string &settingsPath);
 int saveCodeViewOptions(const std::string &settingsPath, const CodeViewOptions &options,
                         Reporter &reporter);
 
-/// The encoding a code view reads a file in when the user named none for it: the option's
-/// page. 自動 reads as CP932 for now, as every other reader of the file does, so that the
-/// view, find and the listing agree.
-Encoding encodingForFile(const CodeViewOptions &options, const std::string &path);
-
 } // namespace tovrik
