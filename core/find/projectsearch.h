@@ -6,6 +6,7 @@
 #include "core/text/fileencoding.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tovrik {
@@ -33,5 +34,16 @@ struct ProjectHits
 /// Every member's hits, searched in parallel (threads 0: one per processor).
 ProjectHits searchProject(const ProjectIndex &index, const TextPattern &pattern,
                           EncodingChoice choice = {}, unsigned threads = 0);
+
+/// Takes one member's hits; false stops the search.
+using TakeHits = std::function<bool(std::uint32_t member, std::vector<TextHit> &&hits)>;
+
+/// Searches members on up to threads threads (0: one per processor) and hands each one's
+/// hits to take in the order members gives, on the calling thread, as soon as it and those
+/// before it are done: what a list that shows hits as they come needs. The search runs only
+/// a few members ahead of take, so hits nobody has taken yet stay few.
+void searchInOrder(const ProjectIndex &index, const std::vector<std::uint32_t> &members,
+                   const TextPattern &pattern, EncodingChoice choice, unsigned threads,
+                   const TakeHits &take);
 
 } // namespace tovrik

@@ -168,12 +168,24 @@ void TextMatcher::setEncoding(Encoding encoding)
     m_step = charStepOf(encoding);
 }
 
-bool TextMatcher::mayHold(std::string_view bytes) const
+bool TextMatcher::beginFile(std::string_view bytes)
 {
+    m_file = bytes;
+    m_folded.clear();
     if (!m_pattern.usable())
         return false;
-    if (!m_pattern.m_asciiNeedle.empty() && query().matchCase)
-        return bytes.find(m_pattern.m_asciiNeedle) != std::string_view::npos;
+    const std::string &needle = m_pattern.m_asciiNeedle;
+    if (needle.empty())
+        return true;
+    if (query().matchCase)
+        return bytes.find(needle) != std::string_view::npos;
+    // Letters fold a character at a time and line ends are ASCII: the file folded once is
+    // every line folded.
+    m_folded = foldName(bytes, m_step);
+    if (m_folded.find(needle) == std::string::npos) {
+        m_folded.clear();
+        return false;
+    }
     return true;
 }
 
@@ -197,9 +209,16 @@ void TextMatcher::findBytes(std::string_view line, const std::vector<Token> &tok
 {
     const std::string &needle = m_pattern.m_asciiNeedle;
     std::string_view hay = line;
+    std::string own;
     if (!query().matchCase) {
-        m_folded = foldName(line, m_step);
-        hay = m_folded;
+        const auto at = reinterpret_cast<std::uintptr_t>(line.data())
+                        - reinterpret_cast<std::uintptr_t>(m_file.data());
+        if (!m_folded.empty() && at <= m_file.size() && line.size() <= m_file.size() - at) {
+            hay = std::string_view(m_folded).substr(at, line.size());
+        } else {
+            own = foldName(line, m_step);
+            hay = own;
+        }
     }
     // The character starts at and before the search, so that a hit inside a character (a
     // trail byte that looks like ASCII) is passed by and a word's edge is a character's.
@@ -293,7 +312,7 @@ std::vector<TextHit> findInSource(std::string_view bytes, bool objectDefinition,
     std::vector<TextHit> out;
     if (matcher.encoding() == Encoding::Utf8)
         bytes = withoutByteOrderMark(bytes);
-    if (!matcher.mayHold(bytes))
+    if (!matcher.beginFile(bytes))
         return out;
     std::vector<std::size_t> offsets; // of each hit's line, to find its procedure by
     std::vector<LineHit> found;

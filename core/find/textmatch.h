@@ -77,9 +77,10 @@ public:
     /// The page of the lines that follow; CP932 until set.
     void setEncoding(Encoding encoding);
     Encoding encoding() const { return m_encoding; }
-    /// False when no line of bytes (a whole file) can hold a hit: most files of a project
-    /// are passed by with one look.
-    bool mayHold(std::string_view bytes) const;
+    /// The bytes of the file whose lines follow (they must stay as they are until the next
+    /// file); false when none of its lines can hold a hit: most files of a project are
+    /// passed by with one look.
+    bool beginFile(std::string_view bytes);
     /// Appends the hits of line (its bytes, without the end mark) to out, left to right,
     /// none overlapping. tokens are the line's, read only when the query looks in one kind
     /// of text. A line the pattern matches only emptily has one hit of length 0.
@@ -96,7 +97,8 @@ private:
     Encoding m_encoding = Encoding::Cp932;
     CharStep m_step;
     void *m_matchData = nullptr;
-    std::string m_folded;
+    std::string_view m_file; ///< as beginFile had it
+    std::string m_folded;    ///< m_file's letters in one case, for the byte search without case
     std::string m_decoded;
     std::vector<std::uint32_t> m_rawAt; ///< per byte of m_decoded: its character's raw start
 };

@@ -31,7 +31,7 @@ namespace {
 constexpr const char *kTitle = "プロジェクト内検索";
 /// Hits go to the list at least this often while a search runs, and in batches no larger.
 constexpr int kBatchMilliseconds = 30;
-constexpr std::size_t kBatchRows = 2000;
+constexpr std::size_t kBatchRows = 5000;
 } // namespace
 
 struct ProjectFind::Run
@@ -118,10 +118,12 @@ void ProjectFind::startSearch()
     }
     const int generation = ++m_generation;
     m_ui->HitList->clearRows();
+    // The search first: the progress bar paints at once, and after a long list that paint
+    // takes a while.
+    runOn(pattern, generation);
     m_ui->Progress->setValue(0);
     m_ui->LblStatus->setText(QStringLiteral("検索しています..."));
     m_ui->Cmd_Cancel->setEnabled(true);
-    runOn(pattern, generation);
 }
 
 void ProjectFind::runOn(const std::shared_ptr<const TextPattern> &pattern, int generation)
@@ -208,29 +210,32 @@ void ProjectFind::runOn(const std::shared_ptr<const TextPattern> &pattern, int g
                     m_ui->Progress->setRange(0, static_cast<int>(count));
             },
             Qt::QueuedConnection);
-        TextMatcher matcher(*pattern);
         std::size_t done = 0;
-        for (const std::uint32_t m : members) {
-            if (run->cancel)
-                break;
-            int error = 0;
-            const std::size_t before = batch.size();
-            for (const TextHit &hit : searchMember(*index, m, matcher, choice, error)) {
-                if (!procedure.empty() && foldName(hit.procedureName) != procedure)
-                    continue;
-                appendHitRows(*index, hit, batch);
-            }
-            total += batch.size() - before;
-            ++done;
-            // The first hits at once, then in batches the list takes in a moment each; the
-            // list is let catch up, so the windows never wait on a flood of rows.
-            if ((!posted && !batch.empty()) || sincePost.elapsed() >= kBatchMilliseconds
-                || batch.size() >= kBatchRows) {
-                post(done, false);
-                while (run->pending > 1 && !run->cancel)
-                    QThread::msleep(2);
-            }
-        }
+        searchInOrder(*index, members, *pattern, choice, 0,
+                      [&](std::uint32_t, std::vector<TextHit> &&hits) {
+                          if (run->cancel)
+                              return false;
+                          const std::size_t before = batch.size();
+                          for (const TextHit &hit : hits) {
+                              if (procedure.empty() || foldName(hit.procedureName) == procedure)
+                                  appendHitRows(*index, hit, batch);
+                          }
+                          total += batch.size() - before;
+                          ++done;
+                          // The first hits at once, then in batches the list takes in a
+                          // moment each; the list is let catch up, so the windows never wait
+                          // on a flood of rows.
+                          // A longer list takes longer to take rows in: batches come
+                          // less often as it grows.
+                          const auto every = kBatchMilliseconds + static_cast<qint64>(total / 1000);
+                          if ((!posted && !batch.empty()) || sincePost.elapsed() >= every
+                              || batch.size() >= kBatchRows) {
+                              post(done, false);
+                              while (run->pending > 1 && !run->cancel)
+                                  QThread::msleep(2);
+                          }
+                          return true;
+                      });
         post(done, true);
     });
     run->thread->start();

@@ -288,4 +288,41 @@ TEST(SearchProject, GivesEveryMembersHitsInOrderAndSaysWhatItCouldNotRead)
     EXPECT_NE(found.errors[0].error, 0);
 }
 
+TEST(SearchInOrder, HandsEachMembersHitsOverInTheOrderAskedAndStopsWhenTold)
+{
+    const test::ScratchDir scratch;
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(scratch.write("m" + std::to_string(i) + ".bas",
+                                      i % 3 == 0 ? "x = 1\r\n" : "y = 1\r\n"));
+    ProjectIndex index;
+    index.addFiles(files);
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t k = 0; k < 40; ++k)
+        order.push_back((k + 25) % 40); // from a current member on, round to it
+    SearchQuery q;
+    q.text = "x";
+    const TextPattern pattern(q);
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::uint32_t> taken;
+        std::size_t lines = 0;
+        searchInOrder(index, order, pattern, {}, threads,
+                      [&](std::uint32_t member, std::vector<TextHit> &&hits) {
+                          taken.push_back(member);
+                          for (const TextHit &h : hits)
+                              lines += h.member == member && member % 3 == 0;
+                          return true;
+                      });
+        EXPECT_EQ(taken, order);
+        EXPECT_EQ(lines, 14u);
+        taken.clear();
+        searchInOrder(index, order, pattern, {}, threads, [&](std::uint32_t member, auto &&) {
+            taken.push_back(member);
+            return taken.size() < 3;
+        });
+        EXPECT_EQ(taken, (std::vector<std::uint32_t>{25, 26, 27}));
+    }
+}
+
 } // namespace
