@@ -31,7 +31,10 @@ namespace {
 class PrintingReporter : public tovrik::Reporter
 {
 public:
-    void showMessage(const tovrik::Message &m) override { std::fprintf(stderr, "%s\n", m.text.c_str()); }
+    void showMessage(const tovrik::Message &m) override
+    {
+        std::fprintf(stderr, "%s\n", m.text.c_str());
+    }
     void setBusy(bool) override {}
 };
 
@@ -150,7 +153,8 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     bool built = false;
-    keeper.withIndex(&find, [&](const std::shared_ptr<const tovrik::ProjectIndex> &) { built = true; });
+    keeper.withIndex(&find,
+                     [&](const std::shared_ptr<const tovrik::ProjectIndex> &) { built = true; });
     while (!built)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("index build, which the first row no longer waits for: %.1f ms\n",

@@ -23,7 +23,10 @@ namespace {
 class QuietReporter : public tovrik::Reporter
 {
 public:
-    void showMessage(const tovrik::Message &m) override { std::fprintf(stderr, "%s\n", m.text.c_str()); }
+    void showMessage(const tovrik::Message &m) override
+    {
+        std::fprintf(stderr, "%s\n", m.text.c_str());
+    }
     void setBusy(bool) override {}
 };
 
@@ -41,8 +44,7 @@ double millis(std::chrono::steady_clock::time_point since)
 }
 
 /// The best of three runs of work, in milliseconds; count is what the last one found.
-template<typename Work>
-double best(Work &&work, std::size_t &count)
+template <typename Work> double best(Work &&work, std::size_t &count)
 {
     double out = 1e300;
     for (int run = 0; run < 3; ++run) {
@@ -71,7 +73,8 @@ int main(int argc, char **argv)
         const tovrik::FileBytes bytes = tovrik::readWholeFile(m.path);
         if (!bytes.ok())
             continue;
-        Source s{tovrik::resolveEncoding({}, bytes.bytes.substr(0, tovrik::kDetectionPrefix)), {}, {}};
+        Source s{
+            tovrik::resolveEncoding({}, bytes.bytes.substr(0, tovrik::kDetectionPrefix)), {}, {}};
         for (const tovrik::Line &line : tovrik::splitLines(bytes.bytes)) {
             s.raw.emplace_back(line.text);
             s.utf8.push_back(tovrik::decodeToUtf8(s.encoding, line.text));
@@ -135,8 +138,8 @@ int main(int argc, char **argv)
                 },
                 stdHits);
         } catch (const std::regex_error &e) {
-            std::printf("%-24s pcre2 %8.1f ms (%zu hits); std::regex cannot: %s\n", c.pattern,
-                        pcre, pcreHits, e.what());
+            std::printf("%-24s pcre2 %8.1f ms (%zu hits); std::regex cannot: %s\n", c.pattern, pcre,
+                        pcreHits, e.what());
             continue;
         }
         std::printf("%-24s pcre2 %8.1f ms (%zu hits), std::regex %8.1f ms (%zu hits): "

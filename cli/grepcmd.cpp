@@ -65,8 +65,8 @@ int runGrep(const IndexInvocation &inv, const GrepOptions &opt, std::ostream &ou
     std::vector<Message> messages = reporter.messages();
     for (const MemberError &e : found.errors) {
         ok = false;
-        messages.push_back(
-            {readerErrorText(e.error, index.members()[e.member].path), kAppTitle, MessageIcon::None});
+        messages.push_back({readerErrorText(e.error, index.members()[e.member].path), kAppTitle,
+                            MessageIcon::None});
     }
 
     if (inv.json) {

@@ -24,8 +24,8 @@ std::vector<TextHit> searchMember(const ProjectIndex &index, std::uint32_t membe
     error = bytes.error;
     if (!bytes.ok())
         return {};
-    matcher.setEncoding(resolveEncoding(choice, std::string_view(bytes.bytes).substr(
-                                                    0, kDetectionPrefix)));
+    matcher.setEncoding(
+        resolveEncoding(choice, std::string_view(bytes.bytes).substr(0, kDetectionPrefix)));
     std::vector<TextHit> hits = findInSource(bytes.bytes, hasObjectDefinition(m.kind), matcher);
     for (TextHit &h : hits)
         h.member = member;
@@ -43,7 +43,8 @@ ProjectHits searchProject(const ProjectIndex &index, const TextPattern &pattern,
     std::vector<int> errors(count, 0);
     parallelForEach(count, threads, [&](std::size_t i) {
         TextMatcher matcher(pattern);
-        perMember[i] = searchMember(index, static_cast<std::uint32_t>(i), matcher, choice, errors[i]);
+        perMember[i] =
+            searchMember(index, static_cast<std::uint32_t>(i), matcher, choice, errors[i]);
     });
     std::size_t total = 0;
     for (std::size_t i = 0; i < count; ++i) {

@@ -15,8 +15,7 @@ namespace tovrik {
 
 namespace {
 
-template<Encoding E>
-std::size_t stepIn(std::string_view s, std::size_t i)
+template <Encoding E> std::size_t stepIn(std::string_view s, std::size_t i)
 {
     return charBytesAt(E, s, i);
 }
@@ -24,13 +23,14 @@ std::size_t stepIn(std::string_view s, std::size_t i)
 /// Letters, digits, "_" and every character past ASCII: what a VB name is made of.
 bool isWordChar(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
-           || c >= 0x80;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c >= 0x80;
 }
 
 bool isAscii(std::string_view s)
 {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 /// Which kind of text the byte at p of a tokenized line is.
@@ -66,8 +66,8 @@ std::string compileMessage(int code, PCRE2_SIZE offset)
     PCRE2_UCHAR buffer[256];
     if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0)
         return "bad regular expression";
-    return std::string(reinterpret_cast<const char *>(buffer)) + " at offset "
-           + std::to_string(offset);
+    return std::string(reinterpret_cast<const char *>(buffer)) + " at offset " +
+           std::to_string(offset);
 }
 
 } // namespace
@@ -119,8 +119,8 @@ TextPattern::TextPattern(SearchQuery query) : m_query(std::move(query))
     int error = 0;
     PCRE2_SIZE offset = 0;
     // The user's own expression first, so a message's offset is theirs.
-    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(own.data()), own.size(),
-                                     options, &error, &offset, nullptr);
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(own.data()), own.size(), options,
+                                     &error, &offset, nullptr);
     if (!code) {
         m_problem = compileMessage(error, offset);
         return;
@@ -128,8 +128,8 @@ TextPattern::TextPattern(SearchQuery query) : m_query(std::move(query))
     if (m_query.wholeWord) {
         pcre2_code_free(code);
         // Not next to a name's character, by the byte search's rule; "\E" ends a "\Q" left open.
-        const std::string word = "(?<![\\w\\x{80}-\\x{10FFFF}])(?:" + own
-                                 + "\\E)(?![\\w\\x{80}-\\x{10FFFF}])";
+        const std::string word =
+            "(?<![\\w\\x{80}-\\x{10FFFF}])(?:" + own + "\\E)(?![\\w\\x{80}-\\x{10FFFF}])";
         code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(word.data()), word.size(), options,
                              &error, &offset, nullptr);
         if (!code) {
@@ -211,8 +211,8 @@ void TextMatcher::findBytes(std::string_view line, const std::vector<Token> &tok
     std::string_view hay = line;
     std::string own;
     if (!query().matchCase) {
-        const auto at = reinterpret_cast<std::uintptr_t>(line.data())
-                        - reinterpret_cast<std::uintptr_t>(m_file.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(line.data()) -
+                        reinterpret_cast<std::uintptr_t>(m_file.data());
         if (!m_folded.empty() && at <= m_file.size() && line.size() <= m_file.size() - at) {
             hay = std::string_view(m_folded).substr(at, line.size());
         } else {
@@ -236,9 +236,9 @@ void TextMatcher::findBytes(std::string_view line, const std::vector<Token> &tok
         }
         const std::size_t end = p + needle.size();
         const bool word =
-            !query().wholeWord
-            || ((p == 0 || !isWordChar(static_cast<unsigned char>(line[before])))
-                && (end == line.size() || !isWordChar(static_cast<unsigned char>(line[end]))));
+            !query().wholeWord ||
+            ((p == 0 || !isWordChar(static_cast<unsigned char>(line[before]))) &&
+             (end == line.size() || !isWordChar(static_cast<unsigned char>(line[end]))));
         if (charStart != p || !word || !wanted(p, tokens)) {
             from = p + 1;
             continue;
@@ -294,7 +294,8 @@ void TextMatcher::findDecoded(std::string_view line, const std::vector<Token> &t
                 break;
             // On past the character, or the same empty match comes back.
             start = begin + 1;
-            while (start < subject.size() && (static_cast<unsigned char>(subject[start]) & 0xC0) == 0x80)
+            while (start < subject.size() &&
+                   (static_cast<unsigned char>(subject[start]) & 0xC0) == 0x80)
                 ++start;
             continue;
         }
@@ -364,9 +365,9 @@ std::vector<TextHit> findInSource(std::string_view bytes, bool objectDefinition,
     for (std::size_t h = 0; h < out.size(); ++h) {
         // The last header at or before the line, when its procedure reaches that far.
         const std::size_t at = offsets[h];
-        const auto it = std::upper_bound(procs.begin(), procs.end(), at, [&](std::size_t v, std::size_t s) {
-            return v < sections[s].header;
-        });
+        const auto it =
+            std::upper_bound(procs.begin(), procs.end(), at,
+                             [&](std::size_t v, std::size_t s) { return v < sections[s].header; });
         if (it == procs.begin() || sections[*(it - 1)].end <= at)
             continue;
         out[h].procedureName = std::string(sections.name(*(it - 1)));

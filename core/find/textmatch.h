@@ -109,9 +109,9 @@ struct TextHit
     std::uint32_t member = 0; ///< which member of the index searched
     std::uint32_t line = 0;   ///< 1-based
     std::vector<LineHit> hits;
-    std::string text;                ///< the line, in the member's bytes
-    std::string procedureName;       ///< the procedure's name (bytes), empty at module level
-    std::uint32_t procedureLine = 0; ///< its header line, 0 at module level
+    std::string text;                    ///< the line, in the member's bytes
+    std::string procedureName;           ///< the procedure's name (bytes), empty at module level
+    std::uint32_t procedureLine = 0;     ///< its header line, 0 at module level
     Encoding encoding = Encoding::Cp932; ///< what text and procedureName are in
 };
 

@@ -137,12 +137,12 @@ void ProjectFind::runOn(const std::shared_ptr<const TextPattern> &pattern, int g
     // and none is waited for, so the first hits come as soon as the first file is read.
     const std::shared_ptr<const ProjectIndex> built = m_index.current();
     const std::string contextPath = m_contextPath;
-    const std::string procedure =
-        scope == CurrentProcedure && !m_contextProcedure.empty() ? foldName(m_contextProcedure)
-                                                                 : std::string();
+    const std::string procedure = scope == CurrentProcedure && !m_contextProcedure.empty()
+                                      ? foldName(m_contextProcedure)
+                                      : std::string();
 
-    run->thread = QThread::create([this, run, pattern, built, target, choice, scope,
-                                   contextPath, procedure, generation] {
+    run->thread = QThread::create([this, run, pattern, built, target, choice, scope, contextPath,
+                                   procedure, generation] {
         std::shared_ptr<const ProjectIndex> index = built;
         if (!index) {
             auto own = std::make_shared<ProjectIndex>();
@@ -228,8 +228,8 @@ void ProjectFind::runOn(const std::shared_ptr<const TextPattern> &pattern, int g
                           // A longer list takes longer to take rows in: batches come
                           // less often as it grows.
                           const auto every = kBatchMilliseconds + static_cast<qint64>(total / 1000);
-                          if ((!posted && !batch.empty()) || sincePost.elapsed() >= every
-                              || batch.size() >= kBatchRows) {
+                          if ((!posted && !batch.empty()) || sincePost.elapsed() >= every ||
+                              batch.size() >= kBatchRows) {
                               post(done, false);
                               while (run->pending > 1 && !run->cancel)
                                   QThread::msleep(2);

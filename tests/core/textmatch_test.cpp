@@ -268,8 +268,8 @@ TEST(FindInSource, AUtf8FilesMarkIsNoText)
 TEST(SearchProject, GivesEveryMembersHitsInOrderAndSaysWhatItCouldNotRead)
 {
     const test::ScratchDir scratch;
-    const std::string a = scratch.write("a.bas", "Attribute VB_Name = \"a\"\r\nSub X()\r\nEnd Sub\r\n");
-    const std::string b = scratch.write("b.bas", "Attribute VB_Name = \"b\"\r\nSub Y()\r\nEnd Sub\r\n");
+    const std::string a = scratch.write("a.bas", "Attribute VB_Name = \"a\"\r\nSub X()\r\nEnd Sub");
+    const std::string b = scratch.write("b.bas", "Sub Y()\r\nEnd Sub\r\n");
     const std::string gone = scratch.path("gone.bas");
     ProjectIndex index;
     index.addFiles({a, gone, b});
@@ -282,7 +282,7 @@ TEST(SearchProject, GivesEveryMembersHitsInOrderAndSaysWhatItCouldNotRead)
     for (const TextHit &h : found.hits)
         places.emplace_back(h.member, h.line);
     EXPECT_EQ(places, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                          {0, 2}, {0, 3}, {2, 2}, {2, 3}}));
+                          {0, 2}, {0, 3}, {2, 1}, {2, 2}}));
     ASSERT_EQ(found.errors.size(), 1u);
     EXPECT_EQ(found.errors[0].member, 1u);
     EXPECT_NE(found.errors[0].error, 0);
