@@ -4,7 +4,9 @@
 #include "cli/indexcmd.h"
 #include "cli/output.h"
 
+#include "core/find/projectsearch.h"
 #include "core/text/codec.h"
+#include "core/text/encoding.h"
 #include "core/text/errors.h"
 
 #include <memory>
@@ -20,8 +22,9 @@ const char *const kGrepUsage =
     "  Prints each line of the TARGETs (projects, groups, folders or files) that holds\n"
     "  PATTERN, as path:line:procedure:text (the procedure is empty at module level).\n"
     "  -w       whole words only\n"
-    "  -i       ASCII letters in either case\n"
-    "  -E       PATTERN is a regular expression (ECMAScript's: (a|b), x+, \\b, \\w, \\d)\n"
+    "  -i       letters in either case\n"
+    "  -E       PATTERN is a regular expression (PCRE2's: (a|b), x+, [ァ-ン], \\b, \\w, \\d;\n"
+    "           \\w and \\d are ASCII)\n"
     "  --in     only where a hit starts in code, comments, strings, or anywhere (all, the\n"
     "           default)\n"
     "  --json   one JSON object: \"lines\" [{path, line, procedure, text, hits [{column,\n"
@@ -40,6 +43,7 @@ int runGrep(const IndexInvocation &inv, const GrepOptions &opt, std::ostream &ou
             std::ostream &err)
 {
     SearchQuery query;
+    query.text = inv.name;
     query.wholeWord = opt.wholeWord;
     query.matchCase = !opt.ignoreCase;
     query.regex = opt.regex;
@@ -47,57 +51,43 @@ int runGrep(const IndexInvocation &inv, const GrepOptions &opt, std::ostream &ou
                   : opt.where == "comments" ? SearchWhere::Comments
                   : opt.where == "strings"  ? SearchWhere::Strings
                                             : SearchWhere::All;
-    // A character the files cannot hold can match nothing; in a regular expression it is
-    // left to the expression (a class may still match).
-    const bool representable = typedToIndex(inv.name, query.text);
+    const TextPattern pattern(query);
+    if (!pattern.problem().empty()) {
+        err << "tovrik-list: grep: " << pattern.problem() << '\n';
+        return indexexit::Error;
+    }
 
     CollectingReporter reporter;
     ProjectIndex index;
     bool ok = addTargets(index, inv.targets, reporter);
-    std::vector<TextHit> hits;
-    if (representable || opt.regex) {
-        std::string problem;
-        hits = index.searchFiles(query, problem);
-        if (!problem.empty()) {
-            err << "tovrik-list: grep: " << problem << '\n';
-            return indexexit::Error;
-        }
-    }
-    for (const MemberIndex &m : index.members()) {
-        if (m.error != 0)
-            ok = false;
-    }
+    const ProjectHits found = searchProject(index, pattern);
+    const std::vector<TextHit> &hits = found.hits;
     std::vector<Message> messages = reporter.messages();
-    for (const MemberIndex &m : index.members()) {
-        if (m.error != 0)
-            messages.push_back({readerErrorText(m.error, m.path), kAppTitle, MessageIcon::None});
+    for (const MemberError &e : found.errors) {
+        ok = false;
+        messages.push_back({readerErrorText(e.error, index.members()[e.member].path), kAppTitle,
+                            MessageIcon::None});
     }
 
-    const auto sameLine = [&](std::size_t a, std::size_t b) {
-        return hits[a].member == hits[b].member && hits[a].line == hits[b].line;
-    };
-    std::size_t lineCount = 0;
     if (inv.json) {
         JsonLine json(out);
         json.beginArray("lines");
-        for (std::size_t i = 0; i < hits.size();) {
-            const TextHit &h = hits[i];
+        for (const TextHit &h : hits) {
             nlohmann::json marks = nlohmann::json::array();
-            std::size_t j = i;
-            for (; j < hits.size() && sameLine(i, j); ++j) {
-                const std::size_t column = indexText(h.text.substr(0, hits[j].column)).size();
+            for (const LineHit &hit : h.hits) {
+                const std::string_view text = h.text;
+                const std::size_t column =
+                    decodeToUtf8(h.encoding, text.substr(0, hit.column)).size();
                 const std::size_t length =
-                    indexText(h.text.substr(hits[j].column, hits[j].length)).size();
+                    decodeToUtf8(h.encoding, text.substr(hit.column, hit.length)).size();
                 marks.push_back({{"column", column}, {"length", length}});
             }
             nlohmann::json line{{"line", h.line},
-                                {"procedure", indexText(h.procedureName)},
-                                {"text", indexText(h.text)},
+                                {"procedure", decodeToUtf8(h.encoding, h.procedureName)},
+                                {"text", decodeToUtf8(h.encoding, h.text)},
                                 {"hits", std::move(marks)}};
             addPathFields(line, index.members()[h.member].path);
             json.element(line);
-            ++lineCount;
-            i = j;
         }
         json.endArray();
         json.field("messages", messagesJson(messages));
@@ -108,10 +98,7 @@ int runGrep(const IndexInvocation &inv, const GrepOptions &opt, std::ostream &ou
         std::string text;
         std::uint32_t pathMember = kNoIndex;
         std::string path;
-        for (std::size_t i = 0; i < hits.size(); ++i) {
-            if (i > 0 && sameLine(i - 1, i))
-                continue;
-            const TextHit &h = hits[i];
+        for (const TextHit &h : hits) {
             if (h.member != pathMember) {
                 pathMember = h.member;
                 path = displayPath(index.members()[h.member].path);
@@ -120,16 +107,15 @@ int runGrep(const IndexInvocation &inv, const GrepOptions &opt, std::ostream &ou
             text += ':';
             text += std::to_string(h.line);
             text += ':';
-            appendIndexText(text, h.procedureName);
+            appendDecodedUtf8(text, h.encoding, h.procedureName);
             text += ':';
-            appendIndexText(text, h.text);
+            appendDecodedUtf8(text, h.encoding, h.text);
             text += '\n';
-            ++lineCount;
             writeOut(text, out, kWriteAt);
         }
         writeOut(text, out);
     }
-    return indexStatus(ok, lineCount > 0);
+    return indexStatus(ok, !hits.empty());
 }
 
 } // namespace

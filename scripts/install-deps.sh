@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n qt6-qpa-plugins
     libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsimpleini-dev nlohmann-json3-dev libcli11-dev libuchardet-dev
+    libsimpleini-dev nlohmann-json3-dev libcli11-dev libuchardet-dev libpcre2-dev
     fonts-ipafont-gothic fonts-ipafont-mincho
     xvfb xauth
     clang-14 libclang-rt-14-dev

@@ -4,7 +4,6 @@
 #include "core/index/parallelfor.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
-#include "core/source/sectionindex.h"
 #include "core/text/errors.h"
 #include "core/text/textfile.h"
 
@@ -14,8 +13,6 @@
 #include <atomic>
 #include <filesystem>
 #include <new>
-#include <optional>
-#include <regex>
 #include <thread>
 #include <unordered_set>
 
@@ -52,12 +49,6 @@ bool fileStamp(const std::string &path, std::uint64_t &size, std::int64_t &mtime
     size = static_cast<std::uint64_t>(st.st_size);
     mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
-}
-
-bool isWordChar(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
-           || c >= 0x80;
 }
 
 } // namespace
@@ -600,249 +591,6 @@ std::vector<UnusedDefinition> ProjectIndex::unused() const
         }
     }
     return out;
-}
-
-namespace {
-
-/// Which kind of text the byte at p of a tokenized line is.
-SearchWhere whereOf(const std::vector<Token> &tokens, std::size_t p)
-{
-    TokenKind kind = TokenKind::Whitespace;
-    for (const Token &t : tokens) {
-        if (p >= t.begin && p < t.begin + t.length) {
-            kind = t.kind;
-            break;
-        }
-    }
-    return kind == TokenKind::Comment  ? SearchWhere::Comments
-           : kind == TokenKind::String ? SearchWhere::Strings
-                                       : SearchWhere::Code;
-}
-
-/// Finds a query's hits in one line at a time: the one rule of what counts as a hit, for
-/// the built index and for the files alone.
-class QueryMatcher
-{
-public:
-    QueryMatcher(const SearchQuery &query, CharStep step, std::string &problem)
-        : m_query(query), m_step(step)
-    {
-        if (query.regex) {
-            auto flags = std::regex::ECMAScript | std::regex::optimize;
-            if (!query.matchCase)
-                flags |= std::regex::icase;
-            try {
-                m_regex.emplace(query.text, flags);
-            } catch (const std::regex_error &e) {
-                problem = e.what();
-            }
-        } else {
-            m_needle = query.matchCase ? query.text : foldName(query.text, step);
-        }
-    }
-
-    bool usable() const { return m_query.regex ? m_regex.has_value() : !m_needle.empty(); }
-    /// What every hit holds, to pass by files without it; empty when anything may hit.
-    std::string_view literal() const { return m_needle; }
-
-    /// Calls hit(column, length) for every hit in text; tokens are the line's (only read
-    /// when the query looks in one kind of text).
-    template<typename Hit>
-    void find(std::string_view text, const std::vector<Token> &tokens, Hit &&hit)
-    {
-        std::string_view hay = text;
-        if (!m_query.regex && !m_query.matchCase) {
-            m_folded = foldName(text, m_step);
-            hay = m_folded;
-        }
-        std::size_t charStart = 0; // a known character start at or before the search
-        std::size_t from = 0;
-        while (from <= hay.size()) {
-            std::size_t p = 0;
-            std::size_t length = 0;
-            if (m_regex) {
-                std::cmatch match;
-                const auto flags = from == 0 ? std::regex_constants::match_default
-                                             : std::regex_constants::match_prev_avail;
-                if (!std::regex_search(hay.data() + from, hay.data() + hay.size(), match,
-                                       *m_regex, flags))
-                    return;
-                p = from + static_cast<std::size_t>(match.position(0));
-                length = static_cast<std::size_t>(match.length(0));
-            } else {
-                p = hay.find(m_needle, from);
-                if (p == std::string_view::npos)
-                    return;
-                length = m_needle.size();
-            }
-            from = p + 1;
-            while (charStart < p)
-                charStart += static_cast<unsigned char>(text[charStart]) < 0x80
-                                 ? 1
-                                 : std::max<std::size_t>(1, m_step(text, charStart));
-            if (charStart != p)
-                continue; // inside a character
-            const std::size_t end = p + length;
-            if (m_query.wholeWord
-                && ((p > 0 && isWordChar(static_cast<unsigned char>(text[p - 1])))
-                    || (end < text.size() && isWordChar(static_cast<unsigned char>(text[end])))))
-                continue;
-            if (m_query.where != SearchWhere::All && whereOf(tokens, p) != m_query.where)
-                continue;
-            hit(p, length);
-            if (m_regex && length == 0 && p >= text.size())
-                return;
-        }
-    }
-
-private:
-    const SearchQuery &m_query;
-    CharStep m_step;
-    std::string m_needle;
-    std::optional<std::regex> m_regex;
-    std::string m_folded;
-};
-
-/// Walks the lines of bytes with their tokens when where needs them, else the lines alone.
-template<typename Each>
-void eachLine(std::string_view bytes, bool objectDefinition, bool tokens, CharStep step,
-              Each &&each)
-{
-    static const std::vector<Token> none;
-    if (tokens) {
-        TokenReader reader(bytes, objectDefinition, step);
-        while (reader.next())
-            each(reader.line(), reader.lineNumber(), reader.tokens());
-        return;
-    }
-    LineReader reader(bytes);
-    std::size_t number = 0;
-    for (Line line; reader.next(line);)
-        each(line, ++number, none);
-}
-
-std::vector<TextHit> joined(std::vector<std::vector<TextHit>> &perMember)
-{
-    std::size_t total = 0;
-    for (const auto &hits : perMember)
-        total += hits.size();
-    std::vector<TextHit> out;
-    out.reserve(total);
-    for (auto &hits : perMember)
-        std::move(hits.begin(), hits.end(), std::back_inserter(out));
-    return out;
-}
-
-} // namespace
-
-std::vector<TextHit> ProjectIndex::search(const SearchQuery &query, unsigned threads) const
-{
-    std::string problem;
-    if (!QueryMatcher(query, m_step, problem).usable())
-        return {};
-    std::vector<std::vector<TextHit>> perMember(m_members.size());
-    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
-        perMember[i] = searchMember(static_cast<std::uint32_t>(i), query);
-    });
-    return joined(perMember);
-}
-
-std::vector<TextHit> ProjectIndex::searchMember(std::uint32_t member, const SearchQuery &query,
-                                                const LineMatcher &match, std::uint32_t firstLine,
-                                                std::uint32_t lastLine) const
-{
-    std::vector<TextHit> out;
-    if (member >= m_members.size())
-        return out;
-    std::string problem;
-    QueryMatcher matcher(query, m_step, problem);
-    if (!match && !matcher.usable())
-        return out;
-    const MemberIndex &m = m_members[member];
-    const FileBytes bytes = readWholeFile(m.path);
-    if (!bytes.ok())
-        return out;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
-    eachLine(bytes.bytes, hasObjectDefinition(m.kind), query.where != SearchWhere::All, m_step,
-             [&](const Line &line, std::size_t number, const std::vector<Token> &tokens) {
-                 const auto n = static_cast<std::uint32_t>(number);
-                 if (n < firstLine || n > lastLine)
-                     return;
-                 const auto add = [&](std::size_t p, std::size_t length) {
-                     out.push_back({member, n, static_cast<std::uint32_t>(p),
-                                    static_cast<std::uint32_t>(length), procedureAt(member, n),
-                                    std::string(line.text), {}});
-                 };
-                 if (!match) {
-                     matcher.find(line.text, tokens, add);
-                     return;
-                 }
-                 // A front end's own matcher: only the where filter is the query's.
-                 found.clear();
-                 match(line.text, found);
-                 for (const auto &[p, length] : found) {
-                     if (query.where == SearchWhere::All || whereOf(tokens, p) == query.where)
-                         add(p, length);
-                 }
-             });
-    return out;
-}
-
-std::vector<TextHit> ProjectIndex::searchFiles(const SearchQuery &query, std::string &problem,
-                                               unsigned threads)
-{
-    problem.clear();
-    if (!QueryMatcher(query, m_step, problem).usable())
-        return {};
-    std::vector<std::vector<TextHit>> perMember(m_members.size());
-    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
-        MemberIndex &m = m_members[i];
-        const FileBytes bytes = readWholeFile(m.path);
-        m.error = bytes.error;
-        if (!bytes.ok())
-            return;
-        std::string unused;
-        QueryMatcher matcher(query, m_step, unused);
-        // Most files of a project hold no hit: one look at the whole file passes them by.
-        if (query.matchCase && !matcher.literal().empty()
-            && bytes.bytes.find(matcher.literal()) == std::string_view::npos)
-            return;
-        const bool objectDefinition = hasObjectDefinition(m.kind);
-        std::vector<TextHit> &hits = perMember[i];
-        const auto member = static_cast<std::uint32_t>(i);
-        eachLine(bytes.bytes, objectDefinition, query.where != SearchWhere::All, m_step,
-                 [&](const Line &line, std::size_t number, const std::vector<Token> &tokens) {
-                     const auto n = static_cast<std::uint32_t>(number);
-                     const auto offset = static_cast<std::uint32_t>(line.offset);
-                     matcher.find(line.text, tokens, [&](std::size_t p, std::size_t length) {
-                         // The line's offset stands in for the procedure until it is known.
-                         hits.push_back({member, n, static_cast<std::uint32_t>(p),
-                                         static_cast<std::uint32_t>(length), offset,
-                                         std::string(line.text), {}});
-                     });
-                 });
-        if (hits.empty())
-            return;
-        // The procedure of each hit, by the sections' one rule of where a procedure lies.
-        const SectionIndex sections(bytes.bytes, objectDefinition);
-        std::vector<const Section *> procs;
-        for (const Section &s : sections.sections()) {
-            if (s.kind == SectionKind::Procedure)
-                procs.push_back(&s);
-        }
-        for (TextHit &h : hits) {
-            const std::size_t at = h.procedure;
-            h.procedure = kNoIndex;
-            // The last header at or before the line, when its procedure reaches that far.
-            const auto it = std::upper_bound(
-                procs.begin(), procs.end(), at,
-                [](std::size_t v, const Section *s) { return v < s->header; });
-            if (it != procs.begin() && (*(it - 1))->end > at)
-                h.procedureName = std::string(sections.name(
-                    static_cast<std::size_t>(*(it - 1) - sections.sections().data())));
-        }
-    });
-    return joined(perMember);
 }
 
 std::size_t ProjectIndex::memoryBytes() const

@@ -161,30 +161,6 @@ struct UnusedDefinition
     bool exposed = false; ///< may be used from outside: events, Sub Main, ActiveX, CallByName
 };
 
-enum class SearchWhere : std::uint8_t { Code, Comments, Strings, All };
-
-struct SearchQuery
-{
-    std::string text; ///< CP932
-    bool wholeWord = false;
-    bool matchCase = false;
-    bool regex = false; ///< text is a regular expression (ECMAScript: \b, \w, \d), in CP932
-    SearchWhere where = SearchWhere::All;
-};
-
-struct TextHit
-{
-    std::uint32_t member = 0;
-    std::uint32_t line = 0;
-    std::uint32_t column = 0; ///< bytes
-    std::uint32_t length = 0;
-    DefId procedure = kNoIndex;
-    std::string text; ///< the line (CP932)
-    /// searchFiles only, which has no definitions: the procedure's name (CP932), empty at
-    /// module level.
-    std::string procedureName;
-};
-
 class ProjectIndex
 {
 public:
@@ -247,26 +223,6 @@ public:
     std::vector<Callee> callees(DefId id) const;
     /// Procedures and module-level declarations nothing refers to, in member order.
     std::vector<UnusedDefinition> unused() const;
-    /// Lines whose text holds query.text where query.where says, in member order. A
-    /// regular expression that does not compile finds nothing; searchFiles says why.
-    std::vector<TextHit> search(const SearchQuery &query, unsigned threads = 0) const;
-    /// The same over the members' files as they are now, without building: the index need
-    /// only have its targets added. Hits name their procedure by procedureName, not by
-    /// procedure. problem: why a regular expression cannot be used, else empty.
-    std::vector<TextHit> searchFiles(const SearchQuery &query, std::string &problem,
-                                     unsigned threads = 0);
-
-    /// Finds the matches in one line (CP932) as byte ranges, appending (begin, length).
-    using LineMatcher =
-        std::function<void(std::string_view line, std::vector<std::pair<std::uint32_t, std::uint32_t>> &)>;
-    /// The hits of one member, for front ends that show them as they come and can stop
-    /// between members. match, when given, finds a line's matches in place of query.text
-    /// (a regular expression, say); query.where still filters them. Lines outside
-    /// [firstLine, lastLine] are skipped.
-    std::vector<TextHit> searchMember(std::uint32_t member, const SearchQuery &query,
-                                      const LineMatcher &match = {}, std::uint32_t firstLine = 0,
-                                      std::uint32_t lastLine = 0xFFFFFFFFu) const;
-
     /// Bytes the index holds, roughly: what the memory check compares with the sources.
     std::size_t memoryBytes() const;
 

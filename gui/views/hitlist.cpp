@@ -1,6 +1,8 @@
 #include "gui/views/hitlist.h"
 
+#include "core/find/textmatch.h"
 #include "core/index/projectindex.h"
+#include "core/text/encoding.h"
 #include "core/text/textfile.h"
 #include "gui/app/text.h"
 
@@ -78,12 +80,18 @@ std::map<std::uint32_t, std::string> lineTexts(const std::string &path,
     return out;
 }
 
+QString decoded(Encoding encoding, std::string_view bytes)
+{
+    return QString::fromStdString(decodeToUtf8(encoding, bytes));
+}
+
 HitRow makeRow(const ProjectIndex &index, std::uint32_t member, std::uint32_t line,
                std::uint32_t column, std::uint32_t length, DefId procedure, std::string text)
 {
     const MemberIndex &m = index.members()[member];
     HitRow row;
-    row.member = fromCp932(m.name);
+    row.encoding = m.encoding;
+    row.member = decoded(m.encoding, m.name);
     row.place.path = m.path;
     row.place.line = line;
     row.place.column = column;
@@ -99,9 +107,23 @@ HitRow makeRow(const ProjectIndex &index, std::uint32_t member, std::uint32_t li
 
 } // namespace
 
-HitRow hitRow(const ProjectIndex &index, const TextHit &hit)
+void appendHitRows(const ProjectIndex &index, const TextHit &hit, std::vector<HitRow> &rows)
 {
-    return makeRow(index, hit.member, hit.line, hit.column, hit.length, hit.procedure, hit.text);
+    const MemberIndex &m = index.members()[hit.member];
+    for (const LineHit &h : hit.hits) {
+        HitRow row;
+        row.encoding = hit.encoding;
+        // The member's name is its own (VB_Name), in the index's bytes.
+        row.member = decoded(m.encoding, m.name);
+        row.place.path = m.path;
+        row.place.procedure = hit.procedureName;
+        row.place.procedureLine = hit.procedureLine;
+        row.place.line = hit.line;
+        row.place.column = h.column;
+        row.place.length = h.length;
+        row.place.text = hit.text;
+        rows.push_back(std::move(row));
+    }
 }
 
 std::vector<HitRow> referenceRows(const ProjectIndex &index,
@@ -163,7 +185,7 @@ void HitList::addRows(const std::vector<HitRow> &rows)
     for (const HitRow &r : rows) {
         auto *item = new QTreeWidgetItem;
         item->setText(MemberColumn, r.member);
-        item->setText(ProcedureColumn, fromCp932(r.place.procedure));
+        item->setText(ProcedureColumn, decoded(r.encoding, r.place.procedure));
         item->setText(LineColumn, QString::number(r.place.line));
         item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
         if (!r.note.isEmpty()) {
@@ -171,9 +193,10 @@ void HitList::addRows(const std::vector<HitRow> &rows)
         } else {
             // Tabs would put the mark off by their width.
             const std::string_view line = r.place.text;
-            QString text = fromCp932(line);
-            const auto before = fromCp932(line.substr(0, std::min<std::size_t>(r.place.column, line.size())));
-            const auto hit = fromCp932(line.substr(std::min<std::size_t>(r.place.column, line.size()), r.place.length));
+            QString text = decoded(r.encoding, line);
+            const std::size_t column = std::min<std::size_t>(r.place.column, line.size());
+            const auto before = decoded(r.encoding, line.substr(0, column));
+            const auto hit = decoded(r.encoding, line.substr(column, r.place.length));
             text.replace(QLatin1Char('\t'), QLatin1Char(' '));
             item->setText(TextColumn, text);
             item->setData(TextColumn, kMarkStartRole, before.size());

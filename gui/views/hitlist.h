@@ -2,6 +2,7 @@
 // The result list of the project-wide questions: one row per place (member, procedure,
 // line, the line's text with the hit marked). Enter or a double-click asks for the place.
 
+#include "core/text/encoding.h"
 #include "gui/app/codeplace.h"
 
 #include <QTreeWidget>
@@ -22,10 +23,11 @@ struct HitRow
     CodePlace place;
     QString member;
     QString note; ///< shown in place of the line's text when set
+    Encoding encoding = Encoding::Cp932; ///< what the place's texts are in
 };
 
-/// The row of a find result.
-HitRow hitRow(const ProjectIndex &index, const TextHit &hit);
+/// The rows of a find result's line, one for each hit in it, appended to rows.
+void appendHitRows(const ProjectIndex &index, const TextHit &hit, std::vector<HitRow> &rows);
 /// Rows of references: each member's file is read once for the lines' texts. length is the
 /// referred name's length in bytes.
 std::vector<HitRow> referenceRows(const ProjectIndex &index,

@@ -1,7 +1,10 @@
 #include "gui/views/projectfind.h"
 
+#include "core/find/projectsearch.h"
 #include "core/index/projectindex.h"
+#include "core/listing/sourcecache.h"
 #include "core/reporter.h"
+#include "core/settings/encodingsettings.h"
 #include "gui/app/fonts.h"
 #include "gui/app/geometry.h"
 #include "gui/app/indexkeeper.h"
@@ -17,22 +20,24 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
+#include <filesystem>
 
 namespace tovrik {
 
 namespace {
 constexpr const char *kTitle = "プロジェクト内検索";
-/// Hits go to the list at least this often while a search runs.
+/// Hits go to the list at least this often while a search runs, and in batches no larger.
 constexpr int kBatchMilliseconds = 30;
+constexpr std::size_t kBatchRows = 5000;
 } // namespace
 
 struct ProjectFind::Run
 {
     std::atomic<bool> cancel{false};
+    std::atomic<int> pending{0}; ///< batches posted and not yet in the list
     QThread *thread = nullptr;
 };
 
@@ -89,95 +94,87 @@ void ProjectFind::cancelSearch()
 
 void ProjectFind::startSearch()
 {
-    if (m_ui->TxtFind->text().isEmpty())
+    if (m_ui->TxtFind->text().isEmpty() || m_index.target().empty())
         return;
-    if (m_ui->ChkRegex->isChecked()) {
-        const QRegularExpression check(m_ui->TxtFind->text());
-        if (!check.isValid()) {
-            m_workspace.reporter().showMessage(
-                {"正規表現が正しくありません。\r\n" + check.errorString().toStdString(), kTitle,
-                 MessageIcon::Exclamation});
-            return;
-        }
+    SearchQuery query;
+    query.text = m_ui->TxtFind->text().toStdString();
+    query.wholeWord = m_ui->ChkWord->isChecked();
+    query.matchCase = m_ui->ChkCase->isChecked();
+    query.regex = m_ui->ChkRegex->isChecked();
+    static constexpr SearchWhere wheres[] = {SearchWhere::All, SearchWhere::Code,
+                                             SearchWhere::Comments, SearchWhere::Strings};
+    query.where = wheres[std::clamp(m_ui->CboWhere->currentIndex(), 0, 3)];
+    auto pattern = std::make_shared<const TextPattern>(std::move(query));
+    if (!pattern->problem().empty()) {
+        m_workspace.reporter().showMessage({"正規表現が正しくありません。\r\n" + pattern->problem(),
+                                            kTitle, MessageIcon::Exclamation});
+        return;
     }
     cancelSearch();
-    const int generation = ++m_generation;
-    m_ui->HitList->clearRows();
-    m_ui->Progress->setValue(0);
-    m_ui->LblStatus->setText(QStringLiteral("索引を作成しています..."));
-    m_ui->Cmd_Cancel->setEnabled(true);
-    m_index.withIndex(this, [this, generation](const std::shared_ptr<const ProjectIndex> &index) {
-        if (generation == m_generation)
-            runOn(index, generation);
-    });
-}
-
-void ProjectFind::runOn(const std::shared_ptr<const ProjectIndex> &index, int generation)
-{
     // The thread of the search before ends at its next member; it is collected here.
     if (m_run && m_run->thread) {
         m_run->thread->wait();
         delete m_run->thread;
     }
+    const int generation = ++m_generation;
+    m_ui->HitList->clearRows();
+    // The search first: the progress bar paints at once, and after a long list that paint
+    // takes a while.
+    runOn(pattern, generation);
+    m_ui->Progress->setValue(0);
+    m_ui->LblStatus->setText(QStringLiteral("検索しています..."));
+    m_ui->Cmd_Cancel->setEnabled(true);
+}
+
+void ProjectFind::runOn(const std::shared_ptr<const TextPattern> &pattern, int generation)
+{
     auto run = std::make_shared<Run>();
     m_run = run;
-
-    SearchQuery query;
-    query.text = toCp932(m_ui->TxtFind->text());
-    query.wholeWord = m_ui->ChkWord->isChecked();
-    query.matchCase = m_ui->ChkCase->isChecked();
-    static constexpr SearchWhere wheres[] = {SearchWhere::All, SearchWhere::Code,
-                                             SearchWhere::Comments, SearchWhere::Strings};
-    query.where = wheres[std::clamp(m_ui->CboWhere->currentIndex(), 0, 3)];
-
-    ProjectIndex::LineMatcher matcher;
-    if (m_ui->ChkRegex->isChecked()) {
-        QString pattern = m_ui->TxtFind->text();
-        if (query.wholeWord)
-            pattern = QStringLiteral("\\b(?:%1)\\b").arg(pattern);
-        QRegularExpression re(pattern, query.matchCase
-                                           ? QRegularExpression::NoPatternOption
-                                           : QRegularExpression::CaseInsensitiveOption);
-        matcher = [re](std::string_view line,
-                       std::vector<std::pair<std::uint32_t, std::uint32_t>> &out) {
-            const QString text = fromCp932(line);
-            for (auto it = re.globalMatch(text); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                if (m.capturedLength() == 0)
-                    continue;
-                const auto begin = toCp932(text.left(m.capturedStart())).size();
-                const auto length = toCp932(m.captured()).size();
-                out.emplace_back(static_cast<std::uint32_t>(begin),
-                                 static_cast<std::uint32_t>(length));
-            }
-        };
-    }
-
-    // Which members, and which of their lines.
-    std::vector<std::uint32_t> members;
-    std::uint32_t firstLine = 0;
-    std::uint32_t lastLine = 0xFFFFFFFFu;
     const int scope = m_ui->CboScope->currentIndex();
-    for (std::uint32_t m = 0; m < index->members().size(); ++m) {
-        if (scope == WholeProject || index->members()[m].path == m_contextPath)
-            members.push_back(m);
-    }
-    if (scope == CurrentProcedure && members.size() == 1 && !m_contextProcedure.empty()) {
-        const MemberIndex &m = index->members()[members[0]];
-        const std::string wanted = foldName(m_contextProcedure);
-        for (const ProcedureSpan &span : m.procedures) {
-            if (m.definitions[span.definition].folded == wanted) {
-                firstLine = span.firstLine;
-                lastLine = span.lastLine;
-                break;
-            }
-        }
-    }
-    m_ui->Progress->setRange(0, static_cast<int>(members.size()));
-    m_ui->LblStatus->setText(QStringLiteral("検索しています..."));
+    const std::string target = m_index.target();
+    const EncodingChoice choice = encodingChoiceFor(m_workspace.state(), target);
+    // The files are read as they are now: the index, when there is one, only lists them,
+    // and none is waited for, so the first hits come as soon as the first file is read.
+    const std::shared_ptr<const ProjectIndex> built = m_index.current();
+    const std::string contextPath = m_contextPath;
+    const std::string procedure = scope == CurrentProcedure && !m_contextProcedure.empty()
+                                      ? foldName(m_contextProcedure)
+                                      : std::string();
 
-    run->thread = QThread::create([this, run, index, query, matcher, members, firstLine,
-                                   lastLine, generation] {
+    run->thread = QThread::create([this, run, pattern, built, target, choice, scope, contextPath,
+                                   procedure, generation] {
+        std::shared_ptr<const ProjectIndex> index = built;
+        if (!index) {
+            auto own = std::make_shared<ProjectIndex>();
+            std::error_code ec;
+            HeldMessages held;
+            if (std::filesystem::is_directory(target, ec))
+                own->addFolder(target);
+            else if (!own->addTarget(target, held))
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, messages = std::move(held.messages)] {
+                        for (const Message &m : messages)
+                            m_workspace.reporter().showMessage(m);
+                    },
+                    Qt::QueuedConnection);
+            index = own;
+        }
+        // The current member first, then those after it and those before: what the user
+        // looks at is what is found first.
+        const auto &all = index->members();
+        std::vector<std::uint32_t> members;
+        std::uint32_t current = 0;
+        for (std::uint32_t m = 0; m < all.size(); ++m) {
+            if (all[m].path == contextPath)
+                current = m;
+        }
+        for (std::uint32_t k = 0; k < all.size(); ++k) {
+            const auto m = static_cast<std::uint32_t>((current + k) % all.size());
+            if (scope == WholeProject || all[m].path == contextPath)
+                members.push_back(m);
+        }
+
         std::vector<HitRow> batch;
         std::size_t total = 0;
         QElapsedTimer sincePost;
@@ -187,9 +184,11 @@ void ProjectFind::runOn(const std::shared_ptr<const ProjectIndex> &index, int ge
             std::vector<HitRow> rows = std::move(batch);
             batch.clear();
             const bool cancelled = run->cancel;
+            ++run->pending;
             QMetaObject::invokeMethod(
                 this,
-                [this, rows = std::move(rows), done, last, cancelled, total, generation] {
+                [this, run, rows = std::move(rows), done, last, cancelled, total, generation] {
+                    --run->pending;
                     if (generation != m_generation)
                         return;
                     m_ui->HitList->addRows(rows);
@@ -204,19 +203,39 @@ void ProjectFind::runOn(const std::shared_ptr<const ProjectIndex> &index, int ge
             sincePost.restart();
             posted = true;
         };
+        QMetaObject::invokeMethod(
+            this,
+            [this, count = members.size(), generation] {
+                if (generation == m_generation)
+                    m_ui->Progress->setRange(0, static_cast<int>(count));
+            },
+            Qt::QueuedConnection);
         std::size_t done = 0;
-        for (const std::uint32_t m : members) {
-            if (run->cancel)
-                break;
-            for (const TextHit &hit : index->searchMember(m, query, matcher, firstLine, lastLine)) {
-                batch.push_back(hitRow(*index, hit));
-                ++total;
-            }
-            ++done;
-            // The first hits at once, then in batches.
-            if ((!posted && !batch.empty()) || sincePost.elapsed() >= kBatchMilliseconds)
-                post(done, false);
-        }
+        searchInOrder(*index, members, *pattern, choice, 0,
+                      [&](std::uint32_t, std::vector<TextHit> &&hits) {
+                          if (run->cancel)
+                              return false;
+                          const std::size_t before = batch.size();
+                          for (const TextHit &hit : hits) {
+                              if (procedure.empty() || foldName(hit.procedureName) == procedure)
+                                  appendHitRows(*index, hit, batch);
+                          }
+                          total += batch.size() - before;
+                          ++done;
+                          // The first hits at once, then in batches the list takes in a
+                          // moment each; the list is let catch up, so the windows never wait
+                          // on a flood of rows.
+                          // A longer list takes longer to take rows in: batches come
+                          // less often as it grows.
+                          const auto every = kBatchMilliseconds + static_cast<qint64>(total / 1000);
+                          if ((!posted && !batch.empty()) || sincePost.elapsed() >= every ||
+                              batch.size() >= kBatchRows) {
+                              post(done, false);
+                              while (run->pending > 1 && !run->cancel)
+                                  QThread::msleep(2);
+                          }
+                          return true;
+                      });
         post(done, true);
     });
     run->thread->start();

@@ -1,6 +1,7 @@
 #pragma once
 // Find in project: a text, a word or a regular expression over the current procedure, the
-// current module or the whole project. Runs off the GUI thread; hits show as they come.
+// current module or the whole project. Runs off the GUI thread over the files as they are,
+// the current member first; hits show as they come.
 
 #include "gui/app/codeplace.h"
 
@@ -44,7 +45,7 @@ signals:
 
 private:
     struct Run;
-    void runOn(const std::shared_ptr<const class ProjectIndex> &index, int generation);
+    void runOn(const std::shared_ptr<const class TextPattern> &pattern, int generation);
     void finish(bool cancelled);
 
     const std::unique_ptr<Ui::ProjectFind> m_ui;

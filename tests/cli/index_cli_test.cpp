@@ -160,8 +160,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "modUtil.bas:18:Hidden:Public Sub Hidden()\n"
                    "clsCounter.cls:19:Increment:Public Sub Increment()\n",
                    ""},
+        AnswerCase{"grep_regex_japanese_class",
+                   {"grep", "-E", "[ァ-ヶ]\\("},
+                   0,
+                   "modUtil.bas:21:表示ダ:Public Sub 表示ダ(ByVal a As Long, ByVal b As Long)\n",
+                   ""},
+        AnswerCase{"grep_regex_word_edges_either_case",
+                   {"grep", "-E", "-i", "\\bshared\\b"},
+                   0,
+                   "frmMain.frm:25:Form_Load:    Shared\n"
+                   "modMain.bas:27:Main:    Call modUtil.Shared\n"
+                   "modMain.bas:47:Shared:Public Sub Shared()\n"
+                   "modUtil.bas:4:Shared:Public Sub Shared()\n"
+                   "modUtil.bas:12:Report:    Shared\n",
+                   ""},
+        AnswerCase{"grep_regex_in_comments_only",
+                   {"grep", "-E", "Rep.rt", "--in", "comments"},
+                   0,
+                   "modUtil.bas:22:表示ダ:    Rem Report is named in a comment\n",
+                   ""},
         AnswerCase{"grep_nothing", {"grep", "NoSuchText"}, 1, "", ""},
-        AnswerCase{"grep_bad_regex", {"grep", "-E", "(x"}, 2, "", "grep:"},
+        AnswerCase{"grep_bad_regex", {"grep", "-E", "(x"}, 2, "",
+                   "grep: missing closing parenthesis at offset 2"},
         AnswerCase{"grep_unknown_where", {"grep", "x", "--in", "nowhere"}, 2, "", "--in"},
         AnswerCase{"grep_no_pattern", {"grep"}, 2, "", "no TARGET given"}));
 
@@ -240,6 +260,22 @@ TEST(IndexCommands, GrepJsonMarksEveryHitInUtf8Bytes)
         EXPECT_EQ(line["hits"], nlohmann::json::parse(R"([{"column":14,"length":1}])"));
     }
     EXPECT_TRUE(seen);
+}
+
+TEST(IndexGrep, ReadsEachFileInItsOwnPage)
+{
+    // A Windows-1252 file: "ó" is one byte there, and either case of it matches.
+    const std::string file = tovrik::test::fixture("encodings/spanish1252.bas");
+    const Outcome r = lister({"grep", "-E", "-i", "CÓDIGO\\b", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, file + ":3::'Código Postal 1900\n" + file
+                         + ":5:Guardar:Public Sub Guardar(ByVal código As String)\n" + file
+                         + ":6:Guardar:    Debug.Print \"Dirección: \" & código\n");
+    const Outcome json = lister({"grep", "ó", file, "--json"});
+    const auto j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j["lines"].size(), 3u);
+    // "'Código": the hit after two bytes of UTF-8, two bytes long.
+    EXPECT_EQ(j["lines"][0]["hits"], nlohmann::json::parse(R"([{"column":2,"length":2}])"));
 }
 
 /// (file, line, text) of every row, for comparing tovrik-list grep with grep -n.

@@ -1,6 +1,7 @@
 // The project index and its resolver, held to a small project whose answers were checked by
 // hand (tests/fixtures/projects/index).
 
+#include "core/find/projectsearch.h"
 #include "core/index/projectindex.h"
 
 #include "tests/support/testsupport.h"
@@ -236,59 +237,6 @@ TEST(ProjectIndex, UnusedAndExposed)
                            "frmMain.m_counter_Changed", "modMain.Main", "modUtil.Hidden", "clsCounter.Class_Initialize"}));
 }
 
-TEST(ProjectIndex, SearchKeepsToWhereItIsAsked)
-{
-    const ProjectIndex &index = sample();
-    const auto count = [&](SearchWhere where, bool word = true) {
-        SearchQuery q;
-        q.text = "helper";
-        q.wholeWord = word;
-        q.where = where;
-        return index.search(q, 1).size();
-    };
-    // Code: Main, the header, the assignment, the handler; a comment; a string; all of them
-    // and the caption of the object definition.
-    EXPECT_EQ(count(SearchWhere::Code), 4u);
-    EXPECT_EQ(count(SearchWhere::Comments), 1u);
-    EXPECT_EQ(count(SearchWhere::Strings), 2u);
-    EXPECT_EQ(count(SearchWhere::All), 7u);
-    SearchQuery exact;
-    exact.text = "helper";
-    exact.matchCase = true;
-    EXPECT_TRUE(index.search(exact, 1).empty());
-    // A trail byte is never the start of a hit.
-    SearchQuery trail;
-    trail.text = "_";
-    trail.where = SearchWhere::Code;
-    for (const TextHit &h : index.search(trail, 1))
-        EXPECT_NE(h.text.substr(h.column - 1, 2), "\x83\x5F") << h.text;
-}
-
-TEST(ProjectIndex, SearchMemberTakesAMatcherAndALineRange)
-{
-    const ProjectIndex &index = sample();
-    const std::uint32_t m = memberNamed(index, "modMain");
-    // Every "total" the matcher finds, kept to code and to Helper's lines.
-    const auto helper = index.definitions("modMain.Helper").definitions.at(0);
-    const Definition &d = index.definition(helper);
-    SearchQuery q;
-    q.where = SearchWhere::Code;
-    const auto hits = index.searchMember(
-        m, q,
-        [](std::string_view line, std::vector<std::pair<std::uint32_t, std::uint32_t>> &out) {
-            for (std::size_t p = line.find("total"); p != std::string_view::npos;
-                 p = line.find("total", p + 1))
-                out.emplace_back(static_cast<std::uint32_t>(p), 5u);
-        },
-        d.line, d.endLine);
-    // The parameter and its use; not the comment, not Main's "total =".
-    ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0].line, d.line);
-    EXPECT_EQ(hits[0].procedure, helper);
-    EXPECT_GT(hits[1].line, d.line);
-    EXPECT_LE(hits[1].line, d.endLine);
-}
-
 TEST(ProjectIndex, RebuildsOnlyWhatChanged)
 {
     ScratchDir dir;
@@ -340,11 +288,12 @@ TEST(ProjectIndexDeathTest, ManyThreadsGiveWhatOneGives)
             const std::string many = allAnswers(index);
             SearchQuery q;
             q.text = "Sub";
-            const std::size_t hits = index.search(q, 4).size();
+            const TextPattern pattern(q);
+            const std::size_t hits = searchProject(index, pattern, {}, 4).hits.size();
             ProjectIndex one;
             one.addTarget(fixture("projects"), reporter);
             one.build(1);
-            std::_Exit(many == allAnswers(one) && !many.empty() && hits == one.search(q, 1).size()
+            std::_Exit(many == allAnswers(one) && !many.empty() && hits == searchProject(one, pattern, {}, 1).hits.size()
                            ? 0
                            : 1);
         },

@@ -51,7 +51,11 @@ struct Fixture : test::MainWindowFixture
     {
         auto *edit = find()->findChild<QLineEdit *>("TxtFind");
         edit->clear();
-        QTest::keyClicks(edit, text);
+        // Typed where the keyboard has the keys; pasted where it has not.
+        if (text.toLatin1() == text.toUtf8())
+            QTest::keyClicks(edit, text);
+        else
+            edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return);
         form->indexKeeper().waitForBuild();
         if (!QTest::qWaitFor([&] { return !find()->searching(); }, 5000))
@@ -80,6 +84,7 @@ class TestProjectFind : public QObject
 private slots:
     void findsWhereItIsAskedAndOpensTheHit();
     void regularExpressionAndScope();
+    void currentMemberFirstEachInItsPage();
     void definitionOpensOneOrListsSeveral();
     void referencesAndCallees();
     void unusedMarksTheExposedApart();
@@ -230,6 +235,36 @@ void TestProjectFind::regularExpressionAndScope()
     QCOMPARE(static_cast<int>(f.search("Shared")->rowCount()), 2);
     f.find()->findChild<QComboBox *>("CboScope")->setCurrentIndex(ProjectFind::CurrentProcedure);
     QCOMPARE(static_cast<int>(f.search("Shared")->rowCount()), 1);
+}
+
+void TestProjectFind::currentMemberFirstEachInItsPage()
+{
+    Fixture f;
+    f.openProject();
+    f.action("M_ProjectFind")->trigger();
+    // The whole project, from the module the window was opened in.
+    f.find()->setContext(test::fixture("projects/index/modUtil.bas"), "Report");
+    HitList *hits = f.search("Shared");
+    QVERIFY(hits);
+    QVERIFY(hits->rowCount() > 2);
+    QCOMPARE(hits->place(0).path, test::fixture("projects/index/modUtil.bas"));
+    QCOMPARE(hits->place(0).procedure, std::string("Shared"));
+    QCOMPARE(hits->place(0).procedureLine, 4u);
+    QCOMPARE(hits->place(hits->rowCount() - 1).path, test::fixture("projects/index/modMain.bas"));
+
+    // A folder of files in other pages: each line is shown, and marked, as its page reads.
+    f.form->indexKeeper().setTarget(test::fixture("encodings"));
+    hits = f.search(QStringLiteral("código"));
+    QVERIFY(hits);
+    QVERIFY(hits->rowCount() >= 3);
+    for (int i = 0; i < static_cast<int>(hits->rowCount()); ++i) {
+        QTreeWidgetItem *item = hits->topLevelItem(i);
+        QVERIFY2(item->text(3).contains(QStringLiteral("código"), Qt::CaseInsensitive),
+                 qPrintable(item->text(3)));
+        const int start = item->data(3, Qt::UserRole + 1).toInt();
+        const int length = item->data(3, Qt::UserRole + 2).toInt();
+        QCOMPARE(item->text(3).mid(start, length).toLower(), QStringLiteral("código"));
+    }
 }
 
 void TestProjectFind::definitionOpensOneOrListsSeveral()
