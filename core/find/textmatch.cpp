@@ -15,11 +15,6 @@ namespace tovrik {
 
 namespace {
 
-template <Encoding E> std::size_t stepIn(std::string_view s, std::size_t i)
-{
-    return charBytesAt(E, s, i);
-}
-
 /// Letters, digits, "_" and every character past ASCII: what a VB name is made of.
 bool isWordChar(unsigned char c)
 {
@@ -71,31 +66,6 @@ std::string compileMessage(int code, PCRE2_SIZE offset)
 }
 
 } // namespace
-
-CharStep charStepOf(Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::Utf8:
-        return stepIn<Encoding::Utf8>;
-    case Encoding::Cp936:
-        return stepIn<Encoding::Cp936>;
-    case Encoding::Cp949:
-        return stepIn<Encoding::Cp949>;
-    case Encoding::Cp950:
-        return stepIn<Encoding::Cp950>;
-    case Encoding::Cp1250:
-    case Encoding::Cp1251:
-    case Encoding::Cp1252:
-    case Encoding::Cp1253:
-    case Encoding::Cp1254:
-    case Encoding::Cp1257:
-        return stepIn<Encoding::Cp1252>; // one byte a character in each
-    case Encoding::Cp932:
-    case Encoding::Ascii:
-        break;
-    }
-    return cp932CharBytes;
-}
 
 struct TextPattern::Compiled
 {

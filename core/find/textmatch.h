@@ -34,9 +34,6 @@ struct LineHit
     std::uint32_t length = 0;
 };
 
-/// Stepping by characters of a page, as the tokenizer and name folding take it.
-CharStep charStepOf(Encoding encoding);
-
 /// A query made ready once (its expression compiled), then shared by any number of
 /// TextMatchers on any threads.
 class TextPattern
