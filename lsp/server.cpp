@@ -497,7 +497,7 @@ json Server::workspaceSymbol(const json &params)
             const Definition &def = member.definitions[d];
             if (def.kind == DefKind::Parameter || def.kind == DefKind::Local)
                 continue;
-            if (!query.empty() && findAtCharStart(def.folded, query) == std::string::npos)
+            if (!query.empty() && findAtCharStart(foldName(def.name), query) == std::string::npos)
                 continue;
             json s = {{"name", sourceToUtf8(def.name)},
                       {"kind", symbolKind(def, member.kind)},

@@ -227,7 +227,7 @@ private:
                     ? m_index.qualifiedName(s.procedure)
                     : m_index.members()[s.member].definitions.empty()
                           ? m_index.members()[s.member].name
-                          : m_index.members()[s.member].definitions[0].name;
+                          : std::string(m_index.members()[s.member].definitions[0].name);
             appendText(out, where);
             out += "</a>";
             if (j - i > 1)
@@ -313,7 +313,7 @@ private:
                                          && def.kind != DefKind::Local
                                          && def.kind != DefKind::Control;
                 if (procedure || declaration)
-                    entries.push_back({def.folded, m.firstDefinition + d});
+                    entries.push_back({foldName(def.name), m.firstDefinition + d});
             }
         }
         std::stable_sort(entries.begin(), entries.end(),

@@ -3,6 +3,7 @@
 // tokens from here. It works on the file's bytes; the encoding enters only through the rule
 // that says how many bytes a character takes, so a trail byte never reads as "_", "\" or "'".
 
+#include "core/text/encoding.h"
 #include "core/text/sjistext.h"
 #include "core/text/textfile.h"
 
@@ -44,6 +45,10 @@ inline std::size_t cp932CharBytes(std::string_view s, std::size_t i)
 {
     return charBytesAt(s, i);
 }
+
+/// The step of a file read in encoding: what the tokenizer and name folding of that file
+/// take, so a Windows-1252 "ó" never swallows the byte after it.
+CharStep charStepOf(Encoding encoding);
 
 /// What a line passes to the next: the GUI keeps one per line to colour from any line on.
 struct TokenState

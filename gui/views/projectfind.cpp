@@ -166,7 +166,7 @@ void ProjectFind::runOn(const std::shared_ptr<const ProjectIndex> &index, int ge
         const MemberIndex &m = index->members()[members[0]];
         const std::string wanted = foldName(m_contextProcedure);
         for (const ProcedureSpan &span : m.procedures) {
-            if (m.definitions[span.definition].folded == wanted) {
+            if (foldName(m.definitions[span.definition].name) == wanted) {
                 firstLine = span.firstLine;
                 lastLine = span.lastLine;
                 break;

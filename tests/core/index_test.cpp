@@ -49,7 +49,7 @@ std::string describe(const ProjectIndex &index, DefId id)
     const Definition &d = index.definition(id);
     if (d.procedure != kNoIndex) {
         const std::uint32_t m = index.memberOf(id);
-        return index.qualifiedName(index.globalId(m, d.procedure)) + "/" + d.name;
+        return index.qualifiedName(index.globalId(m, d.procedure)) + "/" + std::string(d.name);
     }
     return index.qualifiedName(id);
 }
@@ -159,7 +159,8 @@ TEST(ProjectIndex, ReadsMembersAndTheirDefinitions)
     std::vector<std::string> controls;
     for (const Definition &d : index.members()[form].definitions) {
         if (d.kind == DefKind::Control)
-            controls.push_back(d.name + (d.controlArray ? "()" : "") + " " + d.typeName);
+            controls.push_back(std::string(d.name) + (d.controlArray ? "()" : "") + " "
+                               + std::string(d.typeName));
     }
     EXPECT_EQ(controls, (std::vector<std::string>{"cmdGo() VB.CommandButton", "txtName VB.TextBox"}));
 
