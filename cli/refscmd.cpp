@@ -25,9 +25,14 @@ const char *const kRefsUsage =
 int runRefs(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
-    ProjectIndex index;
-    const bool ok = loadTargets(index, inv.targets, reporter);
+    ProjectIndex &index = runIndex(inv, reporter);
+    const bool ok = loadTargets(index, inv.targets, reporter, IndexNeed::Lookups);
     const DefinitionsAnswer answer = lookUp(index, inv.name);
+    // Only what a reference to NAME can be needs resolving.
+    std::vector<std::string> spellings;
+    for (auto &typed : typedInMembers(index, inv.name))
+        spellings.push_back(std::move(typed.second));
+    index.resolveNamed(spellings);
     std::vector<ReferenceHit> hits;
     for (const DefId id : answer.definitions) {
         const std::vector<ReferenceHit> some = index.references(id);

@@ -54,6 +54,12 @@ bool fileStamp(const std::string &path, std::uint64_t &size, std::int64_t &mtime
     return true;
 }
 
+/// What a member's bytes hold as text: a UTF-8 file's byte-order mark is none of it.
+std::string_view textOf(Encoding encoding, std::string_view bytes)
+{
+    return encoding == Encoding::Utf8 ? withoutByteOrderMark(bytes) : bytes;
+}
+
 bool isWordChar(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
@@ -259,9 +265,9 @@ void ProjectIndex::addFiles(const std::vector<std::string> &paths)
 void ProjectIndex::readMembers(unsigned threads)
 {
     // The lookups point into the definitions, which are read again here.
-    m_byName.clear();
-    m_moduleNames.clear();
+    m_names.clear();
     m_public.clear();
+    m_resolved.resize(m_members.size(), 0);
     parallelForEach(m_members.size(), threads, [&](std::size_t i) {
         MemberIndex &m = m_members[i];
         const EncodingChoice choice = m_projects[m.project].encoding;
@@ -272,8 +278,9 @@ void ProjectIndex::readMembers(unsigned threads)
             if (!m.built) {
                 m.built = true;
                 m.error = 0;
+                m_resolved[i] = 0;
                 m.encoding = resolveEncoding(choice, given->second);
-                parseMember(m, given->second, charStepOf(m.encoding));
+                parseMember(m, textOf(m.encoding, given->second), charStepOf(m.encoding));
             }
             return;
         }
@@ -284,12 +291,13 @@ void ProjectIndex::readMembers(unsigned threads)
         m.size = size;
         m.mtime = mtime;
         m.error = 0;
+        m_resolved[i] = 0;
         try {
             const FileBytes bytes = readWholeFile(m.path);
             m.error = bytes.error;
             const std::string_view text = bytes.ok() ? bytes.bytes : std::string_view();
             m.encoding = resolveEncoding(choice, text);
-            parseMember(m, text, charStepOf(m.encoding));
+            parseMember(m, textOf(m.encoding, text), charStepOf(m.encoding));
         } catch (const std::bad_alloc &) {
             m.error = err::OutOfMemory;
             m.definitions.clear();
@@ -315,9 +323,9 @@ void ProjectIndex::build(unsigned threads)
 
 void ProjectIndex::buildLookups(unsigned threads)
 {
-    m_moduleNames.assign(m_members.size(), {});
+    m_names.assign(m_members.size(), {});
     m_public.assign(m_projects.size(), {});
-    m_byName.clear();
+    m_resolved.resize(m_members.size(), 0);
     // Per member: its own keys, and the reachable ones for the project's list.
     std::vector<std::vector<NameKey>> reachable(m_members.size());
     parallelForEach(m_members.size(), threads, [&](std::size_t i) {
@@ -325,46 +333,32 @@ void ProjectIndex::buildLookups(unsigned threads)
         unsettle(mi);
         const MemberIndex &m = m_members[mi];
         const CharStep step = stepOf(mi);
-        auto &own = m_moduleNames[mi];
+        auto &own = m_names[mi];
+        own.reserve(m.definitions.size());
         for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
             const Definition &def = m.definitions[d];
-            const bool moduleLevel = isModuleLevel(def);
+            if (def.kind == DefKind::Parameter || def.kind == DefKind::Local)
+                continue;
+            const std::uint32_t hash = foldedHash(def.name, step);
+            own.push_back({hash, d});
             // What the project's code reaches by the name alone.
             const bool reaches =
                 def.kind == DefKind::Member
                 || (def.scope == DefScope::Public
-                    && ((m.kind == FileKind::Module && moduleLevel
+                    && ((m.kind == FileKind::Module && isModuleLevel(def)
                          && def.kind != DefKind::Event && def.kind != DefKind::Control)
                         || def.kind == DefKind::Enum || def.kind == DefKind::Type
                         || (def.kind == DefKind::EnumMember && m.kind != FileKind::Module)));
-            if (!moduleLevel && !reaches)
-                continue;
-            const std::uint32_t hash = foldedHash(def.name, step);
-            if (moduleLevel)
-                own.push_back({hash, d});
             if (reaches)
                 reachable[mi].push_back({hash, m.firstDefinition + d});
         }
         std::sort(own.begin(), own.end());
         own.shrink_to_fit();
     });
-    std::size_t all = 0;
-    for (const MemberIndex &m : m_members)
-        all += m.definitions.size();
-    m_byName.reserve(all);
     for (std::uint32_t mi = 0; mi < m_members.size(); ++mi) {
-        const MemberIndex &m = m_members[mi];
-        const CharStep step = stepOf(mi);
-        for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
-            const Definition &def = m.definitions[d];
-            if (def.kind != DefKind::Parameter && def.kind != DefKind::Local)
-                m_byName.push_back({foldedHash(def.name, step), m.firstDefinition + d});
-        }
-        auto &publics = m_public[m.project];
+        auto &publics = m_public[m_members[mi].project];
         publics.insert(publics.end(), reachable[mi].begin(), reachable[mi].end());
     }
-    std::sort(m_byName.begin(), m_byName.end());
-    m_byName.shrink_to_fit();
     parallelForEach(m_public.size(), threads, [&](std::size_t p) {
         std::sort(m_public[p].begin(), m_public[p].end());
         m_public[p].shrink_to_fit();
@@ -373,6 +367,9 @@ void ProjectIndex::buildLookups(unsigned threads)
 
 void ProjectIndex::unsettle(std::uint32_t mi)
 {
+    if (!m_resolved[mi])
+        return; // as read: nothing settled yet
+    m_resolved[mi] = 0;
     MemberIndex &m = m_members[mi];
     m.candidates.clear();
     for (Reference &r : m.references) {
@@ -513,9 +510,10 @@ void ProjectIndex::lookInMember(std::uint32_t member, std::string_view folded, b
 {
     const MemberIndex &m = m_members[member];
     const CharStep step = stepOf(member);
-    eachKey(m_moduleNames[member], hashOfFolded(folded), [&](std::uint32_t d) {
+    eachKey(m_names[member], hashOfFolded(folded), [&](std::uint32_t d) {
         const Definition &def = m.definitions[d];
-        if ((!publicOnly || def.scope == DefScope::Public) && foldsTo(def.name, folded, step))
+        if (isModuleLevel(def) && (!publicOnly || def.scope == DefScope::Public)
+            && foldsTo(def.name, folded, step))
             out.push_back(m.firstDefinition + d);
     });
 }
@@ -558,6 +556,7 @@ void ProjectIndex::resolveReference(std::uint32_t mi, std::uint32_t r)
 {
     MemberIndex &m = m_members[mi];
     const CharStep step = stepOf(mi);
+    m_resolved[mi] = 1;
     {
         Reference &ref = m.references[r];
         ref.flags |= kRefSettled;
@@ -637,25 +636,29 @@ void ProjectIndex::resolveReference(std::uint32_t mi, std::uint32_t r)
 
 // Queries.
 
-DefinitionsAnswer ProjectIndex::definitions(std::string_view name) const
+DefinitionsAnswer ProjectIndex::definitions(std::string_view name,
+                                            std::optional<Encoding> encoding) const
 {
     DefinitionsAnswer answer;
+    const CharStep step = encoding ? charStepOf(*encoding) : m_step;
     // Every definition but parameters and locals whose name folds to folded.
     const auto named = [&](std::string_view folded, std::vector<DefId> &out) {
-        eachKey(m_byName, hashOfFolded(folded), [&](DefId id) {
-            const std::uint32_t mi = memberOf(id);
-            if (foldsTo(m_members[mi].definitions[id - m_members[mi].firstDefinition].name,
-                        folded, stepOf(mi)))
-                out.push_back(id);
-        });
+        const std::uint32_t hash = hashOfFolded(folded);
+        for (std::uint32_t mi = 0; mi < m_names.size(); ++mi) {
+            const MemberIndex &m = m_members[mi];
+            eachKey(m_names[mi], hash, [&](std::uint32_t d) {
+                if (foldsTo(m.definitions[d].name, folded, stepOf(mi)))
+                    out.push_back(m.firstDefinition + d);
+            });
+        }
     };
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) {
-        named(foldName(name, m_step), answer.definitions);
+        named(foldName(name, step), answer.definitions);
     } else {
-        const std::string inner = foldName(name.substr(dot + 1), m_step);
+        const std::string inner = foldName(name.substr(dot + 1), step);
         std::vector<DefId> outer;
-        named(foldName(name.substr(0, dot), m_step), outer);
+        named(foldName(name.substr(0, dot), step), outer);
         for (const DefId id : outer) {
             const Definition &d = definition(id);
             if (d.kind == DefKind::Member)
@@ -1060,11 +1063,11 @@ std::size_t ProjectIndex::memoryBytes() const
         bytes += m.candidates.capacity() * sizeof(std::uint32_t);
         bytes += m.callByName.capacity() * sizeof(std::string_view);
     }
-    for (const auto &v : m_moduleNames)
+    for (const auto &v : m_names)
         bytes += keys(v);
     for (const auto &v : m_public)
         bytes += keys(v);
-    bytes += keys(m_byName);
+    bytes += m_resolved.capacity();
     return bytes;
 }
 

@@ -255,8 +255,10 @@ public:
     /// "Module.Proc" or "Proc": how answers name a definition.
     std::string qualifiedName(DefId id) const;
 
-    /// The definitions name (CP932) names: "Name" anywhere but locals, or "Module.Name".
-    DefinitionsAnswer definitions(std::string_view name) const;
+    /// The definitions name names: "Name" anywhere but locals, or "Module.Name". Its bytes
+    /// are in encoding, else in the index's choice (CP932 for detection).
+    DefinitionsAnswer definitions(std::string_view name,
+                                  std::optional<Encoding> encoding = {}) const;
     /// Every reference that means id (or one of its #If twins), and those that may.
     std::vector<ReferenceHit> references(DefId id) const;
     /// Every reference with what it means, in member order: visit(leader, hit) once for a
@@ -327,12 +329,12 @@ private:
     std::size_t m_definitionCount = 0;
     // Sorted keys: a hash of the folded name, then the definition; equal hashes are told
     // apart by the names themselves.
-    /// Per member: its module-level definitions (local indexes).
-    std::vector<std::vector<NameKey>> m_moduleNames;
+    /// Per member: its definitions but parameters and locals (local indexes).
+    std::vector<std::vector<NameKey>> m_names;
     /// Per project: what its code reaches without qualification.
     std::vector<std::vector<NameKey>> m_public;
-    /// Every definition but parameters and locals.
-    std::vector<NameKey> m_byName;
+    /// Per member: whether its references were resolved since it was read.
+    std::vector<std::uint8_t> m_resolved;
     /// Members indexed from text given to setMemberText rather than their files.
     std::unordered_map<std::uint32_t, std::string> m_texts;
 };
