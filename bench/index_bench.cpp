@@ -159,7 +159,8 @@ int main(int argc, char **argv)
         {"refs", refsRun}, {"calls", callsRun}, {"defs", defsRun}};
     for (const auto &[command, run] : runs) {
         if (run > 0)
-            std::printf("tovrik-list %s %s %.3f s, index build %.3f s: ratio %.2f (target <= 1.0)\n",
+            std::printf("tovrik-list %s %s %.3f s, index build %.3f s: ratio %.2f"
+                        " (target <= 1.0)\n",
                         command, name.c_str(), run, bestBuild, run / bestBuild);
     }
     return 0;

@@ -93,7 +93,8 @@ bool foldsTo(std::string_view name, std::string_view folded, CharStep step)
                 return false;
             ++i;
         } else {
-            const std::size_t end = std::min(name.size(), i + std::max<std::size_t>(1, step(name, i)));
+            const std::size_t end =
+                std::min(name.size(), i + std::max<std::size_t>(1, step(name, i)));
             for (; i < end; ++i) {
                 if (name[i] != folded[i])
                     return false;
@@ -133,7 +134,8 @@ std::uint32_t foldedHash(std::string_view name, CharStep step)
             mix(asciiUpper(name[i]));
             ++i;
         } else {
-            const std::size_t end = std::min(name.size(), i + std::max<std::size_t>(1, step(name, i)));
+            const std::size_t end =
+                std::min(name.size(), i + std::max<std::size_t>(1, step(name, i)));
             for (; i < end; ++i)
                 mix(name[i]);
         }

@@ -352,4 +352,169 @@ TEST(ProjectIndexDeathTest, ManyThreadsGiveWhatOneGives)
         testing::ExitedWithCode(0), "");
 }
 
+/// The references to what name (bytes in nameIn) defines, as "member:line" rows.
+std::vector<std::string> referenceRows(const ProjectIndex &index, std::string_view name,
+                                       Encoding nameIn)
+{
+    std::vector<std::string> rows;
+    for (const DefId id : index.definitions(name, nameIn).definitions) {
+        for (const ReferenceHit &h : index.references(id))
+            rows.push_back(index.members()[h.member].path.substr(
+                               index.members()[h.member].path.rfind('/') + 1)
+                           + ":" + std::to_string(h.line));
+    }
+    return rows;
+}
+
+// A Windows-1252 member beside a CP932 one (tests/fixtures/projects/encodings): "Cálculo" is
+// called as "CáLCULO", which is the same name only when "á" is one byte; "ヂ数" and "ア数"
+// (trail bytes "a" and "A") are two names only when the trail byte is part of a character.
+struct MixedCase
+{
+    const char *name;
+    EncodingChoice choice;
+    std::string lookFor; ///< in nameIn
+    Encoding nameIn;
+    std::vector<std::string> rows;
+};
+std::ostream &operator<<(std::ostream &out, const MixedCase &c) { return out << c.name; }
+
+class MixedEncodings : public testing::TestWithParam<MixedCase> {};
+
+TEST_P(MixedEncodings, EachMemberFoldsInItsOwn)
+{
+    const MixedCase &c = GetParam();
+    ProjectIndex index(c.choice);
+    RecordingReporter reporter;
+    ASSERT_TRUE(index.addTarget(fixture("projects/encodings"), reporter));
+    index.build(1);
+    EXPECT_EQ(referenceRows(index, c.lookFor, c.nameIn), c.rows);
+}
+
+const std::string kCalculo = "C\xE1lculo";          // Windows-1252
+const std::string kDiSu = "\x83\x61\x90\x94";       // ヂ数 in CP932
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, MixedEncodings,
+    testing::Values(
+        MixedCase{"detected_1252_folds_the_letter_after_a", std::nullopt, kCalculo,
+                  Encoding::Cp1252, {"cuentas.bas:4", "cuentas.bas:8"}},
+        MixedCase{"detected_cp932_keeps_its_trail_bytes", std::nullopt, kDiSu, Encoding::Cp932,
+                  {"hyouji.bas:8"}},
+        // One page for both: each file read wrong shows what the per-member step mends.
+        MixedCase{"all_cp932_a_swallows_the_l", Encoding::Cp932, kCalculo, Encoding::Cp932,
+                  {"cuentas.bas:4"}},
+        MixedCase{"all_1252_folds_a_trail_byte", Encoding::Cp1252, kDiSu, Encoding::Cp1252,
+                  {"hyouji.bas:7", "hyouji.bas:8"}}));
+
+TEST(MixedEncodings, DetectionGivesEachMemberItsPage)
+{
+    ProjectIndex index(std::nullopt);
+    RecordingReporter reporter;
+    ASSERT_TRUE(index.addTarget(fixture("projects/encodings"), reporter));
+    index.readMembers(1);
+    ASSERT_EQ(index.members().size(), 2u);
+    EXPECT_EQ(index.members()[0].encoding, Encoding::Cp1252); // cuentas.bas
+    EXPECT_EQ(index.members()[1].encoding, Encoding::Cp932);  // hyouji.bas
+    EXPECT_EQ(index.members()[1].name, "\x95\x5C\x8E\xA6");   // 表示, its VB_Name
+}
+
+TEST(MixedEncodings, AProjectsOwnChoiceWinsForItsMembers)
+{
+    ScratchDir dir;
+    // Both members in one project read as 1252 by its own choice, over the index's CP932.
+    const std::string dirPath = dir.path();
+    for (const char *f : {"cuentas.bas", "hyouji.bas"})
+        dir.write(f, readBytes(fixture(std::string("projects/encodings/") + f)));
+    const std::string vbp =
+        dir.write("Mixed.vbp", crlf({"Type=Exe", "Module=Cuentas; cuentas.bas",
+                                     "Module=Hyouji; hyouji.bas"}));
+    ProjectIndex index(Encoding::Cp932);
+    std::vector<std::string> asked;
+    index.setProjectChoice([&](const std::string &project) -> std::optional<EncodingChoice> {
+        asked.push_back(project);
+        return EncodingChoice(Encoding::Cp1252);
+    });
+    RecordingReporter reporter;
+    ASSERT_TRUE(index.addTarget(vbp, reporter));
+    index.build(1);
+    EXPECT_EQ(asked, std::vector<std::string>{vbp});
+    for (const MemberIndex &m : index.members())
+        EXPECT_EQ(m.encoding, Encoding::Cp1252) << m.path;
+    EXPECT_EQ(referenceRows(index, kCalculo, Encoding::Cp1252).size(), 2u);
+}
+
+std::string hitsText(const ProjectIndex &index, const std::vector<ReferenceHit> &hits)
+{
+    std::string out;
+    for (const ReferenceHit &h : hits)
+        out += std::to_string(h.member) + ":" + std::to_string(h.line) + ":"
+               + std::to_string(h.column) + ":" + std::to_string(h.procedure) + ":"
+               + std::to_string(static_cast<int>(h.resolution)) + " ";
+    (void)index;
+    return out;
+}
+
+std::string calleesText(const std::vector<Callee> &callees)
+{
+    std::string out;
+    for (const Callee &c : callees)
+        out += std::to_string(c.definition) + ":" + c.name + ":"
+               + std::to_string(static_cast<int>(c.resolution)) + ":" + std::to_string(c.count)
+               + " ";
+    return out;
+}
+
+// What refs and calls resolve of the index must answer as the whole build does, for every
+// name and procedure of the hand-checked project: qualifiers, With, Me. and types included.
+TEST(PartialResolution, EveryNameAnswersAsTheWholeBuild)
+{
+    const ProjectIndex &whole = sample();
+    std::vector<std::string> names;
+    for (DefId id = 0; id < whole.definitionCount(); ++id) {
+        const Definition &d = whole.definition(id);
+        if (d.kind != DefKind::Parameter && d.kind != DefKind::Local)
+            names.emplace_back(d.name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    ASSERT_GT(names.size(), 20u);
+    RecordingReporter reporter;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        ProjectIndex part;
+        part.addTarget(fixture("projects/index/Index.vbp"), reporter);
+        part.readMembers(1);
+        part.buildLookups(1);
+        const DefinitionsAnswer answer = part.definitions(name);
+        EXPECT_EQ(answer.definitions, whole.definitions(name).definitions);
+        part.resolveNamed({name}, 1);
+        for (const DefId id : answer.definitions)
+            EXPECT_EQ(hitsText(part, part.references(id)), hitsText(whole, whole.references(id)));
+    }
+}
+
+TEST(PartialResolution, EveryProcedureCallsAsInTheWholeBuild)
+{
+    const ProjectIndex &whole = sample();
+    RecordingReporter reporter;
+    ProjectIndex part;
+    part.addTarget(fixture("projects/index/Index.vbp"), reporter);
+    part.readMembers(1);
+    part.buildLookups(1);
+    std::size_t procedures = 0;
+    for (DefId id = 0; id < whole.definitionCount(); ++id) {
+        if (!isProcedureKind(whole.definition(id).kind))
+            continue;
+        SCOPED_TRACE(whole.qualifiedName(id));
+        ++procedures;
+        part.resolveWithin(id);
+        EXPECT_EQ(calleesText(part.callees(id)), calleesText(whole.callees(id)));
+    }
+    EXPECT_GT(procedures, 5u);
+    // A whole build after a partial one forgets nothing and keeps nothing stale.
+    part.build(1);
+    EXPECT_EQ(allAnswers(part), allAnswers(whole));
+}
+
 } // namespace
