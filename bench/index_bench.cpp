@@ -1,7 +1,8 @@
 // The project index against ctags over the same files: time and peak memory, ratios in one
-// run; then tovrik-list grep against rg -n, and refs in the process and as a whole run.
-// Usage: tovrik_index_bench TARGET [WORD [NAME]] (a project, group, folder or file; the word
-// grep looks for, the name refs asks for). Run by hand.
+// run; then tovrik-list grep against rg -n, refs in the process, and refs, calls and defs as
+// whole runs against the index build. Usage: tovrik_index_bench TARGET [WORD [NAME]] (a
+// project, group, folder or file; the word grep looks for, the name refs, calls and defs ask
+// for). Run by hand.
 
 #include "core/index/projectindex.h"
 #include "core/reporter.h"

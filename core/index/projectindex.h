@@ -53,7 +53,7 @@ enum class DefScope : std::uint8_t { Local, Module, Public };
 enum class Resolution : std::uint8_t { Resolved, Ambiguous, Unresolved };
 
 /// One definition. Links to other definitions (procedure, container, twin) are indexes into
-/// the same member's definitions. Its texts point into its member's names buffer.
+/// the same member's definitions. Its texts point into its member's text block.
 struct Definition
 {
     std::string_view name;     ///< as written, in the member's encoding
@@ -195,8 +195,8 @@ struct TextHit
 class ProjectIndex
 {
 public:
-    /// choice: what members are read in, a page or detection per file; a project whose
-    /// own choice projectChoice gives (see setProjectChoice) reads its members in that.
+    /// choice: what members are read in, a page or detection file by file; a project with
+    /// a choice of its own (setProjectChoice) reads its members in that.
     explicit ProjectIndex(EncodingChoice choice = Encoding::Cp932);
     // Its tables point into the definitions: a copy would point into the original.
     ProjectIndex(const ProjectIndex &) = delete;
@@ -297,7 +297,7 @@ public:
     /// Bytes the index holds, roughly: what the memory check compares with the sources.
     std::size_t memoryBytes() const;
 
-    /// A name's key in the lookups: one per letter-case folding.
+    /// A name's key in the lookups (theirs alone): one hash per letter-case folding.
     struct NameKey
     {
         std::uint32_t hash = 0;
