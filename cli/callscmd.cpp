@@ -27,7 +27,7 @@ int runCalls(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
     ProjectIndex &index = runIndex(inv, reporter);
-    const bool ok = loadTargets(index, inv.targets, reporter, IndexNeed::Lookups);
+    const bool ok = loadTargetsFor(index, inv.targets, reporter, inv.name);
     std::vector<DefId> procedures;
     for (const DefId id : lookUp(index, inv.name).definitions) {
         if (isProcedureKind(index.definition(id).kind)) {

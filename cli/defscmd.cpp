@@ -23,7 +23,7 @@ int runDefs(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
     ProjectIndex &index = runIndex(inv, reporter);
-    const bool ok = loadTargets(index, inv.targets, reporter, IndexNeed::Lookups);
+    const bool ok = loadTargetsFor(index, inv.targets, reporter, inv.name);
     const DefinitionsAnswer answer = lookUp(index, inv.name);
     if (inv.json) {
         JsonLine json(out);

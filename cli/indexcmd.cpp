@@ -94,16 +94,24 @@ bool addTargets(ProjectIndex &index, const std::vector<std::string> &targets, Re
     return ok;
 }
 
-bool loadTargets(ProjectIndex &index, const std::vector<std::string> &targets, Reporter &reporter,
-                 IndexNeed need)
+std::vector<std::string> typedInEveryEncoding(std::string_view typed)
 {
-    bool ok = addTargets(index, targets, reporter);
-    if (need == IndexNeed::Resolved) {
-        index.build();
-    } else {
-        index.readMembers();
-        index.buildLookups();
+    std::vector<std::string> out;
+    for (const EncodingNames &n : choosableEncodings()) {
+        std::string bytes;
+        if (typedToIndex(typed, bytes, n.encoding)
+            && std::find(out.begin(), out.end(), bytes) == out.end())
+            out.push_back(std::move(bytes));
     }
+    return out;
+}
+
+namespace {
+
+/// The members' read errors, reported; false when there was any.
+bool membersRead(const ProjectIndex &index, Reporter &reporter)
+{
+    bool ok = true;
     for (const MemberIndex &m : index.members()) {
         if (m.error != 0) {
             reportReaderError(reporter, m.error, m.path);
@@ -111,6 +119,24 @@ bool loadTargets(ProjectIndex &index, const std::vector<std::string> &targets, R
         }
     }
     return ok;
+}
+
+} // namespace
+
+bool loadTargets(ProjectIndex &index, const std::vector<std::string> &targets, Reporter &reporter)
+{
+    const bool ok = addTargets(index, targets, reporter);
+    index.build();
+    return membersRead(index, reporter) && ok;
+}
+
+bool loadTargetsFor(ProjectIndex &index, const std::vector<std::string> &targets,
+                    Reporter &reporter, const std::string &name)
+{
+    const bool ok = addTargets(index, targets, reporter);
+    index.readMembersFor(typedInEveryEncoding(name));
+    index.buildLookups();
+    return membersRead(index, reporter) && ok;
 }
 
 const char *kindName(DefKind kind)

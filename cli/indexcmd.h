@@ -45,15 +45,19 @@ bool typedToIndex(std::string_view typed, std::string &bytes,
 std::vector<std::pair<Encoding, std::string>> typedInMembers(const ProjectIndex &index,
                                                              std::string_view typed);
 
-/// How much of the index a subcommand's answer needs: every reference resolved, or only
-/// the lookups by name (refs, calls and defs resolve what their NAME needs themselves).
-enum class IndexNeed { Resolved, Lookups };
+/// NAME (UTF-8, as typed) in every encoding that can hold it, each spelling once.
+std::vector<std::string> typedInEveryEncoding(std::string_view typed);
 
 /// Adds every TARGET (project, group, folder; files together as one project) and builds.
 /// Problems go to reporter: a target that is not there or cannot be read, a member that
 /// cannot be read. False when there was any.
 bool loadTargets(ProjectIndex &index, const std::vector<std::string> &targets,
-                 Reporter &reporter, IndexNeed need = IndexNeed::Resolved);
+                 Reporter &reporter);
+/// The same for answers about NAME (UTF-8, as typed) alone: only the lookups by name are
+/// made, nothing is resolved (refs, calls and defs resolve what NAME needs themselves), and
+/// members that cannot hold NAME are read for their headers.
+bool loadTargetsFor(ProjectIndex &index, const std::vector<std::string> &targets,
+                    Reporter &reporter, const std::string &name);
 /// The same, and the members' read errors, without resolving anything: for grep.
 bool addTargets(ProjectIndex &index, const std::vector<std::string> &targets,
                 Reporter &reporter);

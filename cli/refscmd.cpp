@@ -26,13 +26,10 @@ int runRefs(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
     ProjectIndex &index = runIndex(inv, reporter);
-    const bool ok = loadTargets(index, inv.targets, reporter, IndexNeed::Lookups);
+    const bool ok = loadTargetsFor(index, inv.targets, reporter, inv.name);
     const DefinitionsAnswer answer = lookUp(index, inv.name);
     // Only what a reference to NAME can be needs resolving.
-    std::vector<std::string> spellings;
-    for (auto &typed : typedInMembers(index, inv.name))
-        spellings.push_back(std::move(typed.second));
-    index.resolveNamed(spellings);
+    index.resolveNamed(typedInEveryEncoding(inv.name));
     std::vector<ReferenceHit> hits;
     for (const DefId id : answer.definitions) {
         const std::vector<ReferenceHit> some = index.references(id);

@@ -51,7 +51,10 @@ std::string_view stemOf(std::string_view path)
 class Parser
 {
 public:
-    Parser(MemberIndex &member, CharStep step) : m(member), m_step(step) {}
+    Parser(MemberIndex &member, CharStep step, bool headersOnly)
+        : m(member), m_step(step), m_headersOnly(headersOnly)
+    {
+    }
 
     void run(std::string_view bytes);
 
@@ -122,6 +125,7 @@ private:
 
     MemberIndex &m;
     CharStep m_step;
+    bool m_headersOnly;
     std::unordered_map<std::string, std::uint32_t> m_nameIds;
     std::vector<Tok> m_toks;
     std::vector<std::uint32_t> m_tokRef;
@@ -207,9 +211,13 @@ void Parser::run(std::string_view bytes)
                 m_toks.push_back({t.kind, reader.text(t), lineNo, t.begin});
             }
         }
-        if (reader.after().continued != TokenState::Continued::Code)
+        if (reader.after().continued != TokenState::Continued::Code) {
             logicalLine();
+            if (m_headersOnly && m_proc != kNoIndex && !m_headerPending)
+                reader.passLinesBefore(m_procEnd);
+        }
     }
+    lineNo = static_cast<std::uint32_t>(reader.lineNumber());
     logicalLine();
     if (m_proc != kNoIndex)
         closeProcedure(lineNo);
@@ -779,9 +787,9 @@ void Parser::intern()
 
 } // namespace
 
-void parseMember(MemberIndex &member, std::string_view bytes, CharStep step)
+void parseMember(MemberIndex &member, std::string_view bytes, CharStep step, bool headersOnly)
 {
-    Parser(member, step).run(bytes);
+    Parser(member, step, headersOnly).run(bytes);
 }
 
 } // namespace tovrik

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <optional>
 #include <regex>
@@ -264,8 +265,52 @@ void ProjectIndex::addFiles(const std::vector<std::string> &paths)
 
 // Building.
 
+namespace {
+
+/// The last parts of names ("Module.Name": "Name"), empty ones left out.
+std::vector<std::string_view> lastParts(const std::vector<std::string> &names)
+{
+    std::vector<std::string_view> out;
+    for (const std::string &n : names) {
+        const std::size_t dot = n.rfind('.');
+        const std::string_view last =
+            dot == std::string::npos ? std::string_view(n) : std::string_view(n).substr(dot + 1);
+        if (!last.empty())
+            out.push_back(last);
+    }
+    return out;
+}
+
+/// Whether bytes hold one of words, ASCII letters in any case. A trail byte that happens to
+/// match only costs a whole reading.
+bool holdsAnyWord(std::string_view bytes, const std::vector<std::string_view> &words)
+{
+    const auto upperHash = [](char c) { return std::hash<char>()(asciiUpper(c)); };
+    const auto sameUpper = [](char a, char b) { return asciiUpper(a) == asciiUpper(b); };
+    for (const std::string_view w : words) {
+        const std::boyer_moore_horspool_searcher search(w.begin(), w.end(), upperHash, sameUpper);
+        if (std::search(bytes.begin(), bytes.end(), search) != bytes.end())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void ProjectIndex::readMembers(unsigned threads)
 {
+    readMembers(threads, nullptr);
+}
+
+void ProjectIndex::readMembersFor(const std::vector<std::string> &names, unsigned threads)
+{
+    readMembers(threads, &names);
+}
+
+void ProjectIndex::readMembers(unsigned threads, const std::vector<std::string> *names)
+{
+    const std::vector<std::string_view> words =
+        names ? lastParts(*names) : std::vector<std::string_view>();
     // The lookups point into the definitions, which are read again here.
     m_names.clear();
     m_public.clear();
@@ -299,7 +344,10 @@ void ProjectIndex::readMembers(unsigned threads)
             m.error = bytes.error;
             const std::string_view text = bytes.ok() ? bytes.bytes : std::string_view();
             m.encoding = resolveEncoding(choice, text);
-            parseMember(m, textOf(m.encoding, text), charStepOf(m.encoding));
+            const bool headersOnly = names && !holdsAnyWord(text, words);
+            parseMember(m, textOf(m.encoding, text), charStepOf(m.encoding), headersOnly);
+            if (headersOnly)
+                m.built = false; // the next build reads it whole
         } catch (const std::bad_alloc &) {
             m.error = err::OutOfMemory;
             m.definitions.clear();
@@ -383,12 +431,7 @@ void ProjectIndex::unsettle(std::uint32_t mi)
 
 void ProjectIndex::resolveNamed(const std::vector<std::string> &names, unsigned threads)
 {
-    std::vector<std::string_view> lasts;
-    for (const std::string &n : names) {
-        const std::size_t dot = n.rfind('.');
-        lasts.push_back(dot == std::string::npos ? std::string_view(n)
-                                                 : std::string_view(n).substr(dot + 1));
-    }
+    const std::vector<std::string_view> lasts = lastParts(names);
     parallelForEach(m_members.size(), threads, [&](std::size_t i) {
         const auto mi = static_cast<std::uint32_t>(i);
         const MemberIndex &m = m_members[mi];

@@ -240,6 +240,11 @@ public:
     /// by name (the queries below need build() or buildLookups()). For what needs the
     /// definitions alone (a tags file).
     void readMembers(unsigned threads = 0);
+    /// readMembers for answers about names alone ("Name" or "Module.Name", each spelling
+    /// in any encoding): a member whose bytes hold none of their last parts (letter case
+    /// aside) is read for its module-level definitions and procedure headers only, which
+    /// is all such answers need of it, and is read whole again by the next build.
+    void readMembersFor(const std::vector<std::string> &names, unsigned threads = 0);
 
     const std::vector<MemberIndex> &members() const { return m_members; }
     const std::vector<IndexedProject> &projects() const { return m_projects; }
@@ -307,6 +312,7 @@ public:
 
 private:
     void addMember(const std::string &path, std::uint32_t project);
+    void readMembers(unsigned threads, const std::vector<std::string> *names);
     void resolveMember(std::uint32_t m);
     void resolveReference(std::uint32_t m, std::uint32_t r);
     /// Forgets what the references of member m meant: a reading of another may change it.

@@ -91,7 +91,9 @@ public:
 
     bool next()
     {
-        if (!m_reader.next(m_line))
+        if (m_held)
+            m_held = false;
+        else if (!m_reader.next(m_line))
             return false;
         ++m_number;
         m_before = m_after;
@@ -100,8 +102,23 @@ public:
         return true;
     }
 
+    /// Passes the lines that start before offset, a line's start, without tokenizing them:
+    /// the line there is read as a statement's first line (after a procedure, say).
+    void passLinesBefore(std::size_t offset)
+    {
+        while (!m_held && m_reader.next(m_line)) {
+            if (m_line.offset >= offset) {
+                m_held = true;
+                break;
+            }
+            ++m_number;
+        }
+        m_after = TokenState{};
+    }
+
     const Line &line() const { return m_line; }
-    std::size_t lineNumber() const { return m_number; } ///< 1-based
+    /// 1-based; after passLinesBefore, the lines passed are counted too.
+    std::size_t lineNumber() const { return m_number; }
     const std::vector<Token> &tokens() const { return m_tokens; }
     std::string_view text(const Token &t) const { return m_line.text.substr(t.begin, t.length); }
     const TokenState &before() const { return m_before; }
@@ -115,6 +132,7 @@ private:
     TokenState m_before;
     TokenState m_after;
     CharStep m_step;
+    bool m_held = false; ///< m_line is read but not yet handed out
 };
 
 } // namespace tovrik

@@ -444,25 +444,48 @@ TEST(MixedEncodings, AProjectsOwnChoiceWinsForItsMembers)
     EXPECT_EQ(referenceRows(index, kCalculo, Encoding::Cp1252).size(), 2u);
 }
 
+/// Hits by place and by the names they mean: ids differ where members were read for their
+/// headers alone.
 std::string hitsText(const ProjectIndex &index, const std::vector<ReferenceHit> &hits)
 {
     std::string out;
     for (const ReferenceHit &h : hits)
         out += std::to_string(h.member) + ":" + std::to_string(h.line) + ":"
-               + std::to_string(h.column) + ":" + std::to_string(h.procedure) + ":"
+               + std::to_string(h.column) + ":"
+               + (h.procedure == kNoIndex ? "-" : index.qualifiedName(h.procedure)) + ":"
                + std::to_string(static_cast<int>(h.resolution)) + " ";
-    (void)index;
     return out;
 }
 
-std::string calleesText(const std::vector<Callee> &callees)
+std::string calleesText(const ProjectIndex &index, const std::vector<Callee> &callees)
 {
     std::string out;
     for (const Callee &c : callees)
-        out += std::to_string(c.definition) + ":" + c.name + ":"
-               + std::to_string(static_cast<int>(c.resolution)) + ":" + std::to_string(c.count)
-               + " ";
+        out += (c.definition == kNoIndex ? "-" : index.qualifiedName(c.definition)) + ":"
+               + c.name + ":" + std::to_string(static_cast<int>(c.resolution)) + ":"
+               + std::to_string(c.count) + " ";
     return out;
+}
+
+std::vector<std::string> namesOf(const ProjectIndex &index, const std::vector<DefId> &ids)
+{
+    std::vector<std::string> out;
+    for (const DefId id : ids)
+        out.push_back(index.qualifiedName(id));
+    return out;
+}
+
+/// The sample project read as refs, calls and defs read it: the lookups, nothing resolved;
+/// forName: read for that name alone, other members for their headers.
+void readForAnswers(ProjectIndex &index, const std::string *forName)
+{
+    RecordingReporter reporter;
+    index.addTarget(fixture("projects/index/Index.vbp"), reporter);
+    if (forName)
+        index.readMembersFor({*forName}, 1);
+    else
+        index.readMembers(1);
+    index.buildLookups(1);
 }
 
 // What refs and calls resolve of the index must answer as the whole build does, for every
@@ -479,42 +502,56 @@ TEST(PartialResolution, EveryNameAnswersAsTheWholeBuild)
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     ASSERT_GT(names.size(), 20u);
-    RecordingReporter reporter;
+    std::size_t headersOnly = 0;
     for (const std::string &name : names) {
-        SCOPED_TRACE(name);
-        ProjectIndex part;
-        part.addTarget(fixture("projects/index/Index.vbp"), reporter);
-        part.readMembers(1);
-        part.buildLookups(1);
-        const DefinitionsAnswer answer = part.definitions(name);
-        EXPECT_EQ(answer.definitions, whole.definitions(name).definitions);
-        part.resolveNamed({name}, 1);
-        for (const DefId id : answer.definitions)
-            EXPECT_EQ(hitsText(part, part.references(id)), hitsText(whole, whole.references(id)));
+        for (const bool alone : {false, true}) {
+            SCOPED_TRACE(name + (alone ? " (read for it alone)" : ""));
+            ProjectIndex part;
+            readForAnswers(part, alone ? &name : nullptr);
+            const DefinitionsAnswer answer = part.definitions(name);
+            const DefinitionsAnswer expected = whole.definitions(name);
+            EXPECT_EQ(namesOf(part, answer.definitions), namesOf(whole, expected.definitions));
+            part.resolveNamed({name}, 1);
+            for (std::size_t k = 0; k < answer.definitions.size() && k < expected.definitions.size();
+                 ++k)
+                EXPECT_EQ(hitsText(part, part.references(answer.definitions[k])),
+                          hitsText(whole, whole.references(expected.definitions[k])));
+            if (alone && part.definitionCount() < whole.definitionCount())
+                ++headersOnly;
+        }
     }
+    EXPECT_GT(headersOnly, 0u); // some members were read for their headers alone
 }
 
 TEST(PartialResolution, EveryProcedureCallsAsInTheWholeBuild)
 {
     const ProjectIndex &whole = sample();
-    RecordingReporter reporter;
-    ProjectIndex part;
-    part.addTarget(fixture("projects/index/Index.vbp"), reporter);
-    part.readMembers(1);
-    part.buildLookups(1);
     std::size_t procedures = 0;
     for (DefId id = 0; id < whole.definitionCount(); ++id) {
-        if (!isProcedureKind(whole.definition(id).kind))
+        const Definition &d = whole.definition(id);
+        if (!isProcedureKind(d.kind))
             continue;
-        SCOPED_TRACE(whole.qualifiedName(id));
+        const std::string name = whole.qualifiedName(id);
+        SCOPED_TRACE(name);
         ++procedures;
-        part.resolveWithin(id);
-        EXPECT_EQ(calleesText(part.callees(id)), calleesText(whole.callees(id)));
+        ProjectIndex part;
+        const std::string bare(d.name);
+        readForAnswers(part, &bare);
+        const std::vector<DefId> found = part.definitions(name).definitions;
+        ASSERT_FALSE(found.empty());
+        const auto same = std::find_if(found.begin(), found.end(), [&](DefId f) {
+            return part.definition(f).line == d.line;
+        });
+        ASSERT_NE(same, found.end());
+        part.resolveWithin(*same);
+        EXPECT_EQ(calleesText(part, part.callees(*same)), calleesText(whole, whole.callees(id)));
+        // A whole build after a partial one forgets nothing and keeps nothing stale.
+        if (procedures == 1) {
+            part.build(1);
+            EXPECT_EQ(allAnswers(part), allAnswers(whole));
+        }
     }
     EXPECT_GT(procedures, 5u);
-    // A whole build after a partial one forgets nothing and keeps nothing stale.
-    part.build(1);
-    EXPECT_EQ(allAnswers(part), allAnswers(whole));
 }
 
 } // namespace
