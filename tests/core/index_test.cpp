@@ -512,8 +512,9 @@ TEST(PartialResolution, EveryNameAnswersAsTheWholeBuild)
             const DefinitionsAnswer expected = whole.definitions(name);
             EXPECT_EQ(namesOf(part, answer.definitions), namesOf(whole, expected.definitions));
             part.resolveNamed({name}, 1);
-            for (std::size_t k = 0; k < answer.definitions.size() && k < expected.definitions.size();
-                 ++k)
+            const std::size_t both =
+                std::min(answer.definitions.size(), expected.definitions.size());
+            for (std::size_t k = 0; k < both; ++k)
                 EXPECT_EQ(hitsText(part, part.references(answer.definitions[k])),
                           hitsText(whole, whole.references(expected.definitions[k])));
             if (alone && part.definitionCount() < whole.definitionCount())
