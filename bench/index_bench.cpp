@@ -1,7 +1,8 @@
 // The project index against ctags over the same files: time and peak memory, ratios in one
-// run; then tovrik-list grep against rg -n, and refs in the process and as a whole run.
-// Usage: tovrik_index_bench TARGET [WORD [NAME]] (a project, group, folder or file; the word
-// grep looks for, the name refs asks for). Run by hand.
+// run; then tovrik-list grep against rg -n, refs in the process, and refs, calls and defs as
+// whole runs against the index build. Usage: tovrik_index_bench TARGET [WORD [NAME]] (a
+// project, group, folder or file; the word grep looks for, the name refs, calls and defs ask
+// for). Run by hand.
 
 #include "core/index/projectindex.h"
 #include "core/reporter.h"
@@ -81,7 +82,8 @@ int main(int argc, char **argv)
     const std::string name = argc > 3 ? argv[3] : "Helper7";
     QuietReporter reporter;
     const auto start = std::chrono::steady_clock::now();
-    tovrik::ProjectIndex index;
+    // Each file's encoding detected, as the lister reads them by default.
+    tovrik::ProjectIndex index(std::nullopt);
     if (!index.addTarget(target, reporter))
         return 1;
     index.build();
@@ -138,11 +140,13 @@ int main(int argc, char **argv)
     const double grep = bestSeconds({lister, "grep", "-w", word, target}, 5);
     const double rg = bestSeconds({"/usr/bin/rg", "-n", "-w", word, folder.empty() ? "." : folder.string()}, 5);
     const double refsRun = bestSeconds({lister, "refs", name, target}, 5);
+    const double callsRun = bestSeconds({lister, "calls", name, target}, 5);
+    const double defsRun = bestSeconds({lister, "defs", name, target}, 5);
     // The index build in the process, best of five, for the whole refs run to be held to.
     double bestBuild = build;
     for (int i = 0; i < 4; ++i) {
         const auto t = std::chrono::steady_clock::now();
-        tovrik::ProjectIndex fresh;
+        tovrik::ProjectIndex fresh(std::nullopt);
         fresh.addTarget(target, reporter);
         fresh.build();
         bestBuild = std::min(bestBuild, seconds(t));
@@ -152,8 +156,13 @@ int main(int argc, char **argv)
                     word.c_str(), grep, rg, grep / rg);
     else
         std::printf("grep against rg: could not run (install ripgrep)\n");
-    if (refsRun > 0)
-        std::printf("tovrik-list refs %s %.3f s, index build %.3f s: ratio %.2f (target <= 1.0)\n",
-                    name.c_str(), refsRun, bestBuild, refsRun / bestBuild);
+    const std::pair<const char *, double> runs[] = {
+        {"refs", refsRun}, {"calls", callsRun}, {"defs", defsRun}};
+    for (const auto &[command, run] : runs) {
+        if (run > 0)
+            std::printf("tovrik-list %s %s %.3f s, index build %.3f s: ratio %.2f"
+                        " (target <= 1.0)\n",
+                        command, name.c_str(), run, bestBuild, run / bestBuild);
+    }
     return 0;
 }

@@ -26,15 +26,19 @@ const char *const kCallsUsage =
 int runCalls(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
-    ProjectIndex index;
-    const bool ok = loadTargets(index, inv.targets, reporter);
+    ProjectIndex &index = runIndex(inv, reporter);
+    const bool ok = loadTargetsFor(index, inv.targets, reporter, inv.name);
     std::vector<DefId> procedures;
     for (const DefId id : lookUp(index, inv.name).definitions) {
-        if (isProcedureKind(index.definition(id).kind))
+        if (isProcedureKind(index.definition(id).kind)) {
             procedures.push_back(id);
+            index.resolveWithin(id);
+        }
     }
-    const auto calleeName = [&](const Callee &c) {
-        return c.definition != kNoIndex ? displayName(index, c.definition) : indexText(c.name);
+    const auto calleeName = [&](DefId caller, const Callee &c) {
+        return c.definition != kNoIndex
+                   ? displayName(index, c.definition)
+                   : indexText(c.name, index.members()[index.memberOf(caller)].encoding);
     };
     if (inv.json) {
         JsonLine json(out);
@@ -45,7 +49,7 @@ int runCalls(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
         for (const DefId id : procedures) {
             nlohmann::json calls = nlohmann::json::array();
             for (const Callee &c : index.callees(id)) {
-                calls.push_back({{"name", calleeName(c)},
+                calls.push_back({{"name", calleeName(id, c)},
                                  {"resolution", resolutionName(c.resolution)},
                                  {"count", c.count},
                                  {"definition", c.definition != kNoIndex
@@ -68,7 +72,7 @@ int runCalls(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
             } else {
                 text += ":";
             }
-            text += ":" + calleeName(c) + ":" + resolutionName(c.resolution) + ":"
+            text += ":" + calleeName(id, c) + ":" + resolutionName(c.resolution) + ":"
                     + std::to_string(c.count) + "\n";
         }
     }

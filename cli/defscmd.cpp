@@ -22,8 +22,8 @@ const char *const kDefsUsage =
 int runDefs(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
-    ProjectIndex index;
-    const bool ok = loadTargets(index, inv.targets, reporter);
+    ProjectIndex &index = runIndex(inv, reporter);
+    const bool ok = loadTargetsFor(index, inv.targets, reporter, inv.name);
     const DefinitionsAnswer answer = lookUp(index, inv.name);
     if (inv.json) {
         JsonLine json(out);

@@ -2,6 +2,8 @@
 
 #include "cli/output.h"
 
+#include "core/programstate.h"
+#include "core/settings/encodingsettings.h"
 #include "core/text/codec.h"
 #include "core/text/errors.h"
 #include "core/text/textfile.h"
@@ -13,22 +15,61 @@
 
 namespace tovrik {
 
-void appendIndexText(std::string &out, std::string_view bytes)
+void appendIndexText(std::string &out, std::string_view bytes, Encoding encoding)
 {
-    appendCp932AsUtf8(out, bytes);
+    if (encoding == Encoding::Cp932 || encoding == Encoding::Ascii)
+        appendCp932AsUtf8(out, bytes);
+    else
+        appendDecodedUtf8(out, encoding, bytes);
 }
 
-std::string indexText(std::string_view bytes)
+std::string indexText(std::string_view bytes, Encoding encoding)
 {
     std::string out;
-    appendIndexText(out, bytes);
+    appendIndexText(out, bytes, encoding);
     return out;
 }
 
-bool typedToIndex(std::string_view typed, std::string &bytes)
+bool typedToIndex(std::string_view typed, std::string &bytes, Encoding encoding)
 {
-    bytes = utf8ToCp932(typed);
-    return indexText(bytes) == typed;
+    bytes = encoding == Encoding::Cp932 || encoding == Encoding::Ascii
+                ? utf8ToCp932(typed)
+                : encodeFromUtf8(encoding, typed);
+    return indexText(bytes, encoding) == typed;
+}
+
+std::vector<std::pair<Encoding, std::string>> typedInMembers(const ProjectIndex &index,
+                                                             std::string_view typed)
+{
+    std::vector<std::pair<Encoding, std::string>> out;
+    std::vector<Encoding> seen;
+    for (const MemberIndex &m : index.members()) {
+        // Ascii members are read as CP932.
+        const Encoding e = m.encoding == Encoding::Ascii ? Encoding::Cp932 : m.encoding;
+        if (std::find(seen.begin(), seen.end(), e) != seen.end())
+            continue;
+        seen.push_back(e);
+        std::string bytes;
+        if (typedToIndex(typed, bytes, e))
+            out.emplace_back(e, std::move(bytes));
+    }
+    return out;
+}
+
+ProjectIndex &runIndex(const IndexInvocation &inv, Reporter &reporter)
+{
+    static ProjectIndex *kept = nullptr;
+    delete kept;
+    kept = nullptr;
+    ProgramState state;
+    loadListerSettings(state, std::nullopt, reporter, inv.encoding);
+    kept = new ProjectIndex(state.SourceEncoding);
+    if (!inv.encoding) {
+        kept->setProjectChoice([path = state.SettingsPath](const std::string &project) {
+            return loadProjectEncoding(path, project);
+        });
+    }
+    return *kept;
 }
 
 bool addTargets(ProjectIndex &index, const std::vector<std::string> &targets, Reporter &reporter)
@@ -53,10 +94,24 @@ bool addTargets(ProjectIndex &index, const std::vector<std::string> &targets, Re
     return ok;
 }
 
-bool loadTargets(ProjectIndex &index, const std::vector<std::string> &targets, Reporter &reporter)
+std::vector<std::string> typedInEveryEncoding(std::string_view typed)
 {
-    bool ok = addTargets(index, targets, reporter);
-    index.build();
+    std::vector<std::string> out;
+    for (const EncodingNames &n : choosableEncodings()) {
+        std::string bytes;
+        if (typedToIndex(typed, bytes, n.encoding)
+            && std::find(out.begin(), out.end(), bytes) == out.end())
+            out.push_back(std::move(bytes));
+    }
+    return out;
+}
+
+namespace {
+
+/// The members' read errors, reported; false when there was any.
+bool membersRead(const ProjectIndex &index, Reporter &reporter)
+{
+    bool ok = true;
     for (const MemberIndex &m : index.members()) {
         if (m.error != 0) {
             reportReaderError(reporter, m.error, m.path);
@@ -64,6 +119,24 @@ bool loadTargets(ProjectIndex &index, const std::vector<std::string> &targets, R
         }
     }
     return ok;
+}
+
+} // namespace
+
+bool loadTargets(ProjectIndex &index, const std::vector<std::string> &targets, Reporter &reporter)
+{
+    const bool ok = addTargets(index, targets, reporter);
+    index.build();
+    return membersRead(index, reporter) && ok;
+}
+
+bool loadTargetsFor(ProjectIndex &index, const std::vector<std::string> &targets,
+                    Reporter &reporter, const std::string &name)
+{
+    const bool ok = addTargets(index, targets, reporter);
+    index.readMembersFor(typedInEveryEncoding(name));
+    index.buildLookups();
+    return membersRead(index, reporter) && ok;
 }
 
 const char *kindName(DefKind kind)
@@ -113,9 +186,9 @@ const char *scopeName(DefScope scope)
 }
 
 /// The UTF-8 length of the first column bytes of line: where a hit starts in what is shown.
-std::size_t shownColumn(std::string_view line, std::uint32_t column)
+std::size_t shownColumn(std::string_view line, std::uint32_t column, Encoding encoding)
 {
-    return indexText(line.substr(0, std::min<std::size_t>(column, line.size()))).size();
+    return indexText(line.substr(0, std::min<std::size_t>(column, line.size())), encoding).size();
 }
 
 } // namespace
@@ -128,18 +201,21 @@ std::string displayName(const ProjectIndex &index, DefId id)
         // A parameter or local: its procedure's name before it.
         const std::uint32_t m = index.memberOf(id);
         out = displayName(index, index.globalId(m, d.procedure)) + "/";
-        appendIndexText(out, d.name);
+        appendIndexText(out, d.name, index.members()[m].encoding);
         return out;
     }
-    return indexText(index.qualifiedName(id));
+    return indexText(index.qualifiedName(id), index.members()[index.memberOf(id)].encoding);
 }
 
 std::string procedureName(const ProjectIndex &index, DefId procedure)
 {
-    return procedure == kNoIndex ? std::string() : indexText(index.definition(procedure).name);
+    return procedure == kNoIndex
+               ? std::string()
+               : indexText(index.definition(procedure).name,
+                           index.members()[index.memberOf(procedure)].encoding);
 }
 
-std::string MemberLines::text(std::uint32_t member, std::uint32_t line)
+std::string_view MemberLines::bytes(std::uint32_t member, std::uint32_t line)
 {
     if (m_members.size() < m_index.members().size())
         m_members.resize(m_index.members().size());
@@ -148,7 +224,10 @@ std::string MemberLines::text(std::uint32_t member, std::uint32_t line)
         t.read = true;
         const FileBytes bytes = readWholeFile(m_index.members()[member].path);
         if (bytes.ok()) {
-            t.bytes.assign(bytes.bytes);
+            // The index reads a UTF-8 file after its byte-order mark: so do its columns.
+            t.bytes.assign(m_index.members()[member].encoding == Encoding::Utf8
+                               ? withoutByteOrderMark(bytes.bytes)
+                               : std::string_view(bytes.bytes));
             LineReader reader(t.bytes);
             for (Line l; reader.next(l);)
                 t.lines.push_back(l.text);
@@ -156,7 +235,12 @@ std::string MemberLines::text(std::uint32_t member, std::uint32_t line)
     }
     if (line == 0 || line > t.lines.size())
         return {};
-    return indexText(t.lines[line - 1]);
+    return t.lines[line - 1];
+}
+
+std::string MemberLines::text(std::uint32_t member, std::uint32_t line)
+{
+    return indexText(bytes(member, line), m_index.members()[member].encoding);
 }
 
 nlohmann::json definitionJson(const ProjectIndex &index, DefId id)
@@ -177,7 +261,8 @@ nlohmann::json referenceJson(const ProjectIndex &index, const ReferenceHit &hit,
     const std::string text = lines.text(hit.member, hit.line);
     // The column counts the bytes of the UTF-8 text shown beside it.
     nlohmann::json out{{"line", hit.line},
-                       {"column", shownColumn(utf8ToCp932(text), hit.column)},
+                       {"column", shownColumn(lines.bytes(hit.member, hit.line), hit.column,
+                                              m.encoding)},
                        {"procedure", procedureName(index, hit.procedure)},
                        {"resolution", resolutionName(hit.resolution)},
                        {"text", text}};
@@ -209,6 +294,7 @@ CLI::App *addIndexSubcommand(CLI::App &parent, std::vector<Subcommand> &commands
     app->add_flag("--json", inv->json);
     app->add_flag("--help,-h", inv->help);
     sub.check = [&sub, inv, nameOperand]() -> std::optional<std::string> {
+        inv->encoding = sub.encoding;
         if (inv->help)
             return std::nullopt;
         std::vector<std::string> ops = sub.operands;
@@ -236,15 +322,19 @@ CLI::App *addIndexSubcommand(CLI::App &parent, std::vector<Subcommand> &commands
 DefinitionsAnswer lookUp(const ProjectIndex &index, const std::string &name)
 {
     DefinitionsAnswer answer;
-    std::string bytes;
-    if (!typedToIndex(name, bytes))
-        return answer;
-    answer = index.definitions(bytes);
+    for (const auto &[encoding, bytes] : typedInMembers(index, name)) {
+        const DefinitionsAnswer some = index.definitions(bytes, encoding);
+        answer.definitions.insert(answer.definitions.end(), some.definitions.begin(),
+                                  some.definitions.end());
+    }
     for (DefId &id : answer.definitions)
         id = index.twinOf(id);
     std::sort(answer.definitions.begin(), answer.definitions.end());
     answer.definitions.erase(std::unique(answer.definitions.begin(), answer.definitions.end()),
                              answer.definitions.end());
+    answer.resolution = answer.definitions.empty()       ? Resolution::Unresolved
+                        : answer.definitions.size() == 1 ? Resolution::Resolved
+                                                         : Resolution::Ambiguous;
     return answer;
 }
 

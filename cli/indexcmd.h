@@ -12,8 +12,10 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovrik {
@@ -27,20 +29,35 @@ constexpr int NotFound = 1;
 constexpr int Error = 2;
 } // namespace indexexit
 
-/// The index's CP932 bytes as UTF-8: the one place these subcommands decode, so another
-/// encoding needs only this call changed.
-void appendIndexText(std::string &out, std::string_view bytes);
-std::string indexText(std::string_view bytes);
+/// The index's bytes, in encoding (its member's), as UTF-8: the one place these subcommands
+/// decode.
+void appendIndexText(std::string &out, std::string_view bytes,
+                     Encoding encoding = Encoding::Cp932);
+std::string indexText(std::string_view bytes, Encoding encoding = Encoding::Cp932);
 
-/// What the user typed (UTF-8) in the index's bytes; false when it holds a character the
-/// files' encoding cannot, so that nothing in them can match it.
-bool typedToIndex(std::string_view typed, std::string &bytes);
+/// What the user typed (UTF-8) in the bytes of encoding; false when it holds a character
+/// that encoding cannot, so that nothing in it can match it.
+bool typedToIndex(std::string_view typed, std::string &bytes,
+                  Encoding encoding = Encoding::Cp932);
+
+/// What the user typed (UTF-8) in each encoding the index's members are read in that can
+/// hold it: the bytes to look a name up by.
+std::vector<std::pair<Encoding, std::string>> typedInMembers(const ProjectIndex &index,
+                                                             std::string_view typed);
+
+/// NAME (UTF-8, as typed) in every encoding that can hold it, each spelling once.
+std::vector<std::string> typedInEveryEncoding(std::string_view typed);
 
 /// Adds every TARGET (project, group, folder; files together as one project) and builds.
 /// Problems go to reporter: a target that is not there or cannot be read, a member that
 /// cannot be read. False when there was any.
 bool loadTargets(ProjectIndex &index, const std::vector<std::string> &targets,
                  Reporter &reporter);
+/// The same for answers about NAME (UTF-8, as typed) alone: only the lookups by name are
+/// made, nothing is resolved (refs, calls and defs resolve what NAME needs themselves), and
+/// members that cannot hold NAME are read for their headers.
+bool loadTargetsFor(ProjectIndex &index, const std::vector<std::string> &targets,
+                    Reporter &reporter, const std::string &name);
 /// The same, and the members' read errors, without resolving anything: for grep.
 bool addTargets(ProjectIndex &index, const std::vector<std::string> &targets,
                 Reporter &reporter);
@@ -60,6 +77,8 @@ public:
     explicit MemberLines(const ProjectIndex &index) : m_index(index) {}
     /// Line (1-based) of member, as UTF-8; empty when there is no such line.
     std::string text(std::uint32_t member, std::uint32_t line);
+    /// The same line's bytes, as the index's columns count them.
+    std::string_view bytes(std::uint32_t member, std::uint32_t line);
 
 private:
     struct Text
@@ -90,7 +109,14 @@ struct IndexInvocation
     std::string name; ///< NAME of refs, calls and defs (UTF-8, as typed)
     bool json = false;
     bool help = false;
+    std::optional<EncodingChoice> encoding; ///< --encoding, over the settings' choice
 };
+
+/// An empty index for one run, reading members as --encoding says, else as the settings
+/// file does (a project's own choice first). It outlives the run: the process ends without
+/// tearing a big index down, which costs a good part of building it. The one before is
+/// freed when the next is asked for, so a process running many commands holds one.
+ProjectIndex &runIndex(const IndexInvocation &inv, Reporter &reporter);
 
 using IndexRun = std::function<int(const IndexInvocation &, std::ostream &, std::ostream &)>;
 
@@ -101,7 +127,8 @@ CLI::App *addIndexSubcommand(CLI::App &parent, std::vector<Subcommand> &commands
                              const char *usage, const char *nameOperand,
                              std::shared_ptr<IndexInvocation> inv, IndexRun run);
 
-/// What NAME (UTF-8, as typed) names: the first of #If twins for each, in id order.
+/// What NAME (UTF-8, as typed) names, in whichever encoding its member is read in: the
+/// first of #If twins for each, in id order.
 DefinitionsAnswer lookUp(const ProjectIndex &index, const std::string &name);
 
 /// On err: that name may mean any of ids, which the answer covers all of.

@@ -25,9 +25,11 @@ const char *const kRefsUsage =
 int runRefs(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
-    ProjectIndex index;
-    const bool ok = loadTargets(index, inv.targets, reporter);
+    ProjectIndex &index = runIndex(inv, reporter);
+    const bool ok = loadTargetsFor(index, inv.targets, reporter, inv.name);
     const DefinitionsAnswer answer = lookUp(index, inv.name);
+    // Only what a reference to NAME can be needs resolving.
+    index.resolveNamed(typedInEveryEncoding(inv.name));
     std::vector<ReferenceHit> hits;
     for (const DefId id : answer.definitions) {
         const std::vector<ReferenceHit> some = index.references(id);

@@ -23,7 +23,7 @@ const char *const kUnusedUsage =
 int runUnused(const IndexInvocation &inv, std::ostream &out, std::ostream &err)
 {
     CollectingReporter reporter;
-    ProjectIndex index;
+    ProjectIndex &index = runIndex(inv, reporter);
     const bool ok = loadTargets(index, inv.targets, reporter);
     const std::vector<UnusedDefinition> unused = index.unused();
     if (inv.json) {

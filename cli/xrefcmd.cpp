@@ -51,7 +51,7 @@ int runXref(const IndexInvocation &inv, const XrefOptions &opt, std::ostream &ou
     if (inv.json && opt.csv)
         return usageError(err, "xref takes --json or --csv, not both");
     CollectingReporter reporter;
-    ProjectIndex index;
+    ProjectIndex &index = runIndex(inv, reporter);
     const bool ok = loadTargets(index, inv.targets, reporter);
 
     // Every definition's references, gathered in one pass over them all.
@@ -68,7 +68,9 @@ int runXref(const IndexInvocation &inv, const XrefOptions &opt, std::ostream &ou
         std::vector<std::string> names;
         for (const ReferenceHit &h : hits) {
             names.push_back(h.procedure == kNoIndex
-                                ? indexText(index.members()[h.member].name) + ".(module)"
+                                ? indexText(index.members()[h.member].name,
+                                            index.members()[h.member].encoding)
+                                      + ".(module)"
                                 : displayName(index, h.procedure));
         }
         std::sort(names.begin(), names.end());

@@ -520,7 +520,7 @@ json Server::workspaceSymbol(const json &params)
             const Definition &def = member.definitions[d];
             if (def.kind == DefKind::Parameter || def.kind == DefKind::Local)
                 continue;
-            if (!query.empty() && InStr(member.encoding, def.folded, query) == 0)
+            if (!query.empty() && InStr(member.encoding, foldName(def.name, charStepOf(member.encoding)), query) == 0)
                 continue;
             json s = {{"name", sourceToUtf8(member.encoding, def.name)},
                       {"kind", symbolKind(def, member.kind)},

@@ -227,7 +227,7 @@ private:
             const MemberIndex &from = m_index.members()[s.member];
             const std::string where = s.procedure != kNoIndex ? m_index.qualifiedName(s.procedure)
                                       : from.definitions.empty() ? from.name
-                                                                 : from.definitions[0].name;
+                                                                 : std::string(from.definitions[0].name);
             appendText(out, from.encoding, where);
             out += "</a>";
             if (j - i > 1)
@@ -313,7 +313,7 @@ private:
                                          && def.kind != DefKind::Local
                                          && def.kind != DefKind::Control;
                 if (procedure || declaration)
-                    entries.push_back({def.folded, m.firstDefinition + d});
+                    entries.push_back({foldName(def.name), m.firstDefinition + d});
             }
         }
         std::stable_sort(entries.begin(), entries.end(),

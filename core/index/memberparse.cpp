@@ -3,6 +3,7 @@
 #include "core/source/sectionindex.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 namespace tovrik {
@@ -50,7 +51,10 @@ std::string_view stemOf(std::string_view path)
 class Parser
 {
 public:
-    Parser(MemberIndex &member, CharStep step) : m(member), m_step(step) {}
+    Parser(MemberIndex &member, CharStep step, bool headersOnly)
+        : m(member), m_step(step), m_headersOnly(headersOnly)
+    {
+    }
 
     void run(std::string_view bytes);
 
@@ -59,9 +63,7 @@ private:
     std::uint32_t addDef(DefKind kind, DefScope scope, const Tok &t)
     {
         Definition d;
-        const std::string_view name = bareName(t.text);
-        d.name.assign(name);
-        d.folded = foldName(name, m_step);
+        d.name = bareName(t.text);
         d.line = d.endLine = t.line;
         d.column = t.column;
         d.kind = kind;
@@ -81,7 +83,7 @@ private:
         auto [it, added] = m_nameIds.try_emplace(std::move(folded),
                                                  static_cast<std::uint32_t>(m.names.size()));
         if (added)
-            m.names.push_back(it->first);
+            m.names.push_back(it->first); // a key's bytes stay put: intern() copies them
         Reference r;
         r.line = t.line;
         r.column = t.column;
@@ -105,7 +107,7 @@ private:
     void statement(std::size_t b, std::size_t e, bool first);
     void header(std::size_t i, std::size_t e);
     std::size_t params(std::size_t i, std::size_t e, bool define);
-    std::size_t typeChain(std::size_t i, std::size_t e, std::string *typeName);
+    std::size_t typeChain(std::size_t i, std::size_t e, std::string_view *typeName);
     std::size_t variables(std::size_t i, std::size_t e, DefScope scope);
     std::size_t constants(std::size_t i, std::size_t e, DefScope scope);
     /// An optional "As type" of definition d, the rest up to the next ",", and past it.
@@ -119,9 +121,11 @@ private:
     void directive(std::string_view text);
     void closeProcedure(std::uint32_t lastLine);
     void finish();
+    void intern();
 
     MemberIndex &m;
     CharStep m_step;
+    bool m_headersOnly;
     std::unordered_map<std::string, std::uint32_t> m_nameIds;
     std::vector<Tok> m_toks;
     std::vector<std::uint32_t> m_tokRef;
@@ -136,6 +140,7 @@ private:
     std::vector<std::uint32_t> m_with;
     std::vector<std::uint32_t> m_controls; ///< per object depth: the control opened there
     std::string m_formName;
+    std::vector<std::string> m_callByName;
 };
 
 void Parser::run(std::string_view bytes)
@@ -146,6 +151,8 @@ void Parser::run(std::string_view bytes)
     m.names.clear();
     m.candidates.clear();
     m.callByName.clear();
+    m.text.reset();
+    m.textBytes = 0;
     const bool objectDefinition = hasObjectDefinition(m.kind);
     {
         Tok self{TokenKind::Identifier, {}, 1, 0};
@@ -204,9 +211,13 @@ void Parser::run(std::string_view bytes)
                 m_toks.push_back({t.kind, reader.text(t), lineNo, t.begin});
             }
         }
-        if (reader.after().continued != TokenState::Continued::Code)
+        if (reader.after().continued != TokenState::Continued::Code) {
             logicalLine();
+            if (m_headersOnly && m_proc != kNoIndex && !m_headerPending)
+                reader.passLinesBefore(m_procEnd);
+        }
     }
+    lineNo = static_cast<std::uint32_t>(reader.lineNumber());
     logicalLine();
     if (m_proc != kNoIndex)
         closeProcedure(lineNo);
@@ -258,7 +269,7 @@ void Parser::statement(std::size_t b, std::size_t e, bool first)
         if (is(m_toks[k], TokenKind::Identifier, "CALLBYNAME")) {
             for (std::size_t s = k; s < e; ++s) {
                 if (m_toks[s].kind == TokenKind::String && m_toks[s].text.size() >= 2)
-                    m.callByName.push_back(
+                    m_callByName.push_back(
                         foldName(m_toks[s].text.substr(1, m_toks[s].text.size() - 2), m_step));
             }
             break;
@@ -401,8 +412,7 @@ void Parser::header(std::size_t i, std::size_t e)
     d->scope = scope;
     if (i < e && m_toks[i].kind == TokenKind::Identifier) {
         // The list's name of a property holds its Get, Let or Set: the code's does not.
-        d->name.assign(bareName(m_toks[i].text));
-        d->folded = foldName(d->name, m_step);
+        d->name = bareName(m_toks[i].text);
         d->line = m_toks[i].line;
         d->column = m_toks[i].column;
         ++i;
@@ -410,11 +420,8 @@ void Parser::header(std::size_t i, std::size_t e)
     if (i < e && isOp(m_toks[i], "("))
         i = params(i, e, true);
     d = &m.definitions[m_proc];
-    if (i < e && isKw(m_toks[i], "AS")) {
-        std::string type;
-        i = typeChain(i + 1, e, &type);
-        m.definitions[m_proc].typeName = std::move(type);
-    }
+    if (i < e && isKw(m_toks[i], "AS"))
+        i = typeChain(i + 1, e, &m.definitions[m_proc].typeName);
     refs(i, e);
 }
 
@@ -438,10 +445,10 @@ std::size_t Parser::params(std::size_t i, std::size_t e, bool define)
         if (i + 1 < e && isOp(m_toks[i], "(") && isOp(m_toks[i + 1], ")"))
             i += 2;
         if (i < e && isKw(m_toks[i], "AS")) {
-            std::string type;
+            std::string_view type;
             i = typeChain(i + 1, e, &type);
             if (d != kNoIndex)
-                m.definitions[d].typeName = std::move(type);
+                m.definitions[d].typeName = type;
         }
         // A default value, up to the next "," or the closing ")".
         int depth = 0;
@@ -463,7 +470,7 @@ std::size_t Parser::params(std::size_t i, std::size_t e, bool define)
     return i;
 }
 
-std::size_t Parser::typeChain(std::size_t i, std::size_t e, std::string *typeName)
+std::size_t Parser::typeChain(std::size_t i, std::size_t e, std::string_view *typeName)
 {
     if (i < e && isKw(m_toks[i], "NEW"))
         ++i;
@@ -481,9 +488,11 @@ std::size_t Parser::typeChain(std::size_t i, std::size_t e, std::string *typeNam
         const Tok &a = m_toks[from];
         const Tok &z = m_toks[i - 1];
         if (a.line == z.line)
-            typeName->assign(a.text.data(), z.text.data() + z.text.size() - a.text.data());
+            *typeName = std::string_view(a.text.data(),
+                                         static_cast<std::size_t>(z.text.data() + z.text.size()
+                                                                  - a.text.data()));
         else
-            typeName->assign(z.text);
+            *typeName = z.text;
     }
     return i;
 }
@@ -540,11 +549,8 @@ std::size_t Parser::constants(std::size_t i, std::size_t e, DefScope scope)
 
 std::size_t Parser::typeThenNext(std::size_t i, std::size_t e, std::uint32_t d)
 {
-    if (i < e && isKw(m_toks[i], "AS")) {
-        std::string type;
-        i = typeChain(i + 1, e, &type);
-        m.definitions[d].typeName = std::move(type);
-    }
+    if (i < e && isKw(m_toks[i], "AS"))
+        i = typeChain(i + 1, e, &m.definitions[d].typeName);
     i = refsUntilComma(i, e);
     return i < e ? i + 1 : i;
 }
@@ -628,7 +634,7 @@ void Parser::objectLine(const TokenReader &reader)
         const std::string folded = foldName(bareName(name.text), m_step);
         for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
             Definition &c = m.definitions[d];
-            if (c.kind == DefKind::Control && c.folded == folded) {
+            if (c.kind == DefKind::Control && foldsTo(c.name, folded, m_step)) {
                 c.controlArray = true; // another element of the array
                 m_controls[depth] = d;
                 return;
@@ -637,9 +643,8 @@ void Parser::objectLine(const TokenReader &reader)
         const std::uint32_t d = addDef(DefKind::Control, DefScope::Public, name);
         const std::string_view line = reader.line().text;
         const std::size_t typeFrom = sig[1]->begin;
-        m.definitions[d].typeName.assign(line.substr(typeFrom, sig[sig.size() - 2]->begin
-                                                                   + sig[sig.size() - 2]->length
-                                                                   - typeFrom));
+        m.definitions[d].typeName = line.substr(
+            typeFrom, sig[sig.size() - 2]->begin + sig[sig.size() - 2]->length - typeFrom);
         m_controls[depth] = d;
     } else if (is(firstTok, TokenKind::Keyword, "BEGINPROPERTY")) {
         m_controls.resize(depth + 1, kNoIndex);
@@ -683,18 +688,16 @@ void Parser::finish()
 {
     if (m.name.empty())
         m.name = !m_formName.empty() ? m_formName : std::string(stemOf(m.path));
-    Definition &self = m.definitions[0];
-    self.name = m.name;
-    self.folded = foldName(m.name, m_step);
+    m.definitions[0].name = m.name;
 
     // A property's Get, Let and Set are one name: twins, the first one leading.
-    std::unordered_map<std::string_view, std::uint32_t> properties;
+    std::unordered_map<std::string, std::uint32_t> properties;
     for (const ProcedureSpan &p : m.procedures) {
         Definition &def = m.definitions[p.definition];
         if (def.kind != DefKind::PropertyGet && def.kind != DefKind::PropertyLet
             && def.kind != DefKind::PropertySet)
             continue;
-        const auto [it, added] = properties.try_emplace(def.folded, p.definition);
+        const auto [it, added] = properties.try_emplace(foldName(def.name, m_step), p.definition);
         if (!added)
             def.twin = it->second;
     }
@@ -704,7 +707,7 @@ void Parser::finish()
         Definition &def = m.definitions[d];
         if (m_branch[d] == 0 || def.kind == DefKind::Control || def.twin != kNoIndex)
             continue;
-        std::string key = def.folded;
+        std::string key = foldName(def.name, m_step);
         key += '\0';
         key += std::to_string(def.procedure);
         const auto [it, added] = seen.try_emplace(std::move(key), d);
@@ -720,30 +723,73 @@ void Parser::finish()
     for (std::uint32_t d = 1; d < m.definitions.size(); ++d) {
         const Definition &def = m.definitions[d];
         if (def.kind == DefKind::Control || (def.withEvents && def.procedure == kNoIndex))
-            sources.emplace(def.folded, d);
+            sources.emplace(foldName(def.name, m_step), d);
     }
     static constexpr std::string_view kOwn[] = {"FORM_", "MDIFORM_", "CLASS_", "USERCONTROL_",
                                                 "USERDOCUMENT_", "PROPERTYPAGE_"};
     for (const ProcedureSpan &p : m.procedures) {
         Definition &def = m.definitions[p.definition];
+        const std::string folded = foldName(def.name, m_step);
         for (std::string_view own : kOwn) {
-            if (startsWith(def.folded, own))
+            if (startsWith(folded, own))
                 def.ownEvent = true;
         }
-        const std::size_t bar = def.folded.rfind('_');
+        const std::size_t bar = folded.rfind('_');
         if (bar != std::string::npos && bar > 0) {
-            const auto it = sources.find(def.folded.substr(0, bar));
+            const auto it = sources.find(folded.substr(0, bar));
             if (it != sources.end())
                 def.container = it->second;
         }
     }
+    intern();
+}
+
+void Parser::intern()
+{
+    // Until here the texts point into the file's bytes and the parser's own strings.
+    std::size_t total = 0;
+    for (const Definition &d : m.definitions)
+        total += d.name.size() + d.typeName.size();
+    for (const std::string_view n : m.names)
+        total += n.size();
+    for (const std::string &s : m_callByName)
+        total += s.size();
+    std::shared_ptr<char[]> block(new char[std::max<std::size_t>(total, 1)]);
+    char *at = block.get();
+    const auto keep = [&at](std::string_view &text) {
+        if (text.empty()) {
+            text = {};
+            return;
+        }
+        std::copy(text.begin(), text.end(), at);
+        text = std::string_view(at, text.size());
+        at += text.size();
+    };
+    for (Definition &d : m.definitions) {
+        keep(d.name);
+        keep(d.typeName);
+    }
+    for (std::string_view &n : m.names)
+        keep(n);
+    m.callByName.reserve(m_callByName.size());
+    for (const std::string &s : m_callByName) {
+        std::string_view v = s;
+        keep(v);
+        m.callByName.push_back(v);
+    }
+    m.text = std::move(block);
+    m.textBytes = total;
+    m.definitions.shrink_to_fit();
+    m.references.shrink_to_fit();
+    m.procedures.shrink_to_fit();
+    m.names.shrink_to_fit();
 }
 
 } // namespace
 
-void parseMember(MemberIndex &member, std::string_view bytes, CharStep step)
+void parseMember(MemberIndex &member, std::string_view bytes, CharStep step, bool headersOnly)
 {
-    Parser(member, step).run(bytes);
+    Parser(member, step, headersOnly).run(bytes);
 }
 
 } // namespace tovrik

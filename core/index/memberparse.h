@@ -7,6 +7,10 @@
 namespace tovrik {
 
 /// Fills member's definitions, procedures, references and names from bytes (the file's).
-void parseMember(MemberIndex &member, std::string_view bytes, CharStep step);
+/// headersOnly: of procedures only their header lines, so no locals and no references in
+/// their code; what the member's module-level and public names need, read at a fraction of
+/// the cost.
+void parseMember(MemberIndex &member, std::string_view bytes, CharStep step,
+                 bool headersOnly = false);
 
 } // namespace tovrik

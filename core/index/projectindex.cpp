@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <thread>
 #include <unordered_set>
@@ -51,6 +52,12 @@ bool fileStamp(const std::string &path, std::uint64_t &size, std::int64_t &mtime
     return true;
 }
 
+/// What a member's bytes hold as text: a UTF-8 file's byte-order mark is none of it.
+std::string_view textOf(Encoding encoding, std::string_view bytes)
+{
+    return encoding == Encoding::Utf8 ? withoutByteOrderMark(bytes) : bytes;
+}
+
 } // namespace
 
 bool isProcedureKind(DefKind kind)
@@ -68,6 +75,66 @@ bool isProcedureKind(DefKind kind)
     }
 }
 
+bool foldsTo(std::string_view name, std::string_view folded, CharStep step)
+{
+    if (name.size() != folded.size())
+        return false;
+    for (std::size_t i = 0; i < name.size();) {
+        if (static_cast<unsigned char>(name[i]) < 0x80) {
+            if (asciiUpper(name[i]) != folded[i])
+                return false;
+            ++i;
+        } else {
+            const std::size_t end =
+                std::min(name.size(), i + std::max<std::size_t>(1, step(name, i)));
+            for (; i < end; ++i) {
+                if (name[i] != folded[i])
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+constexpr std::uint32_t kHashStart = 2166136261u;
+
+void mixHash(std::uint32_t &h, char c)
+{
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+}
+
+/// foldedHash of a name folded already, in whichever encoding: its bytes as they are.
+std::uint32_t hashOfFolded(std::string_view folded)
+{
+    std::uint32_t h = kHashStart;
+    for (const char c : folded)
+        mixHash(h, c);
+    return h;
+}
+
+} // namespace
+
+std::uint32_t foldedHash(std::string_view name, CharStep step)
+{
+    std::uint32_t h = kHashStart;
+    const auto mix = [&h](char c) { mixHash(h, c); };
+    for (std::size_t i = 0; i < name.size();) {
+        if (static_cast<unsigned char>(name[i]) < 0x80) {
+            mix(asciiUpper(name[i]));
+            ++i;
+        } else {
+            const std::size_t end =
+                std::min(name.size(), i + std::max<std::size_t>(1, step(name, i)));
+            for (; i < end; ++i)
+                mix(name[i]);
+        }
+    }
+    return h;
+}
+
 std::string foldName(std::string_view name, CharStep step)
 {
     std::string out(name);
@@ -83,6 +150,16 @@ std::string foldName(std::string_view name, CharStep step)
 }
 
 // Adding what to index.
+
+ProjectIndex::ProjectIndex(EncodingChoice choice)
+    : m_choice(choice), m_step(charStepOf(choice.value_or(Encoding::Cp932)))
+{
+}
+
+CharStep ProjectIndex::stepOf(std::uint32_t member) const
+{
+    return charStepOf(m_members[member].encoding);
+}
 
 void ProjectIndex::addMember(const std::string &path, std::uint32_t project)
 {
@@ -113,10 +190,13 @@ bool ProjectIndex::addTarget(const std::string &path, Reporter &reporter)
 bool ProjectIndex::addProject(const std::string &path, Reporter &reporter)
 {
     ProjectRecord record;
-    if (!LoadProject(path, record, reporter).ok())
+    const std::optional<EncodingChoice> own =
+        m_projectChoice ? m_projectChoice(path) : std::optional<EncodingChoice>();
+    if (!LoadProject(path, record, reporter, own.value_or(m_choice)).ok())
         return false;
     IndexedProject project;
     project.path = path;
+    project.encoding = own.value_or(m_choice);
     const FileBytes bytes = readWholeFile(path);
     const std::string type = bytes.ok() ? projectSetting(bytes.bytes, "Type") : std::string();
     project.activeX = equalsNoCase(type, "OleDll") || equalsNoCase(type, "OleExe")
@@ -169,20 +249,66 @@ void ProjectIndex::addFiles(const std::vector<std::string> &paths)
 {
     const auto id = static_cast<std::uint32_t>(m_projects.size());
     m_projects.push_back({});
+    m_projects.back().encoding = m_choice;
     for (const std::string &p : paths)
         addMember(p, id);
 }
 
 // Building.
 
+namespace {
+
+/// The last parts of names ("Module.Name": "Name"), empty ones left out.
+std::vector<std::string_view> lastParts(const std::vector<std::string> &names)
+{
+    std::vector<std::string_view> out;
+    for (const std::string &n : names) {
+        const std::size_t dot = n.rfind('.');
+        const std::string_view last =
+            dot == std::string::npos ? std::string_view(n) : std::string_view(n).substr(dot + 1);
+        if (!last.empty())
+            out.push_back(last);
+    }
+    return out;
+}
+
+/// Whether bytes hold one of words, ASCII letters in any case. A trail byte that happens to
+/// match only costs a whole reading.
+bool holdsAnyWord(std::string_view bytes, const std::vector<std::string_view> &words)
+{
+    const auto upperHash = [](char c) { return std::hash<char>()(asciiUpper(c)); };
+    const auto sameUpper = [](char a, char b) { return asciiUpper(a) == asciiUpper(b); };
+    for (const std::string_view w : words) {
+        const std::boyer_moore_horspool_searcher search(w.begin(), w.end(), upperHash, sameUpper);
+        if (std::search(bytes.begin(), bytes.end(), search) != bytes.end())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void ProjectIndex::readMembers(unsigned threads)
 {
+    readMembers(threads, nullptr);
+}
+
+void ProjectIndex::readMembersFor(const std::vector<std::string> &names, unsigned threads)
+{
+    readMembers(threads, &names);
+}
+
+void ProjectIndex::readMembers(unsigned threads, const std::vector<std::string> *names)
+{
+    const std::vector<std::string_view> words =
+        names ? lastParts(*names) : std::vector<std::string_view>();
     // The lookups point into the definitions, which are read again here.
-    m_byName.clear();
-    m_moduleNames.clear();
+    m_names.clear();
     m_public.clear();
+    m_resolved.resize(m_members.size(), 0);
     parallelForEach(m_members.size(), threads, [&](std::size_t i) {
         MemberIndex &m = m_members[i];
+        const EncodingChoice choice = m_projects[m.project].encoding;
         std::uint64_t size = 0;
         std::int64_t mtime = 0;
         const auto given = m_texts.find(static_cast<std::uint32_t>(i));
@@ -190,7 +316,9 @@ void ProjectIndex::readMembers(unsigned threads)
             if (!m.built) {
                 m.built = true;
                 m.error = 0;
-                parseMember(m, given->second, m_step);
+                m_resolved[i] = 0;
+                m.encoding = resolveEncoding(choice, given->second);
+                parseMember(m, textOf(m.encoding, given->second), charStepOf(m.encoding));
             }
             return;
         }
@@ -201,15 +329,21 @@ void ProjectIndex::readMembers(unsigned threads)
         m.size = size;
         m.mtime = mtime;
         m.error = 0;
+        m_resolved[i] = 0;
         try {
             const FileBytes bytes = readWholeFile(m.path);
             m.error = bytes.error;
-            parseMember(m, bytes.ok() ? bytes.bytes : std::string_view(), m_step);
+            const std::string_view text = bytes.ok() ? bytes.bytes : std::string_view();
+            m.encoding = resolveEncoding(choice, text);
+            const bool headersOnly = names && !holdsAnyWord(text, words);
+            parseMember(m, textOf(m.encoding, text), charStepOf(m.encoding), headersOnly);
+            if (headersOnly)
+                m.built = false; // the next build reads it whole
         } catch (const std::bad_alloc &) {
             m.error = err::OutOfMemory;
             m.definitions.clear();
             m.references.clear();
-            parseMember(m, {}, m_step);
+            parseMember(m, {}, charStepOf(m.encoding));
         }
     });
 
@@ -223,32 +357,105 @@ void ProjectIndex::readMembers(unsigned threads)
 void ProjectIndex::build(unsigned threads)
 {
     readMembers(threads);
-    m_moduleNames.assign(m_members.size(), {});
+    buildLookups(threads);
+    parallelForEach(m_members.size(), threads,
+                    [&](std::size_t i) { resolveMember(static_cast<std::uint32_t>(i)); });
+}
+
+void ProjectIndex::buildLookups(unsigned threads)
+{
+    m_names.assign(m_members.size(), {});
     m_public.assign(m_projects.size(), {});
-    m_byName.clear();
-    for (std::uint32_t mi = 0; mi < m_members.size(); ++mi) {
+    m_resolved.resize(m_members.size(), 0);
+    // Per member: its own keys, and the reachable ones for the project's list.
+    std::vector<std::vector<NameKey>> reachable(m_members.size());
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
+        const auto mi = static_cast<std::uint32_t>(i);
+        unsettle(mi);
         const MemberIndex &m = m_members[mi];
-        auto &publics = m_public[m.project];
+        const CharStep step = stepOf(mi);
+        auto &own = m_names[mi];
+        own.reserve(m.definitions.size());
         for (std::uint32_t d = 0; d < m.definitions.size(); ++d) {
             const Definition &def = m.definitions[d];
-            const DefId id = m.firstDefinition + d;
-            if (def.kind != DefKind::Parameter && def.kind != DefKind::Local)
-                m_byName[def.folded].push_back(id);
-            if (isModuleLevel(def))
-                m_moduleNames[mi][def.folded].push_back(d);
+            if (def.kind == DefKind::Parameter || def.kind == DefKind::Local)
+                continue;
+            const std::uint32_t hash = foldedHash(def.name, step);
+            own.push_back({hash, d});
             // What the project's code reaches by the name alone.
-            const bool reachable =
+            const bool reaches =
                 def.kind == DefKind::Member
                 || (def.scope == DefScope::Public
                     && ((m.kind == FileKind::Module && isModuleLevel(def)
                          && def.kind != DefKind::Event && def.kind != DefKind::Control)
                         || def.kind == DefKind::Enum || def.kind == DefKind::Type
                         || (def.kind == DefKind::EnumMember && m.kind != FileKind::Module)));
-            if (reachable)
-                publics[def.folded].push_back(id);
+            if (reaches)
+                reachable[mi].push_back({hash, m.firstDefinition + d});
         }
+        std::sort(own.begin(), own.end());
+        own.shrink_to_fit();
+    });
+    for (std::uint32_t mi = 0; mi < m_members.size(); ++mi) {
+        auto &publics = m_public[m_members[mi].project];
+        publics.insert(publics.end(), reachable[mi].begin(), reachable[mi].end());
     }
-    parallelForEach(m_members.size(), threads, [&](std::size_t i) { resolveMember(static_cast<std::uint32_t>(i)); });
+    parallelForEach(m_public.size(), threads, [&](std::size_t p) {
+        std::sort(m_public[p].begin(), m_public[p].end());
+        m_public[p].shrink_to_fit();
+    });
+}
+
+void ProjectIndex::unsettle(std::uint32_t mi)
+{
+    if (!m_resolved[mi])
+        return; // as read: nothing settled yet
+    m_resolved[mi] = 0;
+    MemberIndex &m = m_members[mi];
+    m.candidates.clear();
+    for (Reference &r : m.references) {
+        r.flags &= static_cast<std::uint8_t>(~kRefSettled);
+        r.resolution = Resolution::Unresolved;
+        r.target = kNoIndex;
+    }
+}
+
+void ProjectIndex::resolveNamed(const std::vector<std::string> &names, unsigned threads)
+{
+    const std::vector<std::string_view> lasts = lastParts(names);
+    parallelForEach(m_members.size(), threads, [&](std::size_t i) {
+        const auto mi = static_cast<std::uint32_t>(i);
+        const MemberIndex &m = m_members[mi];
+        const CharStep step = stepOf(mi);
+        std::vector<std::uint8_t> wanted(m.names.size(), 0);
+        bool any = false;
+        for (std::uint32_t k = 0; k < m.names.size(); ++k) {
+            for (const std::string_view last : lasts) {
+                if (foldsTo(last, m.names[k], step)) {
+                    wanted[k] = 1;
+                    any = true;
+                }
+            }
+        }
+        if (!any)
+            return;
+        for (std::uint32_t r = 0; r < m.references.size(); ++r) {
+            const Reference &ref = m.references[r];
+            if (wanted[ref.name] && !(ref.flags & kRefSettled))
+                resolveReference(mi, r);
+        }
+    });
+}
+
+void ProjectIndex::resolveWithin(DefId procedure)
+{
+    const std::uint32_t mi = memberOf(procedure);
+    const Definition &p = definition(procedure);
+    const auto &refs = m_members[mi].references;
+    for (std::uint32_t r = 0; r < refs.size(); ++r) {
+        if (refs[r].line >= p.line && refs[r].line <= p.endLine && !(refs[r].flags & kRefSettled))
+            resolveReference(mi, r);
+    }
 }
 
 void ProjectIndex::setMemberText(std::uint32_t member, std::string bytes)
@@ -295,8 +502,11 @@ std::string ProjectIndex::qualifiedName(DefId id) const
 {
     const Definition &d = definition(id);
     if (d.kind == DefKind::Member)
-        return d.name;
-    return m_members[memberOf(id)].name + "." + d.name;
+        return std::string(d.name);
+    std::string out = m_members[memberOf(id)].name;
+    out += '.';
+    out += d.name;
+    return out;
 }
 
 DefId ProjectIndex::twinLeader(DefId id) const
@@ -318,65 +528,96 @@ Resolution ProjectIndex::settle(std::vector<DefId> &found) const
 
 // Resolving.
 
-void ProjectIndex::lookInMember(std::uint32_t member, const std::string &folded, bool publicOnly,
-                                std::vector<DefId> &out) const
+namespace {
+
+/// Calls each(id) for the keys of lookup whose hash is hash, in id order.
+template<typename Each>
+void eachKey(const std::vector<ProjectIndex::NameKey> &lookup, std::uint32_t hash, Each &&each)
 {
-    const auto &names = m_moduleNames[member];
-    const auto it = names.find(folded);
-    if (it == names.end())
-        return;
-    const MemberIndex &m = m_members[member];
-    for (const std::uint32_t d : it->second) {
-        if (!publicOnly || m.definitions[d].scope == DefScope::Public)
-            out.push_back(m.firstDefinition + d);
-    }
+    auto it = std::lower_bound(lookup.begin(), lookup.end(), ProjectIndex::NameKey{hash, 0});
+    for (; it != lookup.end() && it->hash == hash; ++it)
+        each(it->id);
 }
 
-void ProjectIndex::typeMembers(DefId type, const std::string &folded, std::vector<DefId> &out) const
+} // namespace
+
+void ProjectIndex::lookInMember(std::uint32_t member, std::string_view folded, bool publicOnly,
+                                std::vector<DefId> &out) const
+{
+    const MemberIndex &m = m_members[member];
+    const CharStep step = stepOf(member);
+    eachKey(m_names[member], hashOfFolded(folded), [&](std::uint32_t d) {
+        const Definition &def = m.definitions[d];
+        if (isModuleLevel(def) && (!publicOnly || def.scope == DefScope::Public)
+            && foldsTo(def.name, folded, step))
+            out.push_back(m.firstDefinition + d);
+    });
+}
+
+void ProjectIndex::lookInProject(std::uint32_t project, std::string_view folded,
+                                 std::vector<DefId> &out) const
+{
+    eachKey(m_public[project], hashOfFolded(folded), [&](DefId id) {
+        const std::uint32_t mi = memberOf(id);
+        if (foldsTo(m_members[mi].definitions[id - m_members[mi].firstDefinition].name, folded,
+                    stepOf(mi)))
+            out.push_back(id);
+    });
+}
+
+void ProjectIndex::typeMembers(DefId type, std::string_view folded, std::vector<DefId> &out) const
 {
     const std::uint32_t mi = memberOf(type);
     const MemberIndex &m = m_members[mi];
+    const CharStep step = stepOf(mi);
     const std::uint32_t local = type - m.firstDefinition;
     for (std::uint32_t d = local + 1; d < m.definitions.size(); ++d) {
         const Definition &def = m.definitions[d];
         if (def.container != local)
             break;
-        if (def.folded == folded)
+        if (foldsTo(def.name, folded, step))
             out.push_back(m.firstDefinition + d);
     }
 }
 
 void ProjectIndex::resolveMember(std::uint32_t m)
 {
-    m_members[m].candidates.clear();
-    for (std::uint32_t r = 0; r < m_members[m].references.size(); ++r)
-        resolveReference(m, r);
+    for (std::uint32_t r = 0; r < m_members[m].references.size(); ++r) {
+        if (!(m_members[m].references[r].flags & kRefSettled))
+            resolveReference(m, r);
+    }
 }
 
 void ProjectIndex::resolveReference(std::uint32_t mi, std::uint32_t r)
 {
     MemberIndex &m = m_members[mi];
+    const CharStep step = stepOf(mi);
+    m_resolved[mi] = 1;
+    {
+        Reference &ref = m.references[r];
+        ref.flags |= kRefSettled;
+        // The qualifier's meaning first: what this one means depends on it.
+        if (ref.qualifier != kNoIndex && !(m.references[ref.qualifier].flags & kRefSettled))
+            resolveReference(mi, ref.qualifier);
+    }
     Reference &ref = m.references[r];
-    const std::string &name = m.names[ref.name];
+    const std::string_view name = m.names[ref.name];
     thread_local std::vector<DefId> found;
     found.clear();
     // The definition a name in this member's scope stands for, if exactly one.
-    const auto unqualified = [&](const std::string &n, std::uint32_t line, std::vector<DefId> &out) {
+    const auto unqualified = [&](std::string_view n, std::uint32_t line, std::vector<DefId> &out) {
         const DefId proc = line == 0 ? kNoIndex : procedureAt(mi, line);
         if (proc != kNoIndex) {
             const std::uint32_t p = proc - m.firstDefinition;
             for (std::uint32_t d = p + 1; d < m.definitions[p].localsEnd; ++d) {
-                if (m.definitions[d].folded == n)
+                if (foldsTo(m.definitions[d].name, n, step))
                     out.push_back(m.firstDefinition + d);
             }
         }
         if (out.empty())
             lookInMember(mi, n, false, out);
-        if (out.empty()) {
-            const auto &publics = m_public[m.project];
-            if (const auto it = publics.find(n); it != publics.end())
-                out.insert(out.end(), it->second.begin(), it->second.end());
-        }
+        if (out.empty())
+            lookInProject(m.project, n, out);
     };
 
     if (ref.flags & kRefOpaque) {
@@ -396,16 +637,13 @@ void ProjectIndex::resolveReference(std::uint32_t mi, std::uint32_t r)
                 // obj.X: obj's type must be one class, form or user type of the project.
                 std::vector<DefId> types;
                 const std::uint32_t dm = memberOf(q.target);
-                const std::string typeName = foldName(d.typeName, m_step);
+                const std::string typeName = foldName(d.typeName, stepOf(dm));
                 if (dm == mi) {
                     unqualified(typeName, d.line, types);
                 } else {
                     lookInMember(dm, typeName, false, types);
-                    if (types.empty()) {
-                        const auto &publics = m_public[m_members[dm].project];
-                        if (const auto it = publics.find(typeName); it != publics.end())
-                            types = it->second;
-                    }
+                    if (types.empty())
+                        lookInProject(m_members[dm].project, typeName, types);
                 }
                 if (settle(types) == Resolution::Resolved) {
                     const Definition &t = definition(types[0]);
@@ -434,24 +672,35 @@ void ProjectIndex::resolveReference(std::uint32_t mi, std::uint32_t r)
 
 // Queries.
 
-DefinitionsAnswer ProjectIndex::definitions(std::string_view name) const
+DefinitionsAnswer ProjectIndex::definitions(std::string_view name,
+                                            std::optional<Encoding> encoding) const
 {
     DefinitionsAnswer answer;
+    const CharStep step = encoding ? charStepOf(*encoding) : m_step;
+    // Every definition but parameters and locals whose name folds to folded.
+    const auto named = [&](std::string_view folded, std::vector<DefId> &out) {
+        const std::uint32_t hash = hashOfFolded(folded);
+        for (std::uint32_t mi = 0; mi < m_names.size(); ++mi) {
+            const MemberIndex &m = m_members[mi];
+            eachKey(m_names[mi], hash, [&](std::uint32_t d) {
+                if (foldsTo(m.definitions[d].name, folded, stepOf(mi)))
+                    out.push_back(m.firstDefinition + d);
+            });
+        }
+    };
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) {
-        if (const auto it = m_byName.find(foldName(name, m_step)); it != m_byName.end())
-            answer.definitions = it->second;
+        named(foldName(name, step), answer.definitions);
     } else {
-        const std::string outer = foldName(name.substr(0, dot), m_step);
-        const std::string inner = foldName(name.substr(dot + 1), m_step);
-        if (const auto it = m_byName.find(outer); it != m_byName.end()) {
-            for (const DefId id : it->second) {
-                const Definition &d = definition(id);
-                if (d.kind == DefKind::Member)
-                    lookInMember(memberOf(id), inner, false, answer.definitions);
-                else if (d.kind == DefKind::Enum || d.kind == DefKind::Type)
-                    typeMembers(id, inner, answer.definitions);
-            }
+        const std::string inner = foldName(name.substr(dot + 1), step);
+        std::vector<DefId> outer;
+        named(foldName(name.substr(0, dot), step), outer);
+        for (const DefId id : outer) {
+            const Definition &d = definition(id);
+            if (d.kind == DefKind::Member)
+                lookInMember(memberOf(id), inner, false, answer.definitions);
+            else if (d.kind == DefKind::Enum || d.kind == DefKind::Type)
+                typeMembers(id, inner, answer.definitions);
         }
     }
     std::vector<DefId> groups = answer.definitions;
@@ -542,9 +791,9 @@ std::vector<Callee> ProjectIndex::callees(DefId id) const
                 procedure = procedure || isProcedureKind(definition(cand[k]).kind);
             if (!procedure)
                 continue;
-            key = "?" + m.names[r.name];
+            key = "?" + std::string(m.names[r.name]);
         } else {
-            key = "?" + m.names[r.name];
+            key = "?" + std::string(m.names[r.name]);
         }
         c.name = m.names[r.name];
         const auto [it, added] = at.try_emplace(key, out.size());
@@ -558,7 +807,7 @@ std::vector<Callee> ProjectIndex::callees(DefId id) const
 std::vector<UnusedDefinition> ProjectIndex::unused() const
 {
     std::vector<std::uint8_t> used(m_definitionCount, 0);
-    std::unordered_set<std::string> byString;
+    std::unordered_set<std::string_view> byString;
     for (const MemberIndex &m : m_members) {
         for (const Reference &r : m.references) {
             if (r.resolution == Resolution::Resolved) {
@@ -575,6 +824,7 @@ std::vector<UnusedDefinition> ProjectIndex::unused() const
     for (std::uint32_t mi = 0; mi < m_members.size(); ++mi) {
         const MemberIndex &m = m_members[mi];
         const bool activeX = m_projects[m.project].activeX && m.kind != FileKind::Module;
+        const CharStep step = stepOf(mi);
         for (std::uint32_t d = 1; d < m.definitions.size(); ++d) {
             const Definition &def = m.definitions[d];
             const DefId id = m.firstDefinition + d;
@@ -583,10 +833,10 @@ std::vector<UnusedDefinition> ProjectIndex::unused() const
             UnusedDefinition u;
             u.definition = id;
             u.exposed = def.ownEvent || def.container != kNoIndex
-                        || (def.kind == DefKind::Sub && def.folded == "MAIN"
+                        || (def.kind == DefKind::Sub && foldsTo(def.name, "MAIN", step)
                             && m.kind == FileKind::Module)
                         || (activeX && def.scope == DefScope::Public)
-                        || byString.count(def.folded) > 0;
+                        || byString.count(foldName(def.name, step)) > 0;
             out.push_back(u);
         }
     }
@@ -596,31 +846,21 @@ std::vector<UnusedDefinition> ProjectIndex::unused() const
 std::size_t ProjectIndex::memoryBytes() const
 {
     std::size_t bytes = m_members.capacity() * sizeof(MemberIndex);
-    const auto mapBytes = [](const auto &map) {
-        return map.bucket_count() * sizeof(void *) + map.size() * 64;
-    };
+    const auto keys = [](const std::vector<NameKey> &v) { return v.capacity() * sizeof(NameKey); };
     for (const MemberIndex &m : m_members) {
-        bytes += m.path.capacity() + m.name.capacity();
+        bytes += m.path.capacity() + m.name.capacity() + m.textBytes;
         bytes += m.definitions.capacity() * sizeof(Definition);
-        for (const Definition &d : m.definitions) {
-            for (const std::string *s : {&d.name, &d.folded, &d.typeName}) {
-                if (s->capacity() > 15)
-                    bytes += s->capacity() + 1;
-            }
-        }
         bytes += m.procedures.capacity() * sizeof(ProcedureSpan);
         bytes += m.references.capacity() * sizeof(Reference);
-        bytes += m.names.capacity() * sizeof(std::string);
-        for (const std::string &n : m.names)
-            bytes += n.capacity() > 15 ? n.capacity() + 1 : 0;
+        bytes += m.names.capacity() * sizeof(std::string_view);
         bytes += m.candidates.capacity() * sizeof(std::uint32_t);
-        bytes += m.callByName.capacity() * sizeof(std::string);
+        bytes += m.callByName.capacity() * sizeof(std::string_view);
     }
-    for (const auto &map : m_moduleNames)
-        bytes += mapBytes(map);
-    for (const auto &map : m_public)
-        bytes += mapBytes(map);
-    bytes += mapBytes(m_byName);
+    for (const auto &v : m_names)
+        bytes += keys(v);
+    for (const auto &v : m_public)
+        bytes += keys(v);
+    bytes += m_resolved.capacity();
     return bytes;
 }
 

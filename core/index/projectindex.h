@@ -4,11 +4,14 @@
 // index and the one tokenizer; a member is read again only when its size or time changes.
 
 #include "core/text/encoding.h"
+#include "core/text/fileencoding.h"
 #include "core/project/filekinds.h"
 #include "core/vb/tokenizer.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,12 +53,11 @@ enum class DefScope : std::uint8_t { Local, Module, Public };
 enum class Resolution : std::uint8_t { Resolved, Ambiguous, Unresolved };
 
 /// One definition. Links to other definitions (procedure, container, twin) are indexes into
-/// the same member's definitions.
+/// the same member's definitions. Its texts point into its member's text block.
 struct Definition
 {
-    std::string name;     ///< as written (CP932)
-    std::string folded;   ///< letter case folded: what names are compared by
-    std::string typeName; ///< the "As" type as written, without New; empty when none
+    std::string_view name;     ///< as written, in the member's encoding
+    std::string_view typeName; ///< the "As" type as written, without New; empty when none
     std::uint32_t line = 0;   ///< 1-based line of the file
     std::uint32_t column = 0; ///< 0-based byte column of the name
     std::uint32_t endLine = 0; ///< a procedure's last line; line for the others
@@ -67,15 +69,16 @@ struct Definition
     std::uint32_t localsEnd = 0;    ///< a procedure's parameters and locals end here
     DefKind kind = DefKind::Variable;
     DefScope scope = DefScope::Module;
-    bool withEvents = false;
-    bool controlArray = false;
-    bool ownEvent = false; ///< Form_*, Class_*, UserControl_* and the like
+    bool withEvents : 1 = false;
+    bool controlArray : 1 = false;
+    bool ownEvent : 1 = false; ///< Form_*, Class_*, UserControl_* and the like
 };
 
 enum RefFlag : std::uint8_t {
     kRefMe = 1,        ///< "Me.Name"
     kRefLeadingDot = 2, ///< ".Name" inside With
     kRefOpaque = 4,    ///< after "." on what is no name: "f(1).Name"
+    kRefSettled = 8,   ///< resolved (or found unresolvable) since the last lookups were made
 };
 
 /// One identifier in code, as written at line:column of its member.
@@ -117,16 +120,20 @@ struct MemberIndex
     std::vector<Definition> definitions; ///< definitions[0] is the member itself
     std::vector<ProcedureSpan> procedures;
     std::vector<Reference> references;
-    std::vector<std::string> names;       ///< folded reference names
-    std::vector<std::uint32_t> candidates; ///< ambiguous answers: count, then that many ids
-    std::vector<std::string> callByName;  ///< folded texts of strings in CallByName calls
-    std::uint32_t firstDefinition = 0;    ///< global id of definitions[0]
+    std::vector<std::string_view> names;      ///< folded reference names
+    std::vector<std::uint32_t> candidates;    ///< ambiguous answers: count, then that many ids
+    std::vector<std::string_view> callByName; ///< folded texts of strings in CallByName calls
+    std::uint32_t firstDefinition = 0;        ///< global id of definitions[0]
+    /// The bytes every text above points into, one block per reading: copies share it.
+    std::shared_ptr<const char[]> text;
+    std::size_t textBytes = 0;
 };
 
 struct IndexedProject
 {
     std::string path; ///< empty for a folder or a list of files
     bool activeX = false; ///< Type=OleDll, OleExe or Control: public members are used from outside
+    EncodingChoice encoding; ///< what its members are read in: its own choice, else the index's
 };
 
 /// A definition's global id: the member's firstDefinition plus its index there.
@@ -164,12 +171,21 @@ struct UnusedDefinition
 class ProjectIndex
 {
 public:
-    explicit ProjectIndex(CharStep step = cp932CharBytes) : m_step(step) {}
+    /// choice: what members are read in, a page or detection file by file; a project with
+    /// a choice of its own (setProjectChoice) reads its members in that.
+    explicit ProjectIndex(EncodingChoice choice = Encoding::Cp932);
     // Its tables point into the definitions: a copy would point into the original.
     ProjectIndex(const ProjectIndex &) = delete;
     ProjectIndex &operator=(const ProjectIndex &) = delete;
     ProjectIndex(ProjectIndex &&) = default;
     ProjectIndex &operator=(ProjectIndex &&) = default;
+
+    /// A project's own choice of encoding for its members, by the project file's path;
+    /// nothing where it has none. Asked as projects are added.
+    void setProjectChoice(std::function<std::optional<EncodingChoice>(const std::string &)> own)
+    {
+        m_projectChoice = std::move(own);
+    }
 
     /// Adds what path names: a project (.vbp, .mak), a group (.vbg), a folder (every source
     /// below it) or one source file. False, reported, when it cannot be read.
@@ -183,14 +199,28 @@ public:
     /// Reads the members that are new or changed (size, modification time), then resolves
     /// every reference. threads 0: one per processor.
     void build(unsigned threads = 0);
+    /// After readMembers: the lookups by name, with nothing resolved. Enough for
+    /// definitions(); resolveNamed and resolveWithin then resolve what one answer needs.
+    void buildLookups(unsigned threads = 0);
+    /// Resolves only the references spelled like the last part of one of names ("Name" or
+    /// "Module.Name", in any member's encoding) and the qualifiers before them: references()
+    /// and callers() of what those names define answer as after build().
+    void resolveNamed(const std::vector<std::string> &names, unsigned threads = 0);
+    /// Resolves the references in procedure's lines: its callees() answer as after build().
+    void resolveWithin(DefId procedure);
     /// Text to index instead of member's file (an editor's unsaved buffer), until
     /// clearMemberText; the next build reads it. The file itself is never touched.
     void setMemberText(std::uint32_t member, std::string bytes);
     void clearMemberText(std::uint32_t member);
     /// Only the reading: definitions and references as written, none resolved, no lookup
-    /// by name (the queries below need build()). For what needs the definitions alone (a
-    /// tags file).
+    /// by name (the queries below need build() or buildLookups()). For what needs the
+    /// definitions alone (a tags file).
     void readMembers(unsigned threads = 0);
+    /// readMembers for answers about names alone ("Name" or "Module.Name", each spelling
+    /// in any encoding): a member whose bytes hold none of their last parts (letter case
+    /// aside) is read for its module-level definitions and procedure headers only, which
+    /// is all such answers need of it, and is read whole again by the next build.
+    void readMembersFor(const std::vector<std::string> &names, unsigned threads = 0);
 
     const std::vector<MemberIndex> &members() const { return m_members; }
     const std::vector<IndexedProject> &projects() const { return m_projects; }
@@ -206,8 +236,10 @@ public:
     /// "Module.Proc" or "Proc": how answers name a definition.
     std::string qualifiedName(DefId id) const;
 
-    /// The definitions name (CP932) names: "Name" anywhere but locals, or "Module.Name".
-    DefinitionsAnswer definitions(std::string_view name) const;
+    /// The definitions name names: "Name" anywhere but locals, or "Module.Name". Its bytes
+    /// are in encoding, else in the index's choice (CP932 for detection).
+    DefinitionsAnswer definitions(std::string_view name,
+                                  std::optional<Encoding> encoding = {}) const;
     /// Every reference that means id (or one of its #If twins), and those that may.
     std::vector<ReferenceHit> references(DefId id) const;
     /// Every reference with what it means, in member order: visit(leader, hit) once for a
@@ -226,28 +258,45 @@ public:
     /// Bytes the index holds, roughly: what the memory check compares with the sources.
     std::size_t memoryBytes() const;
 
+    /// A name's key in the lookups (theirs alone): one hash per letter-case folding.
+    struct NameKey
+    {
+        std::uint32_t hash = 0;
+        std::uint32_t id = 0; ///< a local index or a DefId, as the lookup says
+        auto operator<=>(const NameKey &) const = default;
+    };
+
 private:
     void addMember(const std::string &path, std::uint32_t project);
+    void readMembers(unsigned threads, const std::vector<std::string> *names);
     void resolveMember(std::uint32_t m);
     void resolveReference(std::uint32_t m, std::uint32_t r);
-    void lookInMember(std::uint32_t member, const std::string &folded, bool publicOnly,
+    /// Forgets what the references of member m meant: a reading of another may change it.
+    void unsettle(std::uint32_t m);
+    CharStep stepOf(std::uint32_t member) const;
+    void lookInMember(std::uint32_t member, std::string_view folded, bool publicOnly,
                       std::vector<DefId> &out) const;
-    void typeMembers(DefId type, const std::string &folded, std::vector<DefId> &out) const;
+    void lookInProject(std::uint32_t project, std::string_view folded,
+                       std::vector<DefId> &out) const;
+    void typeMembers(DefId type, std::string_view folded, std::vector<DefId> &out) const;
     std::uint32_t memberDefining(const Definition &typeUser, std::uint32_t m) const;
     Resolution settle(std::vector<DefId> &found) const;
     DefId twinLeader(DefId id) const;
 
-    CharStep m_step;
+    EncodingChoice m_choice;
+    CharStep m_step; ///< of m_choice's page, CP932 for detection: what search folds with
+    std::function<std::optional<EncodingChoice>(const std::string &)> m_projectChoice;
     std::vector<IndexedProject> m_projects;
     std::vector<MemberIndex> m_members;
     std::size_t m_definitionCount = 0;
-    // The keys below point into the definitions' folded names.
-    /// Per member: folded name to its module-level definitions (local indexes).
-    std::vector<std::unordered_map<std::string_view, std::vector<std::uint32_t>>> m_moduleNames;
-    /// Per project: folded name to what its code reaches without qualification.
-    std::vector<std::unordered_map<std::string_view, std::vector<DefId>>> m_public;
-    /// Folded name to every definition but parameters and locals.
-    std::unordered_map<std::string_view, std::vector<DefId>> m_byName;
+    // Sorted keys: a hash of the folded name, then the definition; equal hashes are told
+    // apart by the names themselves.
+    /// Per member: its definitions but parameters and locals (local indexes).
+    std::vector<std::vector<NameKey>> m_names;
+    /// Per project: what its code reaches without qualification.
+    std::vector<std::vector<NameKey>> m_public;
+    /// Per member: whether its references were resolved since it was read.
+    std::vector<std::uint8_t> m_resolved;
     /// Members indexed from text given to setMemberText rather than their files.
     std::unordered_map<std::uint32_t, std::string> m_texts;
 };
@@ -255,5 +304,9 @@ private:
 /// The letter-case folding of VB names: ASCII letters, character by character, so a trail
 /// byte never folds.
 std::string foldName(std::string_view name, CharStep step = cp932CharBytes);
+/// foldName(name, step) == folded, without making the folding.
+bool foldsTo(std::string_view name, std::string_view folded, CharStep step = cp932CharBytes);
+/// The hash of foldName(name, step), the same for the folded name itself.
+std::uint32_t foldedHash(std::string_view name, CharStep step = cp932CharBytes);
 
 } // namespace tovrik

@@ -428,4 +428,34 @@ TokenState tokenizeLine(std::string_view line, TokenState state, std::vector<Tok
     return next;
 }
 
+namespace {
+
+template<Encoding E>
+std::size_t stepIn(std::string_view s, std::size_t i)
+{
+    return charBytesAt(E, s, i);
+}
+
+} // namespace
+
+CharStep charStepOf(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Cp932:
+    case Encoding::Ascii: // read as CP932: bytes past detection's prefix stay as they were
+        return cp932CharBytes;
+    case Encoding::Utf8: return stepIn<Encoding::Utf8>;
+    case Encoding::Cp1252: return stepIn<Encoding::Cp1252>;
+    case Encoding::Cp1250: return stepIn<Encoding::Cp1250>;
+    case Encoding::Cp1251: return stepIn<Encoding::Cp1251>;
+    case Encoding::Cp1253: return stepIn<Encoding::Cp1253>;
+    case Encoding::Cp1254: return stepIn<Encoding::Cp1254>;
+    case Encoding::Cp1257: return stepIn<Encoding::Cp1257>;
+    case Encoding::Cp936: return stepIn<Encoding::Cp936>;
+    case Encoding::Cp949: return stepIn<Encoding::Cp949>;
+    case Encoding::Cp950: return stepIn<Encoding::Cp950>;
+    }
+    return cp932CharBytes;
+}
+
 } // namespace tovrik

@@ -46,33 +46,9 @@ inline std::size_t cp932CharBytes(std::string_view s, std::size_t i)
     return charBytesAt(s, i);
 }
 
-namespace detail {
-template<Encoding E>
-std::size_t charBytesIn(std::string_view s, std::size_t i)
-{
-    return charBytesAt(E, s, i);
-}
-} // namespace detail
-
-/// The step of a file in encoding: what the tokenizer and the index take for its bytes.
-inline CharStep charStepOf(Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::Utf8: return detail::charBytesIn<Encoding::Utf8>;
-    case Encoding::Cp1252: return detail::charBytesIn<Encoding::Cp1252>;
-    case Encoding::Cp1250: return detail::charBytesIn<Encoding::Cp1250>;
-    case Encoding::Cp1251: return detail::charBytesIn<Encoding::Cp1251>;
-    case Encoding::Cp1253: return detail::charBytesIn<Encoding::Cp1253>;
-    case Encoding::Cp1254: return detail::charBytesIn<Encoding::Cp1254>;
-    case Encoding::Cp1257: return detail::charBytesIn<Encoding::Cp1257>;
-    case Encoding::Cp936: return detail::charBytesIn<Encoding::Cp936>;
-    case Encoding::Cp949: return detail::charBytesIn<Encoding::Cp949>;
-    case Encoding::Cp950: return detail::charBytesIn<Encoding::Cp950>;
-    case Encoding::Cp932:
-    case Encoding::Ascii: break;
-    }
-    return cp932CharBytes;
-}
+/// The step of a file read in encoding: what the tokenizer and name folding of that file
+/// take, so a Windows-1252 "ó" never swallows the byte after it.
+CharStep charStepOf(Encoding encoding);
 
 /// What a line passes to the next: the GUI keeps one per line to colour from any line on.
 struct TokenState
@@ -115,7 +91,9 @@ public:
 
     bool next()
     {
-        if (!m_reader.next(m_line))
+        if (m_held)
+            m_held = false;
+        else if (!m_reader.next(m_line))
             return false;
         ++m_number;
         m_before = m_after;
@@ -124,8 +102,23 @@ public:
         return true;
     }
 
+    /// Passes the lines that start before offset, a line's start, without tokenizing them:
+    /// the line there is read as a statement's first line (after a procedure, say).
+    void passLinesBefore(std::size_t offset)
+    {
+        while (!m_held && m_reader.next(m_line)) {
+            if (m_line.offset >= offset) {
+                m_held = true;
+                break;
+            }
+            ++m_number;
+        }
+        m_after = TokenState{};
+    }
+
     const Line &line() const { return m_line; }
-    std::size_t lineNumber() const { return m_number; } ///< 1-based
+    /// 1-based; after passLinesBefore, the lines passed are counted too.
+    std::size_t lineNumber() const { return m_number; }
     const std::vector<Token> &tokens() const { return m_tokens; }
     std::string_view text(const Token &t) const { return m_line.text.substr(t.begin, t.length); }
     const TokenState &before() const { return m_before; }
@@ -139,6 +132,7 @@ private:
     TokenState m_before;
     TokenState m_after;
     CharStep m_step;
+    bool m_held = false; ///< m_line is read but not yet handed out
 };
 
 } // namespace tovrik

@@ -220,18 +220,20 @@ std::optional<std::vector<DefId>> definitionsAt(const ProjectIndex &index,
     if (!member)
         return std::nullopt;
     const auto dot = word.rfind('.');
-    const std::string wanted = foldName(dot == std::string::npos ? word : word.substr(dot + 1));
+    const CharStep step = charStepOf(member->encoding);
+    const std::string wanted =
+        foldName(dot == std::string::npos ? word : word.substr(dot + 1), step);
     const auto l = static_cast<std::uint32_t>(line);
     const auto c = static_cast<std::uint32_t>(column);
     // The caret on a name as it is declared: that declaration, a local's too.
     for (std::uint32_t i = 0; i < member->definitions.size(); ++i) {
         const Definition &d = member->definitions[i];
         if (d.kind != DefKind::Member && d.line == l && d.column <= c
-            && c <= d.column + d.name.size() && d.folded == wanted)
+            && c <= d.column + d.name.size() && foldsTo(d.name, wanted, step))
             return std::vector<DefId>{member->firstDefinition + i};
     }
     for (const Reference &r : member->references) {
-        if (r.line != l || r.column > c || member->names[r.name] != wanted
+        if (r.line != l || r.column > c || !foldsTo(member->names[r.name], wanted, step)
             || c > r.column + wanted.size())
             continue;
         switch (r.resolution) {
@@ -378,7 +380,7 @@ QStringList referenceCounts(const ProjectIndex &index, const std::string &path,
             const std::string folded = foldName(name);
             for (std::uint32_t i = 0; i < own; ++i) {
                 const Definition &d = member.definitions[i];
-                if (d.kind != kind || d.folded != folded)
+                if (d.kind != kind || !foldsTo(d.name, folded, charStepOf(member.encoding)))
                     continue;
                 // #If twins share their references, which point at the first of them.
                 const DefId leader = index.twinOf(first + i);

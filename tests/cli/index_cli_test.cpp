@@ -7,9 +7,14 @@
 #include "tests/support/spawn.h"
 #include "tests/support/testsupport.h"
 
+#include "core/settings/encodingsettings.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,18 +61,24 @@ std::ostream &operator<<(std::ostream &out, const AnswerCase &c) { return out <<
 
 class IndexAnswers : public testing::TestWithParam<AnswerCase> {};
 
-TEST_P(IndexAnswers, AsCheckedByHand)
+/// Runs c's arguments on target; out is held to c.out once shown has made it relative.
+void expectAnswer(const AnswerCase &c, const std::string &target,
+                  const std::function<std::string(std::string)> &shown)
 {
-    const AnswerCase &c = GetParam();
     std::vector<std::string> args = c.args;
-    args.push_back(vbp());
+    args.push_back(target);
     const Outcome r = lister(args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(relative(r.out), c.out);
+    EXPECT_EQ(shown(r.out), c.out);
     if (c.errHas.empty())
         EXPECT_EQ(r.err, "");
     else
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+}
+
+TEST_P(IndexAnswers, AsCheckedByHand)
+{
+    expectAnswer(GetParam(), vbp(), relative);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,6 +195,78 @@ INSTANTIATE_TEST_SUITE_P(
                    "grep: missing closing parenthesis at offset 2"},
         AnswerCase{"grep_unknown_where", {"grep", "x", "--in", "nowhere"}, 2, "", "--in"},
         AnswerCase{"grep_no_pattern", {"grep"}, 2, "", "no TARGET given"}));
+
+// A Windows-1252 member beside a CP932 one (tests/fixtures/projects/encodings): each read,
+// matched and printed in its own encoding, unless --encoding says one for all.
+class MixedAnswers : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(MixedAnswers, EachMemberInItsOwnEncoding)
+{
+    const std::string dir = tovrik::test::fixture("projects/encodings");
+    expectAnswer(GetParam(), dir, [&dir](std::string out) {
+        for (std::size_t at; (at = out.find(dir + "/")) != std::string::npos;)
+            out.erase(at, dir.size() + 1);
+        return out;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, MixedAnswers,
+    testing::Values(
+        AnswerCase{"refs_1252_name_in_any_case",
+                   {"refs", "Cálculo"},
+                   0,
+                   "cuentas.bas:4:Cálculo:resolved:    Cálculo = año * 2\n"
+                   "cuentas.bas:8:Usar:resolved:    Debug.Print CáLCULO(1900) ' la misma "
+                   "función, otra caja\n",
+                   ""},
+        AnswerCase{"refs_cp932_trail_bytes_kept_apart",
+                   {"refs", "ヂ数"},
+                   0,
+                   "hyouji.bas:8:使う:resolved:    ヂ数\n",
+                   ""},
+        AnswerCase{"calls_in_a_cp932_member",
+                   {"calls", "表示.使う"},
+                   0,
+                   "::ア数:unresolved:1\n"
+                   "hyouji.bas:3:表示.ヂ数:resolved:1\n",
+                   ""},
+        AnswerCase{"defs_with_the_page_given",
+                   {"defs", "Cuentas.Cálculo", "--encoding", "cp1252"},
+                   0,
+                   "cuentas.bas:3:Cuentas.Cálculo:function\n",
+                   ""},
+        AnswerCase{"cp932_for_all_cannot_hold_the_name",
+                   {"refs", "Cálculo", "--encoding", "cp932"},
+                   1,
+                   "",
+                   "の定義が見つかりません"}));
+
+TEST(MixedAnswers, AProjectsOwnEncodingInTheSettingsUnlessOneIsGiven)
+{
+    tovrik::test::ScratchDir dir;
+    const std::string mixed = tovrik::test::fixture("projects/encodings/");
+    for (const char *f : {"cuentas.bas", "hyouji.bas"})
+        dir.write(f, tovrik::test::readBytes(mixed + f));
+    const std::string vbp = dir.write(
+        "Mixed.vbp", tovrik::test::crlf({"Type=Exe", "Module=Cuentas; cuentas.bas"}));
+    // The settings read everything as CP932 but this project as Windows-1252.
+    dir.write("TOVRIK.INI", "[Encoding]\nDefault=cp932\n");
+    ASSERT_EQ(
+        tovrik::saveProjectEncoding(dir.path("TOVRIK.INI"), vbp, tovrik::Encoding::Cp1252), 0);
+    const char *old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const Outcome own = lister({"refs", "Cálculo", vbp});
+    const Outcome given = lister({"refs", "Cálculo", vbp, "--encoding", "cp932"});
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(std::count(own.out.begin(), own.out.end(), '\n'), 2) << own.out;
+    EXPECT_EQ(given.status, 1) << given.err;
+}
 
 TEST(IndexCommands, EachHasItsHelp)
 {

@@ -50,7 +50,7 @@ std::string describe(const ProjectIndex &index, DefId id)
     const Definition &d = index.definition(id);
     if (d.procedure != kNoIndex) {
         const std::uint32_t m = index.memberOf(id);
-        return index.qualifiedName(index.globalId(m, d.procedure)) + "/" + d.name;
+        return index.qualifiedName(index.globalId(m, d.procedure)) + "/" + std::string(d.name);
     }
     return index.qualifiedName(id);
 }
@@ -160,7 +160,8 @@ TEST(ProjectIndex, ReadsMembersAndTheirDefinitions)
     std::vector<std::string> controls;
     for (const Definition &d : index.members()[form].definitions) {
         if (d.kind == DefKind::Control)
-            controls.push_back(d.name + (d.controlArray ? "()" : "") + " " + d.typeName);
+            controls.push_back(std::string(d.name) + (d.controlArray ? "()" : "") + " "
+                               + std::string(d.typeName));
     }
     EXPECT_EQ(controls, (std::vector<std::string>{"cmdGo() VB.CommandButton", "txtName VB.TextBox"}));
 
@@ -298,6 +299,209 @@ TEST(ProjectIndexDeathTest, ManyThreadsGiveWhatOneGives)
                            : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+/// The references to what name (bytes in nameIn) defines, as "member:line" rows.
+std::vector<std::string> referenceRows(const ProjectIndex &index, std::string_view name,
+                                       Encoding nameIn)
+{
+    std::vector<std::string> rows;
+    for (const DefId id : index.definitions(name, nameIn).definitions) {
+        for (const ReferenceHit &h : index.references(id))
+            rows.push_back(index.members()[h.member].path.substr(
+                               index.members()[h.member].path.rfind('/') + 1)
+                           + ":" + std::to_string(h.line));
+    }
+    return rows;
+}
+
+// A Windows-1252 member beside a CP932 one (tests/fixtures/projects/encodings): "Cálculo" is
+// called as "CáLCULO", which is the same name only when "á" is one byte; "ヂ数" and "ア数"
+// (trail bytes "a" and "A") are two names only when the trail byte is part of a character.
+struct MixedCase
+{
+    const char *name;
+    EncodingChoice choice;
+    std::string lookFor; ///< in nameIn
+    Encoding nameIn;
+    std::vector<std::string> rows;
+};
+std::ostream &operator<<(std::ostream &out, const MixedCase &c) { return out << c.name; }
+
+class MixedEncodings : public testing::TestWithParam<MixedCase> {};
+
+TEST_P(MixedEncodings, EachMemberFoldsInItsOwn)
+{
+    const MixedCase &c = GetParam();
+    ProjectIndex index(c.choice);
+    RecordingReporter reporter;
+    ASSERT_TRUE(index.addTarget(fixture("projects/encodings"), reporter));
+    index.build(1);
+    EXPECT_EQ(referenceRows(index, c.lookFor, c.nameIn), c.rows);
+}
+
+const std::string kCalculo = "C\xE1lculo";          // Windows-1252
+const std::string kDiSu = "\x83\x61\x90\x94";       // ヂ数 in CP932
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, MixedEncodings,
+    testing::Values(
+        MixedCase{"detected_1252_folds_the_letter_after_a", std::nullopt, kCalculo,
+                  Encoding::Cp1252, {"cuentas.bas:4", "cuentas.bas:8"}},
+        MixedCase{"detected_cp932_keeps_its_trail_bytes", std::nullopt, kDiSu, Encoding::Cp932,
+                  {"hyouji.bas:8"}},
+        // One page for both: each file read wrong shows what the per-member step mends.
+        MixedCase{"all_cp932_a_swallows_the_l", Encoding::Cp932, kCalculo, Encoding::Cp932,
+                  {"cuentas.bas:4"}},
+        MixedCase{"all_1252_folds_a_trail_byte", Encoding::Cp1252, kDiSu, Encoding::Cp1252,
+                  {"hyouji.bas:7", "hyouji.bas:8"}}));
+
+TEST(MixedEncodings, DetectionGivesEachMemberItsPage)
+{
+    ProjectIndex index(std::nullopt);
+    RecordingReporter reporter;
+    ASSERT_TRUE(index.addTarget(fixture("projects/encodings"), reporter));
+    index.readMembers(1);
+    ASSERT_EQ(index.members().size(), 2u);
+    EXPECT_EQ(index.members()[0].encoding, Encoding::Cp1252); // cuentas.bas
+    EXPECT_EQ(index.members()[1].encoding, Encoding::Cp932);  // hyouji.bas
+    EXPECT_EQ(index.members()[1].name, "\x95\x5C\x8E\xA6");   // 表示, its VB_Name
+}
+
+TEST(MixedEncodings, AProjectsOwnChoiceWinsForItsMembers)
+{
+    ScratchDir dir;
+    // Both members in one project read as 1252 by its own choice, over the index's CP932.
+    const std::string dirPath = dir.path();
+    for (const char *f : {"cuentas.bas", "hyouji.bas"})
+        dir.write(f, readBytes(fixture(std::string("projects/encodings/") + f)));
+    const std::string vbp =
+        dir.write("Mixed.vbp", crlf({"Type=Exe", "Module=Cuentas; cuentas.bas",
+                                     "Module=Hyouji; hyouji.bas"}));
+    ProjectIndex index(Encoding::Cp932);
+    std::vector<std::string> asked;
+    index.setProjectChoice([&](const std::string &project) -> std::optional<EncodingChoice> {
+        asked.push_back(project);
+        return EncodingChoice(Encoding::Cp1252);
+    });
+    RecordingReporter reporter;
+    ASSERT_TRUE(index.addTarget(vbp, reporter));
+    index.build(1);
+    EXPECT_EQ(asked, std::vector<std::string>{vbp});
+    for (const MemberIndex &m : index.members())
+        EXPECT_EQ(m.encoding, Encoding::Cp1252) << m.path;
+    EXPECT_EQ(referenceRows(index, kCalculo, Encoding::Cp1252).size(), 2u);
+}
+
+/// Hits by place and by the names they mean: ids differ where members were read for their
+/// headers alone.
+std::string hitsText(const ProjectIndex &index, const std::vector<ReferenceHit> &hits)
+{
+    std::string out;
+    for (const ReferenceHit &h : hits)
+        out += std::to_string(h.member) + ":" + std::to_string(h.line) + ":"
+               + std::to_string(h.column) + ":"
+               + (h.procedure == kNoIndex ? "-" : index.qualifiedName(h.procedure)) + ":"
+               + std::to_string(static_cast<int>(h.resolution)) + " ";
+    return out;
+}
+
+std::string calleesText(const ProjectIndex &index, const std::vector<Callee> &callees)
+{
+    std::string out;
+    for (const Callee &c : callees)
+        out += (c.definition == kNoIndex ? "-" : index.qualifiedName(c.definition)) + ":"
+               + c.name + ":" + std::to_string(static_cast<int>(c.resolution)) + ":"
+               + std::to_string(c.count) + " ";
+    return out;
+}
+
+std::vector<std::string> namesOf(const ProjectIndex &index, const std::vector<DefId> &ids)
+{
+    std::vector<std::string> out;
+    for (const DefId id : ids)
+        out.push_back(index.qualifiedName(id));
+    return out;
+}
+
+/// The sample project read as refs, calls and defs read it: the lookups, nothing resolved;
+/// forName: read for that name alone, other members for their headers.
+void readForAnswers(ProjectIndex &index, const std::string *forName)
+{
+    RecordingReporter reporter;
+    index.addTarget(fixture("projects/index/Index.vbp"), reporter);
+    if (forName)
+        index.readMembersFor({*forName}, 1);
+    else
+        index.readMembers(1);
+    index.buildLookups(1);
+}
+
+// What refs and calls resolve of the index must answer as the whole build does, for every
+// name and procedure of the hand-checked project: qualifiers, With, Me. and types included.
+TEST(PartialResolution, EveryNameAnswersAsTheWholeBuild)
+{
+    const ProjectIndex &whole = sample();
+    std::vector<std::string> names;
+    for (DefId id = 0; id < whole.definitionCount(); ++id) {
+        const Definition &d = whole.definition(id);
+        if (d.kind != DefKind::Parameter && d.kind != DefKind::Local)
+            names.emplace_back(d.name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    ASSERT_GT(names.size(), 20u);
+    std::size_t headersOnly = 0;
+    for (const std::string &name : names) {
+        for (const bool alone : {false, true}) {
+            SCOPED_TRACE(name + (alone ? " (read for it alone)" : ""));
+            ProjectIndex part;
+            readForAnswers(part, alone ? &name : nullptr);
+            const DefinitionsAnswer answer = part.definitions(name);
+            const DefinitionsAnswer expected = whole.definitions(name);
+            EXPECT_EQ(namesOf(part, answer.definitions), namesOf(whole, expected.definitions));
+            part.resolveNamed({name}, 1);
+            const std::size_t both =
+                std::min(answer.definitions.size(), expected.definitions.size());
+            for (std::size_t k = 0; k < both; ++k)
+                EXPECT_EQ(hitsText(part, part.references(answer.definitions[k])),
+                          hitsText(whole, whole.references(expected.definitions[k])));
+            if (alone && part.definitionCount() < whole.definitionCount())
+                ++headersOnly;
+        }
+    }
+    EXPECT_GT(headersOnly, 0u); // some members were read for their headers alone
+}
+
+TEST(PartialResolution, EveryProcedureCallsAsInTheWholeBuild)
+{
+    const ProjectIndex &whole = sample();
+    std::size_t procedures = 0;
+    for (DefId id = 0; id < whole.definitionCount(); ++id) {
+        const Definition &d = whole.definition(id);
+        if (!isProcedureKind(d.kind))
+            continue;
+        const std::string name = whole.qualifiedName(id);
+        SCOPED_TRACE(name);
+        ++procedures;
+        ProjectIndex part;
+        const std::string bare(d.name);
+        readForAnswers(part, &bare);
+        const std::vector<DefId> found = part.definitions(name).definitions;
+        ASSERT_FALSE(found.empty());
+        const auto same = std::find_if(found.begin(), found.end(), [&](DefId f) {
+            return part.definition(f).line == d.line;
+        });
+        ASSERT_NE(same, found.end());
+        part.resolveWithin(*same);
+        EXPECT_EQ(calleesText(part, part.callees(*same)), calleesText(whole, whole.callees(id)));
+        // A whole build after a partial one forgets nothing and keeps nothing stale.
+        if (procedures == 1) {
+            part.build(1);
+            EXPECT_EQ(allAnswers(part), allAnswers(whole));
+        }
+    }
+    EXPECT_GT(procedures, 5u);
 }
 
 } // namespace
