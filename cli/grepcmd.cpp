@@ -58,7 +58,7 @@ int runGrep(const IndexInvocation &inv, const GrepOptions &opt, std::ostream &ou
     }
 
     CollectingReporter reporter;
-    ProjectIndex index;
+    ProjectIndex &index = runIndex(inv, reporter);
     bool ok = addTargets(index, inv.targets, reporter);
     const ProjectHits found = searchProject(index, pattern);
     const std::vector<TextHit> &hits = found.hits;

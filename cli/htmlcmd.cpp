@@ -24,6 +24,7 @@ struct HtmlInvocation
     std::string target;
     std::string folder;
     bool force = false;
+    std::optional<EncodingChoice> encoding;
 };
 
 /// Asks on the terminal whether the old site may go; anything but yes keeps it.
@@ -47,7 +48,7 @@ int runHtml(const HtmlInvocation &inv, const ListerEnv &env, std::ostream &err)
     // Before the project is read, so a wrong folder costs nothing.
     if (folderAtTarget(inv.folder) == FolderAtTarget::Other)
         return otherThere();
-    ProjectIndex index;
+    ProjectIndex &index = targetIndex(inv.encoding, err);
     bool membersFailed = false;
     if (!buildTargetIndex(index, {inv.target}, err, membersFailed))
         return exitcode::Failed;
@@ -91,6 +92,7 @@ void addHtmlCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNa
         if (inv->folder.empty())
             return "html needs -o FOLDER";
         inv->target = html.operands[0];
+        inv->encoding = html.encoding;
         return std::nullopt;
     };
     html.run = [inv, &env](std::ostream &, std::ostream &err) { return runHtml(*inv, env, err); };

@@ -63,12 +63,7 @@ ProjectIndex &runIndex(const IndexInvocation &inv, Reporter &reporter)
     kept = nullptr;
     ProgramState state;
     loadListerSettings(state, std::nullopt, reporter, inv.encoding);
-    kept = new ProjectIndex(state.SourceEncoding);
-    if (!inv.encoding) {
-        kept->setProjectChoice([path = state.SettingsPath](const std::string &project) {
-            return loadProjectEncoding(path, project);
-        });
-    }
+    kept = new ProjectIndex(indexReadingAs(state.SettingsPath, state.SourceEncoding, inv.encoding));
     return *kept;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/indextargets.h"
 
+#include "cli/indexcmd.h"
 #include "cli/lister.h"
 #include "cli/output.h"
 #include "core/text/codec.h"
@@ -8,6 +9,16 @@
 #include <ostream>
 
 namespace tovrik {
+
+ProjectIndex &targetIndex(std::optional<EncodingChoice> given, std::ostream &err)
+{
+    IndexInvocation aim;
+    aim.encoding = given;
+    CollectingReporter reporter;
+    ProjectIndex &index = runIndex(aim, reporter);
+    printMessages(reporter.messages(), err);
+    return index;
+}
 
 bool buildTargetIndex(ProjectIndex &index, const std::vector<std::string> &targets,
                       std::ostream &err, bool &membersFailed, bool resolve)

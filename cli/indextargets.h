@@ -5,6 +5,7 @@
 #include "core/index/projectindex.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace tovrik {
 /// unreadable sets membersFailed (a missing one is skipped and does not).
 bool buildTargetIndex(ProjectIndex &index, const std::vector<std::string> &targets,
                       std::ostream &err, bool &membersFailed, bool resolve = true);
+
+/// The run's empty index, reading members as --encoding (given) says, else as the settings
+/// file does; what the settings say of themselves goes to err.
+ProjectIndex &targetIndex(std::optional<EncodingChoice> given, std::ostream &err);
 
 /// The files the run reads: the targets and every member.
 std::vector<std::string> filesRead(const ProjectIndex &index,

@@ -21,13 +21,14 @@ struct TagsInvocation
     std::vector<std::string> targets;
     std::string output;
     bool etags = false;
+    std::optional<EncodingChoice> encoding;
 };
 
 int runTags(const TagsInvocation &inv, std::ostream &out, std::ostream &err)
 {
     const bool toStdout = inv.output == "-";
     const std::string output = !inv.output.empty() ? inv.output : inv.etags ? "TAGS" : "tags";
-    ProjectIndex index;
+    ProjectIndex &index = targetIndex(inv.encoding, err);
     bool membersFailed = false;
     if (!buildTargetIndex(index, inv.targets, err, membersFailed, false))
         return exitcode::Failed;
@@ -61,6 +62,7 @@ void addTagsCommand(CLI::App &parent, std::vector<Subcommand> &commands, ValueNa
         if (tags.operands.empty())
             return "no TARGET given";
         inv->targets = tags.operands;
+        inv->encoding = tags.encoding;
         return std::nullopt;
     };
     tags.run = [inv](std::ostream &out, std::ostream &err) { return runTags(*inv, out, err); };

@@ -14,7 +14,7 @@
 namespace tovrik {
 
 std::vector<TextHit> searchMember(const ProjectIndex &index, std::uint32_t member,
-                                  TextMatcher &matcher, EncodingChoice choice, int &error)
+                                  TextMatcher &matcher, int &error)
 {
     error = 0;
     if (member >= index.members().size())
@@ -24,8 +24,10 @@ std::vector<TextHit> searchMember(const ProjectIndex &index, std::uint32_t membe
     error = bytes.error;
     if (!bytes.ok())
         return {};
+    const EncodingChoice own =
+        m.project < index.projects().size() ? index.projects()[m.project].encoding : EncodingChoice{};
     matcher.setEncoding(
-        resolveEncoding(choice, std::string_view(bytes.bytes).substr(0, kDetectionPrefix)));
+        resolveEncoding(own, std::string_view(bytes.bytes).substr(0, kDetectionPrefix)));
     std::vector<TextHit> hits = findInSource(bytes.bytes, hasObjectDefinition(m.kind), matcher);
     for (TextHit &h : hits)
         h.member = member;
@@ -33,7 +35,7 @@ std::vector<TextHit> searchMember(const ProjectIndex &index, std::uint32_t membe
 }
 
 ProjectHits searchProject(const ProjectIndex &index, const TextPattern &pattern,
-                          EncodingChoice choice, unsigned threads)
+                          unsigned threads)
 {
     ProjectHits out;
     if (!pattern.usable())
@@ -44,7 +46,7 @@ ProjectHits searchProject(const ProjectIndex &index, const TextPattern &pattern,
     parallelForEach(count, threads, [&](std::size_t i) {
         TextMatcher matcher(pattern);
         perMember[i] =
-            searchMember(index, static_cast<std::uint32_t>(i), matcher, choice, errors[i]);
+            searchMember(index, static_cast<std::uint32_t>(i), matcher, errors[i]);
     });
     std::size_t total = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -59,7 +61,7 @@ ProjectHits searchProject(const ProjectIndex &index, const TextPattern &pattern,
 }
 
 void searchInOrder(const ProjectIndex &index, const std::vector<std::uint32_t> &members,
-                   const TextPattern &pattern, EncodingChoice choice, unsigned threads,
+                   const TextPattern &pattern, unsigned threads,
                    const TakeHits &take)
 {
     const std::size_t count = members.size();
@@ -96,7 +98,7 @@ void searchInOrder(const ProjectIndex &index, const std::vector<std::uint32_t> &
     };
     const auto search = [&](TextMatcher &matcher, std::size_t i) {
         int error = 0;
-        results[i] = searchMember(index, members[i], matcher, choice, error);
+        results[i] = searchMember(index, members[i], matcher, error);
         held += results[i].size();
         ready[i] = true;
         if (awaited == i) {

@@ -14,10 +14,10 @@ namespace tovrik {
 class ProjectIndex;
 
 /// One member's hits, for front ends that show them as they come and can stop between
-/// members; each member is decoded in the encoding choice gives for it. error: the error
-/// number when the file cannot be read, else 0.
+/// members; each member is decoded in its project's choice (the index's own for files and
+/// folders). error: the error number when the file cannot be read, else 0.
 std::vector<TextHit> searchMember(const ProjectIndex &index, std::uint32_t member,
-                                  TextMatcher &matcher, EncodingChoice choice, int &error);
+                                  TextMatcher &matcher, int &error);
 
 struct MemberError
 {
@@ -33,7 +33,7 @@ struct ProjectHits
 
 /// Every member's hits, searched in parallel (threads 0: one per processor).
 ProjectHits searchProject(const ProjectIndex &index, const TextPattern &pattern,
-                          EncodingChoice choice = {}, unsigned threads = 0);
+                          unsigned threads = 0);
 
 /// Takes one member's hits; false stops the search.
 using TakeHits = std::function<bool(std::uint32_t member, std::vector<TextHit> &&hits)>;
@@ -43,7 +43,7 @@ using TakeHits = std::function<bool(std::uint32_t member, std::vector<TextHit> &
 /// before it are done: what a list that shows hits as they come needs. The search runs only
 /// a few members ahead of take, so hits nobody has taken yet stay few.
 void searchInOrder(const ProjectIndex &index, const std::vector<std::uint32_t> &members,
-                   const TextPattern &pattern, EncodingChoice choice, unsigned threads,
+                   const TextPattern &pattern, unsigned threads,
                    const TakeHits &take);
 
 } // namespace tovrik

@@ -4,6 +4,7 @@
 #include "core/index/parallelfor.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
+#include "core/settings/encodingsettings.h"
 #include "core/text/errors.h"
 #include "core/text/textfile.h"
 
@@ -862,6 +863,18 @@ std::size_t ProjectIndex::memoryBytes() const
         bytes += keys(v);
     bytes += m_resolved.capacity();
     return bytes;
+}
+
+ProjectIndex indexReadingAs(const std::string &settingsPath, EncodingChoice fallback,
+                            std::optional<EncodingChoice> given)
+{
+    ProjectIndex index(given.value_or(fallback));
+    if (!given && !settingsPath.empty()) {
+        index.setProjectChoice([settingsPath](const std::string &project) {
+            return loadProjectEncoding(settingsPath, project);
+        });
+    }
+    return index;
 }
 
 } // namespace tovrik

@@ -171,9 +171,9 @@ struct UnusedDefinition
 class ProjectIndex
 {
 public:
-    /// choice: what members are read in, a page or detection file by file; a project with
-    /// a choice of its own (setProjectChoice) reads its members in that.
-    explicit ProjectIndex(EncodingChoice choice = Encoding::Cp932);
+    /// choice: what members are read in, a page or (by default) detection file by file; a
+    /// project with a choice of its own (setProjectChoice) reads its members in that.
+    explicit ProjectIndex(EncodingChoice choice = std::nullopt);
     // Its tables point into the definitions: a copy would point into the original.
     ProjectIndex(const ProjectIndex &) = delete;
     ProjectIndex &operator=(const ProjectIndex &) = delete;
@@ -308,5 +308,11 @@ std::string foldName(std::string_view name, CharStep step = cp932CharBytes);
 bool foldsTo(std::string_view name, std::string_view folded, CharStep step = cp932CharBytes);
 /// The hash of foldName(name, step), the same for the folded name itself.
 std::uint32_t foldedHash(std::string_view name, CharStep step = cp932CharBytes);
+
+/// An empty index that reads members as the settings file at settingsPath says: a project's
+/// own choice ([ProjectEncoding]), else fallback; or given for every member when there is
+/// one (--encoding, say).
+ProjectIndex indexReadingAs(const std::string &settingsPath, EncodingChoice fallback,
+                            std::optional<EncodingChoice> given = std::nullopt);
 
 } // namespace tovrik

@@ -87,7 +87,7 @@ void IndexKeeper::startBuild()
     m_index.reset();
     const bool fresh = !index;
     if (fresh)
-        index = std::make_shared<ProjectIndex>();
+        index = m_make ? std::make_shared<ProjectIndex>(m_make()) : std::make_shared<ProjectIndex>();
     m_building = index;
     m_buildTarget = m_target;
     auto outcome = std::make_shared<Outcome>();

@@ -27,6 +27,10 @@ public:
     explicit IndexKeeper(Reporter &reporter, QObject *parent = nullptr);
     ~IndexKeeper() override;
 
+    /// Makes each new index (on the GUI thread): how its members are read. By default, a
+    /// plain index.
+    void setIndexMaker(std::function<ProjectIndex()> make) { m_make = std::move(make); }
+
     /// What the index is of: a project (.vbp, .mak), a group or a folder. Another target
     /// drops the index of the one before.
     void setTarget(const std::string &path);
@@ -52,6 +56,7 @@ private:
     bool stale() const;
 
     Reporter &m_reporter;
+    std::function<ProjectIndex()> m_make;
     std::string m_target;
     std::shared_ptr<const ProjectIndex> m_index;
     QThread *m_thread = nullptr;

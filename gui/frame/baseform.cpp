@@ -3,6 +3,7 @@
 #include "core/listing/listingstyle.h"
 #include "core/programstate.h"
 #include "core/reporter.h"
+#include "core/index/projectindex.h"
 #include "core/settings/encodingsettings.h"
 #include "core/settings/settingsfile.h"
 #include "core/text/encoding.h"
@@ -120,6 +121,8 @@ void BaseForm::startUp()
                      defaultFontIndex(m_state.FontNames, fixedPitchFamily()));
     m_state.listingStyle = loadListingStyle(m_state.SettingsPath);
     loadEncodingSettings(m_state);
+    m_indexKeeper.setIndexMaker(
+        [this] { return indexReadingAs(m_state.SettingsPath, m_state.SourceEncoding); });
     if (readOwnSetting(m_state.SettingsPath, kWindowsSection, kFileListShowKey) == "1") {
         // Shown where the program was started: files named relative to it must still be
         // found, so the current folder stays.

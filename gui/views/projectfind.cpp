@@ -132,7 +132,8 @@ void ProjectFind::runOn(const std::shared_ptr<const TextPattern> &pattern, int g
     m_run = run;
     const int scope = m_ui->CboScope->currentIndex();
     const std::string target = m_index.target();
-    const EncodingChoice choice = encodingChoiceFor(m_workspace.state(), target);
+    const std::string settingsPath = m_workspace.state().SettingsPath;
+    const EncodingChoice fallback = m_workspace.state().SourceEncoding;
     // The files are read as they are now: the index, when there is one, only lists them,
     // and none is waited for, so the first hits come as soon as the first file is read.
     const std::shared_ptr<const ProjectIndex> built = m_index.current();
@@ -141,11 +142,11 @@ void ProjectFind::runOn(const std::shared_ptr<const TextPattern> &pattern, int g
                                       ? foldName(m_contextProcedure)
                                       : std::string();
 
-    run->thread = QThread::create([this, run, pattern, built, target, choice, scope, contextPath,
-                                   procedure, generation] {
+    run->thread = QThread::create([this, run, pattern, built, target, settingsPath, fallback,
+                                   scope, contextPath, procedure, generation] {
         std::shared_ptr<const ProjectIndex> index = built;
         if (!index) {
-            auto own = std::make_shared<ProjectIndex>();
+            auto own = std::make_shared<ProjectIndex>(indexReadingAs(settingsPath, fallback));
             std::error_code ec;
             HeldMessages held;
             if (std::filesystem::is_directory(target, ec))
@@ -211,7 +212,7 @@ void ProjectFind::runOn(const std::shared_ptr<const TextPattern> &pattern, int g
             },
             Qt::QueuedConnection);
         std::size_t done = 0;
-        searchInOrder(*index, members, *pattern, choice, 0,
+        searchInOrder(*index, members, *pattern, 0,
                       [&](std::uint32_t, std::vector<TextHit> &&hits) {
                           if (run->cancel)
                               return false;

@@ -93,21 +93,8 @@ TEST(SpanishComment, ShowScanListingAndFindReadIt)
     EXPECT_EQ(text.substr(hit.selStart, hit.selLength), u"Código Postal");
 }
 
-/// Whether the project index says what a member is in: grep, tags and html read members
-/// through it, and until it does they read every member as CP932.
-bool indexTellsEncodings()
-{
-    tovrik::ProjectIndex index;
-    index.addFiles({kSpanish});
-    index.readMembers(1);
-    return index.members().size() == 1
-           && index.members()[0].encoding == tovrik::Encoding::Cp1252;
-}
-
 TEST(SpanishComment, GrepAndTagsReadItThroughTheIndex)
 {
-    if (!indexTellsEncodings())
-        GTEST_SKIP() << "the index does not say the member is in Windows-1252";
     for (const std::vector<std::string> &flags :
          {std::vector<std::string>{}, std::vector<std::string>{"--encoding", "cp1252"}}) {
         SCOPED_TRACE(flags.empty() ? "auto" : "cp1252");

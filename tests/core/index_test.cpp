@@ -290,11 +290,11 @@ TEST(ProjectIndexDeathTest, ManyThreadsGiveWhatOneGives)
             SearchQuery q;
             q.text = "Sub";
             const TextPattern pattern(q);
-            const std::size_t hits = searchProject(index, pattern, {}, 4).hits.size();
+            const std::size_t hits = searchProject(index, pattern, 4).hits.size();
             ProjectIndex one;
             one.addTarget(fixture("projects"), reporter);
             one.build(1);
-            std::_Exit(many == allAnswers(one) && !many.empty() && hits == searchProject(one, pattern, {}, 1).hits.size()
+            std::_Exit(many == allAnswers(one) && !many.empty() && hits == searchProject(one, pattern, 1).hits.size()
                            ? 0
                            : 1);
         },

@@ -277,7 +277,7 @@ TEST(SearchProject, GivesEveryMembersHitsInOrderAndSaysWhatItCouldNotRead)
     q.text = "sub";
     q.wholeWord = true;
     const TextPattern pattern(q);
-    const ProjectHits found = searchProject(index, pattern, {}, 3);
+    const ProjectHits found = searchProject(index, pattern, 3);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> places;
     for (const TextHit &h : found.hits)
         places.emplace_back(h.member, h.line);
@@ -307,7 +307,7 @@ TEST(SearchInOrder, HandsEachMembersHitsOverInTheOrderAskedAndStopsWhenTold)
         SCOPED_TRACE(threads);
         std::vector<std::uint32_t> taken;
         std::size_t lines = 0;
-        searchInOrder(index, order, pattern, {}, threads,
+        searchInOrder(index, order, pattern, threads,
                       [&](std::uint32_t member, std::vector<TextHit> &&hits) {
                           taken.push_back(member);
                           for (const TextHit &h : hits)
@@ -317,7 +317,7 @@ TEST(SearchInOrder, HandsEachMembersHitsOverInTheOrderAskedAndStopsWhenTold)
         EXPECT_EQ(taken, order);
         EXPECT_EQ(lines, 14u);
         taken.clear();
-        searchInOrder(index, order, pattern, {}, threads, [&](std::uint32_t member, auto &&) {
+        searchInOrder(index, order, pattern, threads, [&](std::uint32_t member, auto &&) {
             taken.push_back(member);
             return taken.size() < 3;
         });

@@ -406,13 +406,6 @@ protected:
                                      "    posici\xF3n = Len(c\xF3" "digo)\r\n"
                                      "End Sub\r\n");
         m_root = normalPath(m_dir.path());
-        // What the server's index makes of the file; until it tells the page, there is
-        // nothing here to check.
-        ProjectIndex index;
-        index.addFolder(m_root);
-        index.build(1);
-        if (index.members().size() != 1 || index.members()[0].encoding != Encoding::Cp1252)
-            GTEST_SKIP() << "the index does not say the member is in Windows-1252";
         m_session.initialize(m_root);
     }
     json at(int line, int character) const
