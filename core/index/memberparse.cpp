@@ -1,5 +1,6 @@
 #include "core/index/memberparse.h"
 
+#include "core/source/modulename.h"
 #include "core/source/sectionindex.h"
 
 #include <algorithm>
@@ -657,14 +658,8 @@ void Parser::objectLine(const TokenReader &reader)
 
 void Parser::attribute(std::string_view text)
 {
-    const std::string upper = UCase(text);
-    const std::size_t key = upper.find("VB_NAME");
-    if (key == std::string::npos || upper.find('.') < key)
-        return;
-    const std::size_t open = text.find('"', key);
-    const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
-    if (close != std::string_view::npos)
-        m.name.assign(text.substr(open + 1, close - open - 1));
+    if (const auto name = moduleNameOfAttribute(text))
+        m.name.assign(*name);
 }
 
 void Parser::directive(std::string_view text)

@@ -2,6 +2,7 @@
 #include "core/text/errors.h"
 #include "core/text/textfile.h"
 #include "core/source/extract.h"
+#include "core/source/modulename.h"
 #include "core/source/proctable.h"
 #include "tests/support/testsupport.h"
 
@@ -428,3 +429,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirstLine, testing::Values(
     FirstLineCase{"summary_is_no_run_of_lines",
                   crlf({"VERSION 5.00", "Begin VB.Form F", "End", "Sub A()", "End Sub"}),
                   std::string(kObjectDefinitionName), 0}));
+
+namespace tovrik {
+namespace {
+
+TEST(ModuleName, FromTheAttributeInTheFilesHead)
+{
+    struct Case
+    {
+        const char *label;
+        std::string_view bytes;
+        std::optional<std::string_view> name;
+    };
+    const Case cases[] = {
+        {"module", "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n", "modMain"},
+        {"form after its definition",
+         "VERSION 5.00\r\nBegin VB.Form Form1\r\n   Caption = \"x\"\r\nEnd\r\n"
+         "Attribute VB_Name = \"frmMain\"\r\nAttribute VB_Exposed = False\r\n",
+         "frmMain"},
+        {"member attribute is no module name", "Attribute Value.VB_Name = \"x\"\r\n", std::nullopt},
+        {"after code is too late", "Option Explicit\r\nAttribute VB_Name = \"Late\"\r\n",
+         std::nullopt},
+        {"none", "Sub A()\r\nEnd Sub\r\n", std::nullopt},
+        {"Japanese name", "Attribute VB_Name = \"\x93\xfa\x95\x74\"\r\n", "\x93\xfa\x95\x74"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(moduleNameOf(c.bytes), c.name) << c.label;
+}
+
+} // namespace
+} // namespace tovrik
