@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/mman.h>
@@ -314,7 +315,12 @@ struct XrefEntry
 class PdfFile
 {
 public:
-    explicit PdfFile(std::string_view bytes) : m_s(bytes) {}
+    /// release, when given, is called now and then while the pages are walked: a mapped
+    /// file may drop what has been read from its resident pages.
+    explicit PdfFile(std::string_view bytes, std::function<void()> release = {})
+        : m_s(bytes), m_release(std::move(release))
+    {
+    }
 
     PdfOutlineResult read()
     {
@@ -496,6 +502,10 @@ private:
             if (!top)
                 return malformed("a page without a /MediaBox");
             m_pages.push_back({ref, *top});
+            // A page object is read once: every listing page touched and kept resident
+            // would cost as much memory as the file.
+            if (m_release && m_pages.size() % kPagesBetweenReleases == 0)
+                m_release();
             return {};
         }
         if (!kids)
@@ -514,7 +524,10 @@ private:
         return {};
     }
 
+    static constexpr std::size_t kPagesBetweenReleases = 64;
+
     std::string_view m_s;
+    std::function<void()> m_release;
     std::size_t m_startxref = 0;
     long m_size = 0;
     std::unordered_map<long, XrefEntry> m_xref;
@@ -703,6 +716,12 @@ struct Mapping
             ::munmap(data, size);
     }
     std::string_view bytes() const { return {static_cast<const char *>(data), size}; }
+    /// The pages read so far leave memory; the bytes stay readable, from the file again.
+    void release() const
+    {
+        if (data != MAP_FAILED)
+            ::madvise(data, size, MADV_DONTNEED);
+    }
 };
 
 PdfOutlineResult mapFile(int fd, Mapping &map)
@@ -769,13 +788,15 @@ std::string pdfTextString(std::string_view utf8)
     return out + ">";
 }
 
-PdfOutlineResult pdfOutlineUpdate(std::string_view pdf, const PdfOutline &outline,
-                                  std::string &update)
+namespace {
+
+PdfOutlineResult outlineUpdate(std::string_view pdf, const PdfOutline &outline,
+                               std::string &update, std::function<void()> release)
 {
     update.clear();
     if (!pdf.starts_with("%PDF-"))
         return malformed("not a PDF file");
-    PdfFile file(pdf);
+    PdfFile file(pdf, std::move(release));
     if (auto r = file.read(); !r)
         return r;
     if (auto r = checkPages(outline.bookmarks, file.pages().size()); !r)
@@ -823,6 +844,19 @@ PdfOutlineResult pdfOutlineUpdate(std::string_view pdf, const PdfOutline &outlin
     return {};
 }
 
+PdfOutlineResult outlineUpdate(const Mapping &map, const PdfOutline &outline, std::string &update)
+{
+    return outlineUpdate(map.bytes(), outline, update, [&map] { map.release(); });
+}
+
+} // namespace
+
+PdfOutlineResult pdfOutlineUpdate(std::string_view pdf, const PdfOutline &outline,
+                                  std::string &update)
+{
+    return outlineUpdate(pdf, outline, update, {});
+}
+
 PdfOutlineResult appendPdfOutline(int fd, const PdfOutline &outline)
 {
     std::string update;
@@ -831,7 +865,7 @@ PdfOutlineResult appendPdfOutline(int fd, const PdfOutline &outline)
         Mapping map;
         if (auto r = mapFile(fd, map); !r)
             return r;
-        if (auto r = pdfOutlineUpdate(map.bytes(), outline, update); !r)
+        if (auto r = outlineUpdate(map, outline, update); !r)
             return r;
         length = static_cast<off_t>(map.size);
     }
@@ -857,7 +891,7 @@ PdfOutlineResult addPdfOutline(const std::string &path, const PdfOutline &outlin
     if (auto r = mapFile(fd, map); !r)
         return r;
     std::string update;
-    if (auto r = pdfOutlineUpdate(map.bytes(), outline, update); !r)
+    if (auto r = outlineUpdate(map, outline, update); !r)
         return r;
     PrivateTempFile scratch;
     if (const int e = scratch.open())

@@ -2,6 +2,7 @@
 
 #include "core/files/safefile.h"
 #include "core/listing/pdfoutline.h"
+#include "core/text/codec.h"
 #include "core/text/errors.h"
 #include "gui/app/geometry.h"
 #include "gui/app/printermetrics.h"
@@ -19,9 +20,9 @@
 namespace tovrik {
 namespace {
 
-bool isQuote(QChar c)
+bool isQuote(char32_t c)
 {
-    return c == u'\'' || c == u'"';
+    return c == U'\'' || c == U'"';
 }
 
 /// Which of the four faces (plain, bold, italic, both) a look takes.
@@ -106,10 +107,15 @@ int PrintSurface::begin()
     m_quoteFont.setStyleHint(QFont::TypeWriter);
     m_quoteFont.setPointSize(m_font.pointSize());
     m_quoteMetrics.emplace(m_quoteFont, &m_printer);
+    m_quoteAdvance = {m_quoteMetrics->horizontalAdvance(u'\''),
+                      m_quoteMetrics->horizontalAdvance(u'"')};
     for (int f = 0; f < 4; ++f) {
-        m_faces[f] = faceOf(m_font, f);
-        m_quoteFaces[f] = faceOf(m_quoteFont, f);
+        m_faces[f] = FaceGlyphs();
+        m_faces[f].font = faceOf(m_font, f);
+        m_quoteFaces[f] = FaceGlyphs();
+        m_quoteFaces[f].font = faceOf(m_quoteFont, f);
     }
+    m_runFace = nullptr;
 
     const int resolution = m_printer.resolution();
     QPageLayout layout = m_printer.pageLayout();
@@ -151,97 +157,116 @@ void PrintSurface::useInk(Ink ink)
     m_ink = ink;
     if (look.colour != was.colour)
         m_painter.setPen(look.colour);
-    if (face(look) != face(was))
-        m_painter.setFont(m_faces[face(look)]);
 }
 
-double PrintSurface::advance(QStringView text)
+double PrintSurface::advance(char32_t c)
 {
-    // The font is fixed pitch, without kerning: a text's advance is its characters' sum,
-    // and measuring each character once is far cheaper than shaping every part of a line.
-    double x = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < m_asciiAdvance.size()) {
-            x += m_asciiAdvance[c];
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
-            x += m_metrics->horizontalAdvance(text.mid(i, 2).toString());
-            ++i;
-        } else {
-            auto it = m_advance.find(c);
-            if (it == m_advance.end())
-                it = m_advance.emplace(c, m_metrics->horizontalAdvance(QChar(c))).first;
-            x += it->second;
-        }
+    // The font is fixed pitch, without kerning: a text's advance is its characters' sum.
+    if (c < m_asciiAdvance.size())
+        return m_asciiAdvance[c];
+    auto it = m_advance.find(c);
+    if (it == m_advance.end())
+        it = m_advance.emplace(c, m_metrics->horizontalAdvance(QString::fromUcs4(&c, 1))).first;
+    return it->second;
+}
+
+quint32 PrintSurface::glyphOf(FaceGlyphs &face, char32_t c)
+{
+    if (!face.ready) {
+        face.ready = true;
+        // The font as the printer resolves it, so that the glyphs have the size drawText
+        // gives them.
+        face.raw = QRawFont::fromFont(QFont(face.font, &m_printer));
+        for (char32_t a = 0; a < face.ascii.size(); ++a)
+            face.ascii[a] = face.raw.isValid() && face.raw.supportsCharacter(a)
+                                ? face.raw.glyphIndexesForString(QString(QChar(a))).value(0)
+                                : 0;
     }
-    return x;
+    if (c < face.ascii.size())
+        return face.ascii[c];
+    auto it = face.other.find(c);
+    if (it == face.other.end()) {
+        quint32 g = 0;
+        if (face.raw.isValid() && face.raw.supportsCharacter(c))
+            g = face.raw.glyphIndexesForString(QString::fromUcs4(&c, 1)).value(0);
+        it = face.other.emplace(c, g).first;
+    }
+    return it->second;
+}
+
+void PrintSurface::flushGlyphs(double baseline)
+{
+    if (m_glyphs.isEmpty())
+        return;
+    useInk(m_runInk);
+    m_glyphRun.setRawFont(m_runFace->raw);
+    m_glyphRun.setGlyphIndexes(m_glyphs);
+    m_glyphRun.setPositions(m_positions);
+    m_painter.drawGlyphRun(QPointF(0, baseline), m_glyphRun);
+    m_glyphs.clear();
+    m_positions.clear();
 }
 
 int PrintSurface::drawText(double y, std::string_view utf8, std::span<const InkRun> runs)
 {
     if (utf8.empty())
         return 0;
-    const QString line = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     const double baseline = y * m_unitsPerTwip + m_ascent;
     const bool inked = !runs.empty() && m_style.colour != ListingColour::Never;
-    if (!inked && std::none_of(line.begin(), line.end(), isQuote)) {
-        useInk(Ink::Plain);
-        m_painter.drawText(QPointF(0, baseline), line);
-        return 0;
-    }
-
-    // Each UTF-16 unit's ink, from the runs' byte offsets.
-    m_inks.assign(static_cast<std::size_t>(line.size()), Ink::Plain);
     if (inked) {
-        std::vector<Ink> &byteInks = m_byteInks;
-        byteInks.assign(utf8.size(), Ink::Plain);
+        m_byteInks.assign(utf8.size(), Ink::Plain);
         for (const InkRun &r : runs) {
             const std::size_t b = std::min<std::size_t>(r.begin, utf8.size());
             const std::size_t e = std::min<std::size_t>(b + r.length, utf8.size());
-            std::fill(byteInks.begin() + b, byteInks.begin() + e, r.ink);
-        }
-        std::size_t unit = 0;
-        for (std::size_t i = 0; i < utf8.size() && unit < m_inks.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(utf8[i]);
-            if ((byte & 0xC0) == 0x80)
-                continue;
-            m_inks[unit++] = byteInks[i];
-            // Four-byte characters take two units.
-            if (byte >= 0xF0 && unit < m_inks.size())
-                m_inks[unit++] = byteInks[i];
+            std::fill(m_byteInks.begin() + b, m_byteInks.begin() + e, r.ink);
         }
     }
 
-    // Every part at the advance of the text before it in the printer font, whatever its
+    // Every glyph at the advance of the text before it in the printer font, whatever its
     // face, so the columns stay where the plain font puts them; each quote centred in its
-    // own cell in the Latin font.
-    const qsizetype n = line.size();
+    // own cell in the Latin font. Glyphs of one face and ink go out as one run; spaces
+    // put no ink on the page and need not end one.
     double x = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
-        const bool quote = i < n && isQuote(line[i]);
-        if (i < n && !quote && m_inks[i] == m_inks[start])
-            continue;
-        if (i > start) {
-            const QString part = line.mid(start, i - start);
-            useInk(m_inks[start]);
-            m_painter.drawText(QPointF(x, baseline), part);
-            x += advance(part);
+    m_runFace = nullptr;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Ink ink = inked ? m_byteInks[i] : Ink::Plain;
+        const std::string_view rest = utf8.substr(i);
+        char32_t c = U'\uFFFD';
+        if (const std::size_t n = validUtf8At(rest)) {
+            c = utf8CodePoint(rest, n);
+            i += n;
+        } else {
+            i += brokenUtf8Length(rest);
         }
-        start = i;
-        if (quote) {
-            useInk(m_inks[i]);
-            const double cell = advance(QStringView(line).mid(i, 1));
-            const int f = face(inkLook(m_ink, m_style.colour));
-            m_painter.setFont(m_quoteFaces[f]);
-            m_painter.drawText(
-                QPointF(x + (cell - m_quoteMetrics->horizontalAdvance(line[i])) / 2, baseline),
-                QString(line[i]));
-            m_painter.setFont(m_faces[f]);
+        const double cell = advance(c);
+        if (c == U' ') {
             x += cell;
-            start = i + 1;
+            continue;
         }
+        const bool quote = isQuote(c);
+        const int f = face(inkLook(ink, m_style.colour));
+        FaceGlyphs &glyphs = quote ? m_quoteFaces[f] : m_faces[f];
+        const quint32 g = glyphOf(glyphs, c);
+        if (&glyphs != m_runFace || ink != m_runInk || g == 0) {
+            flushGlyphs(baseline);
+            m_runFace = &glyphs;
+            m_runInk = ink;
+        }
+        if (g == 0) {
+            // Not in the font: drawText finds one that has it.
+            useInk(ink);
+            m_painter.setFont(glyphs.font);
+            m_painter.drawText(QPointF(x, baseline), QString::fromUcs4(&c, 1));
+            m_runFace = nullptr;
+        } else {
+            const double left =
+                quote ? x + (cell - m_quoteAdvance[c == U'"']) / 2 : x;
+            m_glyphs.push_back(g);
+            m_positions.push_back(QPointF(left, 0));
+        }
+        x += cell;
     }
+    flushGlyphs(baseline);
     return 0;
 }
 

@@ -9,8 +9,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QList>
 #include <QPainter>
+#include <QPointF>
 #include <QPrinter>
+#include <QRawFont>
 
 #include <array>
 #include <optional>
@@ -60,9 +64,21 @@ public:
     const std::vector<PlacedMark> &marks() const { return m_marks; }
 
 private:
+    /// A face's glyphs, looked up once per character: shaping every part of a line anew
+    /// is most of the time a listing takes.
+    struct FaceGlyphs
+    {
+        QFont font;
+        QRawFont raw;
+        std::array<quint32, 128> ascii{};
+        std::unordered_map<char32_t, quint32> other;
+        bool ready = false;
+    };
     void placePage();
     void useInk(Ink ink);
-    double advance(QStringView text);
+    double advance(char32_t c);
+    quint32 glyphOf(FaceGlyphs &face, char32_t c);
+    void flushGlyphs(double baseline);
 
     QPrinter &m_printer;
     ListingStyle m_style;
@@ -71,20 +87,26 @@ private:
     QFont m_font;
     QFont m_quoteFont;
     /// Plain, bold, italic, bold italic: of the printer font and of the quotes' font.
-    std::array<QFont, 4> m_faces;
-    std::array<QFont, 4> m_quoteFaces;
+    std::array<FaceGlyphs, 4> m_faces;
+    std::array<FaceGlyphs, 4> m_quoteFaces;
+    /// The glyphs of the part of a line being gathered, all of one face and ink.
+    FaceGlyphs *m_runFace = nullptr;
+    Ink m_runInk = Ink::Plain;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+    QGlyphRun m_glyphRun;
     double m_unitsPerTwip = 1;
     double m_ascent = 0;
     std::optional<QFontMetricsF> m_metrics;
     std::optional<QFontMetricsF> m_quoteMetrics;
+    std::array<double, 2> m_quoteAdvance{}; ///< of ' and "
     /// Each character's advance in the printer font, measured once: ASCII and the rest.
     std::array<double, 128> m_asciiAdvance{};
-    std::unordered_map<char16_t, double> m_advance;
+    std::unordered_map<char32_t, double> m_advance;
     PagePlacement m_placement;
     double m_sheetTop = 0; ///< the printable area's top edge on the paper, device units
     int m_page = 0;        ///< pages begun, less one
     Ink m_ink = Ink::Plain;
-    std::vector<Ink> m_inks;
     std::vector<Ink> m_byteInks;
     std::vector<PlacedMark> m_marks;
 };

@@ -178,6 +178,10 @@ const OutlineCase kOutlineCases[] = {
     {"pages under nested nodes", 6, true,
      {"Nested", {mark("first", 0), mark("third", 2), mark("fourth", 3), mark("last", 5)}},
      "Nested", "1:first\n3:third\n4:fourth\n6:last\n"},
+    // Read pages leave memory as the walk goes on; what comes after them is still read.
+    {"more pages than stay resident at once", 200, true,
+     {"Long", {mark("first", 0), mark("middle", 100), mark("last", 199)}}, "Long",
+     "1:first\n101:middle\n200:last\n"},
     {"a title alone keeps the file without outline", 2, false, {"Only a title", {}},
      "Only a title", ""},
     {"bookmarks without a title keep the old title", 2, false, {"", {mark("p2", 1)}},

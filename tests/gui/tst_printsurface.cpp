@@ -392,6 +392,53 @@ private slots:
         QCOMPARE(seen, outline);
     }
 
+    void everyCharacterKeepsItsColumn_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::newRow("ascii") << "If x Then" << QStringList{"If", "x", "Then"}
+                               << QList<int>{0, 3, 5};
+        QTest::newRow("double width") << "s = \"日本\" & t"
+                                      << QStringList{"s", "=", "\"日本\"", "&", "t"}
+                                      << QList<int>{0, 2, 4, 11, 13};
+        // Qt's PDF maps no glyph back to a character past U+FFFF: pdftotext reads no 𠀋.
+        QTest::newRow("two UTF-16 units") << "a 𠀋 b" << QStringList{"a", "b"}
+                                          << QList<int>{0, 5};
+        QTest::newRow("half-width kana") << "ｱｲ = 1" << QStringList{"ｱｲ", "=", "1"}
+                                         << QList<int>{0, 3, 5};
+        QTest::newRow("quotes in a row") << "x = \"\"\"\" ' c"
+                                         << QStringList{"x", "=", "\"\"\"\"", "'", "c"}
+                                         << QList<int>{0, 2, 4, 9, 11};
+    }
+    void everyCharacterKeepsItsColumn()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, words);
+        QFETCH(QList<int>, columns);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("columns.pdf");
+        const std::string utf8 = line.toStdString();
+        const InkRun all{0, static_cast<std::uint32_t>(utf8.size()), Ink::Keyword};
+        // Inked and plain alike: either may take its own way through the surface.
+        QVERIFY(writePdf(pdf, styleOf(PaperSize::A4, false, false), 9,
+                         {{{0, "@@@@@@@@@@", {}}, {300, utf8, {}}, {600, utf8, {all}}}}));
+        const auto found = wordsOf(pdf);
+        QVERIFY(!found.empty() && found.front().text == "@@@@@@@@@@");
+        const double left = found.front().box.left();
+        const double cell = found.front().box.width() / 10;
+        QCOMPARE(found.size(), std::size_t(1 + 2 * words.size()));
+        for (qsizetype i = 0; i < 2 * words.size(); ++i) {
+            const Word &w = found[std::size_t(1 + i)];
+            const qsizetype k = i % words.size();
+            QCOMPARE(w.text, words[k]);
+            const double want = left + columns[k] * cell;
+            // A quote sits centred in its cell, in a font of its own.
+            QVERIFY2(std::abs(w.box.left() - want) < cell / 3,
+                     qPrintable(QString("%1 at %2, not %3").arg(w.text).arg(w.box.left()).arg(want)));
+        }
+    }
+
     void noMarksNoTitleLeavesQtsFile()
     {
         QTemporaryDir dir;
