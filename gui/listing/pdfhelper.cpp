@@ -7,28 +7,7 @@
 
 #include <QGuiApplication>
 
-#include <dlfcn.h>
-
 #include <iostream>
-
-// Qt's PDF writer deflates every page at zlib's default level, and that was most of a
-// listing's time; the fastest level makes the file about a quarter larger and the listing
-// a sixth faster. This definition stands in for zlib's in the whole program.
-extern "C" int deflateInit_(void *stream, int level, const char *version, int streamSize)
-{
-    using Init = int (*)(void *, int, const char *, int);
-    using Init2 = int (*)(void *, int, int, int, int, int, const char *, int);
-    static const auto init2 = reinterpret_cast<Init2>(::dlsym(RTLD_NEXT, "deflateInit2_"));
-    if (init2) {
-        constexpr int kBestSpeed = 1, kDeflated = 8, kWindowBits = 15, kMemLevel = 8;
-        constexpr int kDefaultStrategy = 0;
-        return init2(stream, kBestSpeed, kDeflated, kWindowBits, kMemLevel, kDefaultStrategy,
-                     version, streamSize);
-    }
-    static const auto init = reinterpret_cast<Init>(::dlsym(RTLD_NEXT, "deflateInit_"));
-    constexpr int kStreamError = -2;
-    return init ? init(stream, level, version, streamSize) : kStreamError;
-}
 
 namespace {
 
