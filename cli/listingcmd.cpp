@@ -148,6 +148,7 @@ public:
         return m_out ? 0 : err::DeviceIO;
     }
     int endOfItem() override { return 0; }
+    bool drawsInks() const override { return false; }
     int finishJob() override { return m_out.flush() ? 0 : err::DeviceIO; }
     void abortJob() override { m_out.flush(); }
 
