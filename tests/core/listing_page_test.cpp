@@ -462,4 +462,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextFilePages, testing::Values(
                   "\ff.bas  S  T  2 / 2\r\n\r\n5\r\n"},
     TextPagesCase{"none", false, "1\r\n2\r\n3\r\n4\r\n5\r\n"}));
 
+// The headers join the body only when the file is saved: each must land before its page's
+// first line, name the item that page starts in, and survive a body longer than one copy.
+TEST(TextFilePages, HeadersJoinLongBodiesAtTheirPages)
+{
+    test::ScratchDir dir;
+    NamedPrompt prompt(dir.path("out.txt"));
+    TextFileDevice device(prompt);
+    PrinterMetrics metrics = metricsFor(7); // 4 lines under the header
+    metrics.PageWidth = 0;                  // nothing folds
+    OptionSettings options;
+    options.ListNo = false;
+    ListingStyle style;
+    style.pageHeader = true;
+    bool busy = false, cancel = false;
+    ListingRun run{options, metrics, busy, cancel, style};
+    run.titleUtf8 = "f.bas";
+    run.runTimeUtf8 = "T";
+    ListingHost host;
+    test::RecordingReporter reporter;
+    const std::string wide(100 * 1024, 'a');
+    const SourceFetcher fetch = [&](std::size_t, std::string_view name) {
+        SourceText t;
+        t.status = SourceStatus::Ok;
+        for (int i = 0; i < 5; ++i)
+            t.text += (name == "A" ? wide : std::string(name)) + "\r\n";
+        return t;
+    };
+    ASSERT_EQ(PrintListing(run, {"A", "B"}, ModeProcedures, fetch, device, host, reporter).status,
+              ListingStatus::Done);
+    std::string expected = "f.bas  A  T  1 / 3\r\n\r\n";
+    for (int i = 0; i < 4; ++i)
+        expected += wide + "\r\n";
+    expected += "\ff.bas  A  T  2 / 3\r\n\r\n" + wide + "\r\nB\r\nB\r\nB\r\n";
+    expected += "\ff.bas  B  T  3 / 3\r\n\r\nB\r\nB\r\n";
+    EXPECT_EQ(test::readBytes(dir.path("out.txt")), expected);
+}
+
 } // namespace
