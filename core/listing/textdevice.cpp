@@ -117,7 +117,7 @@ int TextFileDevice::joinHeaders()
         return e;
     ListingJob job = m_job;
     job.pageTotal = m_pages.page();
-    std::string buffer(256 * 1024, '\0');
+    std::string buffer(64 * 1024, '\0'); // small: the listing's peak memory is mostly code
     std::uint64_t at = 0;
     const auto copyUpTo = [&](std::uint64_t end) {
         while (at < end) {
