@@ -148,6 +148,7 @@ public:
         return m_out ? 0 : err::DeviceIO;
     }
     int endOfItem() override { return 0; }
+    bool drawsInks() const override { return false; }
     int finishJob() override { return m_out.flush() ? 0 : err::DeviceIO; }
     void abortJob() override { m_out.flush(); }
 
@@ -469,13 +470,14 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     applyOptions(inv, state);
     noteUnusedOptions(inv, err);
 
+    const std::vector<ResolvedMember> members = sourceMembers(record);
     std::vector<std::string> reads{inv.file};
-    for (const ResolvedMember &m : sourceMembers(record))
+    for (const ResolvedMember &m : members)
         reads.push_back(m.path);
     if (refusedOutput(inv, reads, err))
         return exitcode::Failed;
 
-    ProjectListing project(record, state.options,
+    ProjectListing project(members, state.options,
                            inv.encoding ? *inv.encoding : encodingChoiceFor(state, inv.file));
     const auto notes = [&project] {
         std::string text;

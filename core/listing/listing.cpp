@@ -501,7 +501,8 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
             text = item;
         }
 
-        const ItemSetup setupOfItem = describeItem(setup, done, item, mode, source, text);
+        ItemSetup setupOfItem = describeItem(setup, done, item, mode, source, text);
+        setupOfItem.lines.colour = setupOfItem.lines.colour && device.drawsInks();
         if (const int error = listItem(setup, setupOfItem, text, device, &host)) {
             device.abortJob();
             return failed(reporter, error, done);

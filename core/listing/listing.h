@@ -120,6 +120,9 @@ public:
     virtual int emitLine(LinePieces pieces) = 0;
     /// The same with each piece's ink runs; a device without colour takes the plain line.
     virtual int emitInkedLine(LinePieces pieces, PieceInks /*inks*/) { return emitLine(pieces); }
+    /// False for a device that only ever takes plain lines: the builder then spends nothing
+    /// on colour.
+    virtual bool drawsInks() const { return true; }
     virtual int endOfItem() = 0;
     /// The run went through: print the document, or save the file.
     virtual int finishJob() = 0;
@@ -127,7 +130,7 @@ public:
     /// printed, nothing is saved.
     virtual void abortJob() = 0;
     /// A device of the same pages that draws nothing, for a pass that counts them; nothing
-    /// when the device has no pages.
+    /// when the device has no pages, or fills in the total on its own once the run is over.
     virtual std::unique_ptr<ListingDevice> pageCounter() const { return nullptr; }
     /// Pages the run has used so far.
     virtual int pageCount() const { return 0; }

@@ -12,8 +12,14 @@ namespace tovrik {
 
 ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options,
                                EncodingChoice encoding)
+    : ProjectListing(sourceMembers(record), options, encoding)
 {
-    for (const ResolvedMember &m : sourceMembers(record)) {
+}
+
+ProjectListing::ProjectListing(const std::vector<ResolvedMember> &members,
+                               const OptionSettings &options, EncodingChoice encoding)
+{
+    for (const ResolvedMember &m : members) {
         if (m.missing()) {
             m_notes.push_back({m.path, {}, true, {}});
             continue;

@@ -18,6 +18,7 @@ namespace tovrik {
 
 struct OptionSettings;
 struct ProjectRecord;
+struct ResolvedMember;
 
 /// Something the listing of a project passed over.
 struct ProjectListingNote
@@ -40,6 +41,9 @@ public:
     /// Opens every source member of record as the file opener does, sorted as options say,
     /// each in the page encoding names, or in the one its start tells.
     ProjectListing(const ProjectRecord &record, const OptionSettings &options,
+                   EncodingChoice encoding = {});
+    /// The same over the project's source members, already resolved (sourceMembers).
+    ProjectListing(const std::vector<ResolvedMember> &members, const OptionSettings &options,
                    EncodingChoice encoding = {});
 
     /// The section names of every member, in member order (CP932).

@@ -5,8 +5,10 @@
 #include "core/text/errors.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tovrik {
 
@@ -56,75 +58,97 @@ bool TextPages::line()
 
 namespace {
 
-/// Counts the text file's pages and writes nothing.
-class TextPageCounter : public ListingDevice
+std::string inEncoding(Encoding encoding, std::string_view utf8)
 {
-public:
-    void prepareJob(const ListingJob &job) override { m_pages.start(job); }
-    int startJob() override { return 0; }
-    int prepareItem(const ListingItemInfo &item) override
-    {
-        m_pages.item(item);
-        return 0;
-    }
-    int emitLine(LinePieces pieces) override
-    {
-        if (m_pages.takeTitle())
-            m_pages.line();
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            m_pages.line();
-        return 0;
-    }
-    int endOfItem() override { return 0; }
-    int finishJob() override { return 0; }
-    void abortJob() override {}
-    int pageCount() const override { return m_pages.page(); }
-
-private:
-    TextPages m_pages;
-};
+    if (encoding == Encoding::Utf8)
+        return std::string(utf8);
+    return encodeFromUtf8(encoding, utf8);
+}
 
 } // namespace
-
-std::unique_ptr<ListingDevice> TextFileDevice::pageCounter() const
-{
-    return std::make_unique<TextPageCounter>();
-}
 
 int TextFileDevice::startJob()
 {
     m_saved.clear();
     m_pages.start(m_job);
+    m_written = 0;
+    m_headers.clear();
+    m_headerItems.clear();
+    m_itemHeld = false;
     return m_temp.open();
 }
 
 std::string TextFileDevice::inItemEncoding(std::string_view utf8) const
 {
-    if (m_item.encoding == Encoding::Utf8)
-        return std::string(utf8);
-    return encodeFromUtf8(m_item.encoding, utf8);
+    return inEncoding(m_item.encoding, utf8);
 }
 
 int TextFileDevice::prepareItem(const ListingItemInfo &item)
 {
     m_item = item;
+    m_itemHeld = false;
     m_pages.item(item);
     return 0;
+}
+
+int TextFileDevice::write(std::string_view bytes)
+{
+    m_written += bytes.size();
+    return m_temp.write(bytes);
 }
 
 int TextFileDevice::writeLine(std::string_view bytes)
 {
     if (m_pages.line()) {
-        std::string header = m_pages.page() > 1 ? "\f" : "";
-        header += inItemEncoding(pageHeaderText(m_job, m_item, m_pages.page()));
+        if (!m_itemHeld) {
+            m_headerItems.push_back(m_item);
+            m_itemHeld = true;
+        }
+        m_headers.push_back({m_written, m_pages.page(), m_headerItems.size() - 1});
+    }
+    if (const int e = write(bytes))
+        return e;
+    return write(m_lineEnd);
+}
+
+int TextFileDevice::joinHeaders()
+{
+    if (const int e = m_final.open())
+        return e;
+    ListingJob job = m_job;
+    job.pageTotal = m_pages.page();
+    std::string buffer(64 * 1024, '\0'); // small: the listing's peak memory is mostly code
+    std::uint64_t at = 0;
+    const auto copyUpTo = [&](std::uint64_t end) {
+        while (at < end) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+                buffer.size(), end - at));
+            const ssize_t got =
+                ::pread(m_temp.fd(), buffer.data(), wanted, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got < 0 ? errorFromErrno(errno) : err::DeviceIO;
+            if (const int e = m_final.write({buffer.data(), static_cast<std::size_t>(got)}))
+                return e;
+            at += static_cast<std::uint64_t>(got);
+        }
+        return 0;
+    };
+    for (const PendingHeader &h : m_headers) {
+        if (const int e = copyUpTo(h.offset))
+            return e;
+        const ListingItemInfo &item = m_headerItems[h.item];
+        std::string header = h.page > 1 ? "\f" : "";
+        header += inEncoding(item.encoding, pageHeaderText(job, item, h.page));
         header += m_lineEnd;
         header += m_lineEnd;
-        if (const int e = m_temp.write(header))
+        if (const int e = m_final.write(header))
             return e;
     }
-    if (const int e = m_temp.write(bytes))
+    if (const int e = copyUpTo(m_written))
         return e;
-    return m_temp.write(m_lineEnd);
+    return m_final.flush();
 }
 
 int TextFileDevice::emitLine(LinePieces pieces)
@@ -154,7 +178,9 @@ int TextFileDevice::finishJob()
             m_prompt.refuseName(name);
             result = -1;
         } else if (!somethingExistsAt(name) || m_prompt.confirmOverwrite(name)) {
-            result = replaceFileFrom(name, m_temp.fd());
+            result = m_headers.empty() ? 0 : joinHeaders();
+            if (result == 0)
+                result = replaceFileFrom(name, m_headers.empty() ? m_temp.fd() : m_final.fd());
         } else {
             result = -1;
         }
@@ -162,12 +188,14 @@ int TextFileDevice::finishJob()
             m_saved = name;
     }
     m_temp.close();
+    m_final.close();
     return result < 0 ? 0 : result;
 }
 
 void TextFileDevice::abortJob()
 {
     m_temp.close();
+    m_final.close();
 }
 
 } // namespace tovrik

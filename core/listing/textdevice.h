@@ -5,9 +5,10 @@
 #include "core/listing/listing.h"
 #include "core/files/safefile.h"
 
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovrik {
@@ -68,9 +69,9 @@ public:
     int prepareItem(const ListingItemInfo &item) override;
     int emitLine(LinePieces pieces) override;
     int endOfItem() override { return 0; }
+    bool drawsInks() const override { return false; }
     int finishJob() override;
     void abortJob() override;
-    std::unique_ptr<ListingDevice> pageCounter() const override;
     int pageCount() const override { return m_pages.page(); }
 
     /// Files the listing reads: a name that is one of them is refused, never replaced.
@@ -83,7 +84,19 @@ public:
     const std::string &savedName() const { return m_saved; }
 
 private:
+    /// A page header not written yet: the total of "n / m" is known only at the end, so the
+    /// body goes to the scratch file alone and the headers join it when it is saved.
+    struct PendingHeader
+    {
+        std::uint64_t offset = 0; ///< where it goes in the scratch file's bytes
+        int page = 0;
+        std::size_t item = 0; ///< into m_headerItems
+    };
+
     int writeLine(std::string_view bytes);
+    int write(std::string_view bytes);
+    /// The scratch file with the pending headers in place, into m_final.
+    int joinHeaders();
     /// UTF-8 text in the item's encoding.
     std::string inItemEncoding(std::string_view utf8) const;
 
@@ -92,6 +105,11 @@ private:
     ListingItemInfo m_item;
     TextPages m_pages;
     PrivateTempFile m_temp;
+    PrivateTempFile m_final;
+    std::uint64_t m_written = 0; ///< bytes given to m_temp
+    std::vector<PendingHeader> m_headers;
+    std::vector<ListingItemInfo> m_headerItems; ///< the items a page starts in
+    bool m_itemHeld = false; ///< the current item is the last of m_headerItems
     std::string m_saved;
     std::vector<std::string> m_readFiles;
     std::string_view m_lineEnd = "\r\n";

@@ -29,6 +29,7 @@ public:
     std::unique_ptr<ListingDevice> pageCounter() const override;
     int pageCount() const override;
     int emitLine(LinePieces pieces) override;
+    bool drawsInks() const override { return false; }
     int endOfItem() override;
     int finishJob() override;
     void abortJob() override;

@@ -427,33 +427,41 @@ struct TextPagesCase
 std::ostream &operator<<(std::ostream &out, const TextPagesCase &c) { return out << c.name; }
 class TextFilePages : public testing::TestWithParam<TextPagesCase> {};
 
-TEST_P(TextFilePages, FormFeedAndHeaderPerPage)
+/// The text file a listing of items saves, on pages of 4 lines under the header (6 counted
+/// lines); a PageWidth of 0 folds nothing.
+std::string textFileOf(const std::vector<std::string> &items, const SourceFetcher &fetch,
+                       bool header, int pageWidth)
 {
-    const auto &c = GetParam();
     test::ScratchDir dir;
     NamedPrompt prompt(dir.path("out.txt"));
     TextFileDevice device(prompt);
-    PrinterMetrics metrics = metricsFor(7); // 6 counted lines: 4 under the header
-    metrics.PageWidth = 1000;
+    PrinterMetrics metrics = metricsFor(7);
+    metrics.PageWidth = pageWidth;
     OptionSettings options;
     options.ListNo = false;
     ListingStyle style;
-    style.pageHeader = c.header;
+    style.pageHeader = header;
     bool busy = false, cancel = false;
     ListingRun run{options, metrics, busy, cancel, style};
     run.titleUtf8 = "f.bas";
     run.runTimeUtf8 = "T";
     ListingHost host;
     test::RecordingReporter reporter;
+    EXPECT_EQ(PrintListing(run, items, ModeProcedures, fetch, device, host, reporter).status,
+              ListingStatus::Done);
+    return test::readBytes(dir.path("out.txt"));
+}
+
+TEST_P(TextFilePages, FormFeedAndHeaderPerPage)
+{
+    const auto &c = GetParam();
     const SourceFetcher fetch = [](std::size_t, std::string_view) {
         SourceText t;
         t.status = SourceStatus::Ok;
         t.text = "1\r\n2\r\n3\r\n4\r\n5\r\n";
         return t;
     };
-    ASSERT_EQ(PrintListing(run, {"S"}, ModeProcedures, fetch, device, host, reporter).status,
-              ListingStatus::Done);
-    EXPECT_EQ(test::readBytes(dir.path("out.txt")), c.expected);
+    EXPECT_EQ(textFileOf({"S"}, fetch, c.header, 1000), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextFilePages, testing::Values(
@@ -461,5 +469,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextFilePages, testing::Values(
                   "f.bas  S  T  1 / 2\r\n\r\n1\r\n2\r\n3\r\n4\r\n"
                   "\ff.bas  S  T  2 / 2\r\n\r\n5\r\n"},
     TextPagesCase{"none", false, "1\r\n2\r\n3\r\n4\r\n5\r\n"}));
+
+// The headers join the body only when the file is saved: each must land before its page's
+// first line, name the item that page starts in, and survive a body longer than one copy.
+TEST(TextFilePages, HeadersJoinLongBodiesAtTheirPages)
+{
+    const std::string wide(100 * 1024, 'a');
+    const SourceFetcher fetch = [&](std::size_t, std::string_view name) {
+        SourceText t;
+        t.status = SourceStatus::Ok;
+        for (int i = 0; i < 5; ++i)
+            t.text += (name == "A" ? wide : std::string(name)) + "\r\n";
+        return t;
+    };
+    std::string expected = "f.bas  A  T  1 / 3\r\n\r\n";
+    for (int i = 0; i < 4; ++i)
+        expected += wide + "\r\n";
+    expected += "\ff.bas  A  T  2 / 3\r\n\r\n" + wide + "\r\nB\r\nB\r\nB\r\n";
+    expected += "\ff.bas  B  T  3 / 3\r\n\r\nB\r\nB\r\n";
+    EXPECT_EQ(textFileOf({"A", "B"}, fetch, true, 0), expected);
+}
 
 } // namespace
