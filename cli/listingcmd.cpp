@@ -59,7 +59,8 @@ struct ListingInvocation
     std::optional<std::string> topMargin;
     std::optional<EncodingChoice> encoding;        ///< --encoding
     std::optional<std::string> textEncodingText;   ///< --text-encoding as given
-    std::optional<Encoding> textEncoding;          ///< and what it names: Cp932 or Utf8
+    /// and what it names: the source's own (an empty inner value), CP932 or UTF-8
+    std::optional<std::optional<Encoding>> textEncoding;
     std::optional<std::string> numbersText;        ///< --number
     std::optional<std::string> paperText;          ///< --paper
     std::optional<std::string> fontSizeText;       ///< --font-size
@@ -101,8 +102,10 @@ const char *const kListingUsage =
     "  --colour always|never|mono           syntax colour, or bold keywords and italic\n"
     "                                       comments (also --color; default: always)\n"
     "  Text file (-o) only:\n"
-    "  --text-encoding cp932|utf-8          CP932 with CR LF (the default), or UTF-8\n"
-    "                                       with LF; stdout is always UTF-8 with LF\n"
+    "  --text-encoding own|cp932|utf-8      the source's own bytes with CR LF (the\n"
+    "                                       default: CP932 for a Japanese file), CP932\n"
+    "                                       with CR LF, or UTF-8 with LF; stdout is\n"
+    "                                       always UTF-8 with LF\n"
     "  --sort, --no-sort                    the order of --all: by name or the file's\n"
     "  --encoding E                         read the file as E (see tovrik-list --help)\n"
     "  An option that the chosen output has no use for is named on stderr.\n";
@@ -543,7 +546,7 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
     onOff("--page-per-procedure", "--no-page-per-procedure", inv->pagePerProcedure);
     onOff("--sort", "--no-sort", inv->sort);
     text("--text-encoding", inv->textEncodingText);
-    values["--text-encoding"] = "cp932 or utf-8";
+    values["--text-encoding"] = "own, cp932 or utf-8";
     text("--number", inv->numbersText);
     values["--number"] = "file or section";
     text("--paper", inv->paperText);
@@ -567,10 +570,10 @@ void addListingCommand(CLI::App &parent, std::vector<Subcommand> &commands, Valu
         inv->names.assign(ops.begin() + 1, ops.end());
         inv->encoding = sub.encoding;
         if (inv->textEncodingText) {
-            inv->textEncoding = encodingFromName(*inv->textEncodingText);
-            if (inv->textEncoding != Encoding::Cp932 && inv->textEncoding != Encoding::Utf8)
-                return "--text-encoding is cp932 or utf-8, not '" + *inv->textEncodingText +
-                       "'";
+            inv->textEncoding = textEncodingFromName(*inv->textEncodingText);
+            if (!inv->textEncoding)
+                return "--text-encoding is own, cp932 or utf-8, not '" +
+                       *inv->textEncodingText + "'";
         }
         if (inv->numbersText) {
             inv->numbers = listingNumbersFromName(*inv->numbersText);

@@ -71,6 +71,21 @@ std::optional<ListingColour> listingColourFromName(std::string_view name)
 std::string_view paperSizeName(PaperSize p) { return nameOf(kPapers, p); }
 std::optional<PaperSize> paperSizeFromName(std::string_view name) { return byName(kPapers, name); }
 
+std::string_view textEncodingName(std::optional<Encoding> e)
+{
+    return e ? encodingName(*e) : "own";
+}
+
+std::optional<std::optional<Encoding>> textEncodingFromName(std::string_view name)
+{
+    if (equalsNoCase(name, "own"))
+        return std::optional<Encoding>();
+    const auto e = encodingFromName(name);
+    if (e == Encoding::Utf8 || e == Encoding::Cp932)
+        return std::optional<Encoding>(*e);
+    return std::nullopt;
+}
+
 PaperMm paperMillimetres(PaperSize p)
 {
     switch (p) {
@@ -105,11 +120,8 @@ ListingStyle loadListingStyle(const std::string &settingsPath)
         s.colour = listingColourFromName(*v).value_or(s.colour);
     if (const auto v = value(kPaperKey))
         s.paper = paperSizeFromName(*v).value_or(s.paper);
-    if (const auto v = value(kTextEncodingKey)) {
-        const auto e = encodingFromName(*v);
-        if (e == Encoding::Utf8 || e == Encoding::Cp932)
-            s.textEncoding = *e;
-    }
+    if (const auto v = value(kTextEncodingKey))
+        s.textEncoding = textEncodingFromName(*v).value_or(s.textEncoding);
     return s;
 }
 
@@ -137,7 +149,7 @@ int saveListingStyle(const std::string &settingsPath, const ListingStyle &style,
     if (style.continueShort != before.continueShort)
         values.emplace_back(kContinueShortKey, flag(style.continueShort));
     if (style.textEncoding != before.textEncoding)
-        values.emplace_back(kTextEncodingKey, std::string(encodingName(style.textEncoding)));
+        values.emplace_back(kTextEncodingKey, std::string(textEncodingName(style.textEncoding)));
     if (values.empty())
         return 0;
     return writeOwnSettings(settingsPath, kListingSection, values, reporter);

@@ -28,14 +28,20 @@ struct ListingStyle
     bool twoUp = false;                            ///< two pages side by side on a landscape sheet
     ListingColour colour = ListingColour::Always;  ///< 色分けして印刷
     bool continueShort = false;                    ///< 短いプロシージャは続けて印刷
-    Encoding textEncoding = Encoding::Cp932;       ///< the text file: CP932 with CR LF, or UTF-8 with LF
+    /// The text file: nothing for the source's own bytes with CR LF (CP932 for a Japanese
+    /// file, as ever), else CP932 with CR LF or UTF-8 with LF.
+    std::optional<Encoding> textEncoding;
 
     bool operator==(const ListingStyle &) const = default;
 };
 
 inline constexpr const char *kListingSection = "Listing";
 
-/// The names the settings file and the command line use.
+/// The names the settings file and the command line use; "own" for the source's own text
+/// encoding.
+std::string_view textEncodingName(std::optional<Encoding> e);
+/// "own", "cp932" or "utf-8" (and the other names of those two); nothing for anything else.
+std::optional<std::optional<Encoding>> textEncodingFromName(std::string_view name);
 std::string_view listingNumbersName(ListingNumbers n);
 std::optional<ListingNumbers> listingNumbersFromName(std::string_view name);
 std::string_view listingColourName(ListingColour c);

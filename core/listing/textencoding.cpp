@@ -9,10 +9,11 @@ std::string_view textLineEnd(Encoding encoding)
     return encoding == Encoding::Utf8 ? "\n" : "\r\n";
 }
 
-ReencodingDevice::ReencodingDevice(TextFileDevice &device, Encoding from, Encoding to)
+ReencodingDevice::ReencodingDevice(TextFileDevice &device, Encoding from,
+                                   std::optional<Encoding> to)
     : m_device(device), m_from(from), m_to(to)
 {
-    device.setLineEnd(textLineEnd(to));
+    device.setLineEnd(to ? textLineEnd(*to) : std::string_view("\r\n"));
 }
 
 void ReencodingDevice::prepareJob(const ListingJob &job)
@@ -29,7 +30,7 @@ int ReencodingDevice::prepareItem(const ListingItemInfo &item)
 {
     m_from = item.encoding;
     ListingItemInfo reencoded = item;
-    reencoded.encoding = m_to;
+    reencoded.encoding = m_to.value_or(item.encoding);
     return m_device.prepareItem(reencoded);
 }
 
@@ -45,12 +46,12 @@ int ReencodingDevice::pageCount() const
 
 int ReencodingDevice::emitLine(LinePieces pieces)
 {
-    if (m_from == m_to)
+    if (!m_to || m_from == *m_to)
         return m_device.emitLine(pieces);
     m_texts.clear();
     for (const std::string_view piece : pieces) {
         std::string text = decodeToUtf8(m_from, piece);
-        m_texts.push_back(m_to == Encoding::Utf8 ? std::move(text) : encodeFromUtf8(m_to, text));
+        m_texts.push_back(*m_to == Encoding::Utf8 ? std::move(text) : encodeFromUtf8(*m_to, text));
     }
     m_views.assign(m_texts.begin(), m_texts.end());
     return m_device.emitLine(m_views);

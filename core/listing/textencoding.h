@@ -4,6 +4,7 @@
 #include "core/listing/listing.h"
 #include "core/text/encoding.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,12 @@ class TextFileDevice;
 std::string_view textLineEnd(Encoding encoding);
 
 /// Hands lines in the source's encoding (from) to a text file in another (to); the file's
-/// line end follows to. Lines already in to go through as they are.
+/// line end follows to. Lines already in to, or every line when to is nothing (the
+/// source's own bytes, with CR LF), go through as they are.
 class ReencodingDevice : public ListingDevice
 {
 public:
-    ReencodingDevice(TextFileDevice &device, Encoding from, Encoding to);
+    ReencodingDevice(TextFileDevice &device, Encoding from, std::optional<Encoding> to);
     void prepareJob(const ListingJob &job) override;
     int startJob() override;
     /// Each item comes in its own bytes; the file gets them all in to.
@@ -37,7 +39,7 @@ public:
 private:
     ListingDevice &m_device;
     Encoding m_from;
-    Encoding m_to;
+    std::optional<Encoding> m_to;
     std::vector<std::string> m_texts;
     std::vector<std::string_view> m_views;
 };

@@ -120,7 +120,9 @@ void OptSet::loadControls()
     m_ui->ChkPrintColour->setChecked(style.colour != ListingColour::Never);
     m_ui->ChkPrintMono->setChecked(style.colour == ListingColour::Mono);
     m_ui->ChkPrintMono->setEnabled(m_ui->ChkPrintColour->isChecked());
-    m_ui->cmbTextEncoding->setCurrentIndex(style.textEncoding == Encoding::Utf8 ? 1 : 0);
+    m_ui->cmbTextEncoding->setCurrentIndex(!style.textEncoding                    ? 0
+                                           : *style.textEncoding == Encoding::Utf8 ? 2
+                                                                                   : 1);
 
     m_ui->cmbFontName->setCurrentIndex(fontIndexWithin(o.UseFontName, m_state.FontNames.size()));
     // The list entry, when there is one, so the drop-down opens at the current size.
@@ -188,8 +190,10 @@ void OptSet::save()
     style.colour = !m_ui->ChkPrintColour->isChecked() ? ListingColour::Never
                    : m_ui->ChkPrintMono->isChecked()  ? ListingColour::Mono
                                                       : ListingColour::Always;
-    style.textEncoding =
-        m_ui->cmbTextEncoding->currentIndex() == 1 ? Encoding::Utf8 : Encoding::Cp932;
+    const int text = m_ui->cmbTextEncoding->currentIndex();
+    style.textEncoding = text == 2   ? std::optional<Encoding>(Encoding::Utf8)
+                         : text == 1 ? std::optional<Encoding>(Encoding::Cp932)
+                                     : std::nullopt;
     saveListingStyle(m_state.SettingsPath, style, m_reporter);
     accept();
 }

@@ -198,7 +198,7 @@ std::ostream &operator<<(std::ostream &out, const TextEncodingCase &c)
 
 class TextListing : public testing::TestWithParam<TextEncodingCase> {};
 
-TEST_P(TextListing, IsCp932UnlessUtf8IsAsked)
+TEST_P(TextListing, KeepsTheSourcesBytesUnlessAnotherIsAsked)
 {
     const TextEncodingCase &c = GetParam();
     const auto dir = std::filesystem::temp_directory_path() /
@@ -216,7 +216,9 @@ TEST_P(TextListing, IsCp932UnlessUtf8IsAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, TextListing,
-    testing::Values(TextEncodingCase{"default", {}, "'C?digo Postal 1900\r\n"},
+    testing::Values(TextEncodingCase{"default", {}, "'C\xF3" "digo Postal 1900\r\n"},
+                    TextEncodingCase{"own", {"--text-encoding", "own"},
+                                     "'C\xF3" "digo Postal 1900\r\n"},
                     TextEncodingCase{"utf8", {"--text-encoding", "utf-8"},
                                      "\n'Código Postal 1900\n"},
                     TextEncodingCase{"cp932", {"--text-encoding", "cp932"},

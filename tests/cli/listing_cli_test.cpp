@@ -570,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(ListingCommand, TextFileIsCp932WithCrLfUnlessUtf8IsAsked)
+TEST_F(ListingCommand, TextFileKeepsTheSourcesBytesWithCrLfUnlessAnotherIsAsked)
 {
     // é and 日本 in a UTF-8 source.
     const std::string source =
@@ -579,7 +579,12 @@ TEST_F(ListingCommand, TextFileIsCp932WithCrLfUnlessUtf8IsAsked)
         run({source, "A", "--encoding", "utf-8", "--no-line-numbers", "--no-header", "-o",
              path("a.txt")});
     EXPECT_EQ(byDefault.status, 0) << byDefault.err;
-    EXPECT_EQ(slurp(path("a.txt")), "Sub A()\r\n    ' caf? \x93\xfa\x96\x7b\r\nEnd Sub\r\n");
+    EXPECT_EQ(slurp(path("a.txt")),
+              "Sub A()\r\n    ' caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\r\nEnd Sub\r\n");
+    const Outcome cp932 = run({source, "A", "--encoding", "utf-8", "--no-line-numbers",
+                               "--no-header", "--text-encoding", "cp932", "-o", path("c.txt")});
+    EXPECT_EQ(cp932.status, 0) << cp932.err;
+    EXPECT_EQ(slurp(path("c.txt")), "Sub A()\r\n    ' caf? \x93\xfa\x96\x7b\r\nEnd Sub\r\n");
     const Outcome utf8 = run({source, "A", "--encoding", "utf-8", "--no-line-numbers",
                               "--no-header", "--text-encoding", "utf-8", "-o", path("b.txt")});
     EXPECT_EQ(utf8.status, 0) << utf8.err;
@@ -608,7 +613,8 @@ TEST(ListingHelp, SaysTheTextFilesDefaultEncoding)
 {
     std::ostringstream out, err;
     ASSERT_EQ(tovrik::runLister({"listing", "--help"}, out, err), 0);
-    EXPECT_NE(out.str().find("CP932 with CR LF (the default)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("the source's own bytes with CR LF (the\n"), std::string::npos)
+        << out.str();
 }
 
 TEST(Lister, VersionIsOneLine)

@@ -43,6 +43,10 @@ TEST(ListingStyle, NamesReadInAnyCase)
     EXPECT_EQ(listingColourFromName("MONO"), ListingColour::Mono);
     EXPECT_EQ(listingNumbersFromName("file"), ListingNumbers::File);
     EXPECT_FALSE(paperSizeFromName("").has_value());
+    using TextEncoding = std::optional<std::optional<Encoding>>;
+    EXPECT_EQ(textEncodingFromName("OWN"), TextEncoding(std::optional<Encoding>()));
+    EXPECT_EQ(textEncodingFromName("utf8"), TextEncoding(Encoding::Utf8));
+    EXPECT_FALSE(textEncodingFromName("cp1252").has_value());
 }
 
 } // namespace

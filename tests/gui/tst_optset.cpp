@@ -233,8 +233,19 @@ private slots:
         row("ChkTwoUp", -1, [](ListingStyle &s) { s.twoUp = true; });
         row("ChkPrintColour", -1, [](ListingStyle &s) { s.colour = tovrik::ListingColour::Never; });
         row("ChkPrintMono", -1, [](ListingStyle &s) { s.colour = tovrik::ListingColour::Mono; });
-        row("cmbTextEncoding", 1,
-            [](ListingStyle &s) { s.textEncoding = tovrik::Encoding::Utf8; });
+        // From the source's own encoding, the default, to each of the others.
+        QTest::newRow("cmbTextEncoding cp932")
+            << QString("cmbTextEncoding") << 1 << [] {
+                   ListingStyle e;
+                   e.textEncoding = tovrik::Encoding::Cp932;
+                   return e;
+               }();
+        QTest::newRow("cmbTextEncoding utf-8")
+            << QString("cmbTextEncoding") << 2 << [] {
+                   ListingStyle e;
+                   e.textEncoding = tovrik::Encoding::Utf8;
+                   return e;
+               }();
     }
     void eachListingControlSetsItsStyle()
     {
