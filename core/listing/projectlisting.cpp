@@ -3,6 +3,7 @@
 #include "core/programstate.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
+#include "core/source/modulename.h"
 #include "core/source/opensource.h"
 #include "core/text/codec.h"
 
@@ -55,9 +56,13 @@ ListingMember ProjectListing::member(std::size_t index) const
     const std::size_t member = m_owner[index];
     const std::string &path = m_paths[member];
     out.pathUtf8 = displayPath(path);
-    out.moduleUtf8 = displayPath(std::filesystem::path(path).stem().string());
     out.lines = m_lines[member];
     out.encoding = m_encodings[member];
+    // Its VB name from the bytes fetch has just read, else the file's stem.
+    const std::optional<std::string_view> name =
+        member == m_cachedMember && m_source ? moduleNameOf(m_source->bytes()) : std::nullopt;
+    out.moduleUtf8 = name ? decodeToUtf8(out.encoding, *name)
+                          : displayPath(std::filesystem::path(path).stem().string());
     out.start = index == 0 || m_owner[index - 1] != member;
     return out;
 }

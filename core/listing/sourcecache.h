@@ -39,6 +39,9 @@ public:
     SourceText fetch(std::string_view name, Reporter &reporter,
                      std::size_t occurrence = kFirstOfName, bool whole = false);
 
+    /// The file's bytes as last read by fetch; empty before the first.
+    std::string_view bytes() const { return m_loaded ? m_file.bytes : std::string_view(); }
+
     /// Times the file was read and indexed (for tests).
     int loads() const { return m_loads; }
     const std::string &path() const { return m_path; }

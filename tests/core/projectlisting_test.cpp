@@ -48,6 +48,22 @@ TEST(ProjectListing, ListsEveryMemberThatIsThereInOrder)
     EXPECT_EQ(listing.fetch(5).status, SourceStatus::NotFound) << "past the end";
 }
 
+TEST(ProjectListing, AMembersTitleNamesItsModuleByItsVbName)
+{
+    Project p(test::crlf({"Module=Billing; m1.bas", "Module=Plain; plain.bas"}));
+    p.dir.write("m1.bas", test::crlf({"Attribute VB_Name = \"modBilling\"", "Sub A()", "End Sub"}));
+    p.dir.write("plain.bas", test::crlf({"Sub B()", "End Sub"}));
+    OptionSettings options;
+    options.ProcSort = false;
+    ProjectListing listing(p.record, options);
+    ASSERT_EQ(listing.items().size(), 4u);
+    listing.fetch(0);
+    EXPECT_EQ(listing.member(0).moduleUtf8, "modBilling");
+    // No attribute: the file's stem.
+    listing.fetch(2);
+    EXPECT_EQ(listing.member(2).moduleUtf8, "plain");
+}
+
 TEST(ProjectListing, NotesWhatCannotBeListedAndGoesOn)
 {
     Project p(test::crlf({"Module=Bin; bin.bas", "Module=Big; big.bas"}));
