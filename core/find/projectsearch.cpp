@@ -22,7 +22,7 @@ std::vector<TextHit> searchMember(const ProjectIndex &index, std::uint32_t membe
     const MemberIndex &m = index.members()[member];
     const FileBytes bytes = readWholeFile(m.path);
     error = bytes.error;
-    if (!bytes.ok())
+    if (!bytes.ok() || !matcher.pattern().mayMatch(bytes.bytes))
         return {};
     const EncodingChoice own =
         m.project < index.projects().size() ? index.projects()[m.project].encoding : EncodingChoice{};

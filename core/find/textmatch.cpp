@@ -138,6 +138,20 @@ void TextMatcher::setEncoding(Encoding encoding)
     m_step = charStepOf(encoding);
 }
 
+bool TextPattern::mayMatch(std::string_view bytes) const
+{
+    if (!usable())
+        return false;
+    if (m_asciiNeedle.empty())
+        return true;
+    if (m_query.matchCase)
+        return bytes.find(m_asciiNeedle) != std::string_view::npos;
+    // Every byte folded, trail bytes too: more than a page folds, so nothing is missed.
+    const auto same = [](char a, char b) { return asciiLower(a) == asciiLower(b); };
+    return std::search(bytes.begin(), bytes.end(), m_asciiNeedle.begin(), m_asciiNeedle.end(),
+                       same) != bytes.end();
+}
+
 bool TextMatcher::beginFile(std::string_view bytes)
 {
     m_file = bytes;

@@ -49,6 +49,9 @@ public:
     bool usable() const;
     /// Why the expression does not compile (the engine's message and where), else empty.
     const std::string &problem() const { return m_problem; }
+    /// False when bytes cannot hold a hit in any page: a text of ASCII alone that they lack
+    /// (letter case aside unless it counts). Asked before a file's encoding is worked out.
+    bool mayMatch(std::string_view bytes) const;
 
 private:
     friend class TextMatcher;
@@ -71,6 +74,7 @@ public:
     TextMatcher &operator=(const TextMatcher &) = delete;
 
     const SearchQuery &query() const { return m_pattern.query(); }
+    const TextPattern &pattern() const { return m_pattern; }
     /// The page of the lines that follow; CP932 until set.
     void setEncoding(Encoding encoding);
     Encoding encoding() const { return m_encoding; }

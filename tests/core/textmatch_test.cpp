@@ -168,6 +168,38 @@ std::vector<std::string> fixtureLines()
     return lines;
 }
 
+TEST(TextPattern, MayMatchPassesByOnlyFilesThatCannotHoldAHit)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        bool matchCase;
+        bool regex;
+        std::string_view bytes;
+        bool may;
+    };
+    const Case cases[] = {
+        {"word there", "gCount", true, false, "x = gCount + 1", true},
+        {"word absent", "gCount", true, false, "x = y", false},
+        {"other case, case counts", "gCount", true, false, "GCOUNT", false},
+        {"other case, case aside", "gCount", false, false, "GCOUNT", true},
+        // "\x83\x41" is one CP932 character whose trail byte is "A": a superset is fine,
+        // the page's own search decides.
+        {"trail byte folds in the look", "a", false, false, "\x83\x41", true},
+        {"an expression is always looked at", "g.*t", true, true, "nothing", true},
+        {"a Japanese text is always looked at", "\xe6\x97\xa5", true, false, "x", true},
+    };
+    for (const Case &c : cases) {
+        SearchQuery q;
+        q.text = c.text;
+        q.matchCase = c.matchCase;
+        q.regex = c.regex;
+        const TextPattern pattern(q);
+        EXPECT_EQ(pattern.mayMatch(c.bytes), c.may) << c.name;
+    }
+}
+
 TEST(TextMatcher, ByteSearchFindsWhatTheExpressionFinds)
 {
     // A text of ASCII skips decoding; quoted as an expression it must hit the same bytes.
