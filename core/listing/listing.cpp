@@ -95,31 +95,6 @@ void appendNumberField(std::string &out, std::size_t n)
 
 namespace {
 
-template <Encoding E>
-std::size_t stepIn(std::string_view s, std::size_t i)
-{
-    return charBytesAt(E, s, i);
-}
-
-CharStep charStepFor(Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::Utf8: return stepIn<Encoding::Utf8>;
-    case Encoding::Cp1252: return stepIn<Encoding::Cp1252>;
-    case Encoding::Cp1250: return stepIn<Encoding::Cp1250>;
-    case Encoding::Cp1251: return stepIn<Encoding::Cp1251>;
-    case Encoding::Cp1253: return stepIn<Encoding::Cp1253>;
-    case Encoding::Cp1254: return stepIn<Encoding::Cp1254>;
-    case Encoding::Cp1257: return stepIn<Encoding::Cp1257>;
-    case Encoding::Cp936: return stepIn<Encoding::Cp936>;
-    case Encoding::Cp949: return stepIn<Encoding::Cp949>;
-    case Encoding::Cp950: return stepIn<Encoding::Cp950>;
-    case Encoding::Cp932:
-    case Encoding::Ascii: break;
-    }
-    return cp932CharBytes;
-}
-
 Ink inkOf(TokenKind kind)
 {
     switch (kind) {
@@ -166,7 +141,7 @@ void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &opt
     const std::size_t continuation =
         static_cast<std::size_t>(width >= 2 && columns - width >= under ? under : wrapIndent);
     const std::size_t fits = width == 0 ? std::string_view::npos : static_cast<std::size_t>(width);
-    const CharStep step = charStepFor(style.encoding);
+    const CharStep step = charStepOf(style.encoding);
     std::string out(static_cast<std::size_t>(margin), ' ');
     const std::size_t prefix = out.size();
     std::string stripped;
