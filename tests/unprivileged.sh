@@ -35,8 +35,11 @@ chmod 700 "$copies/scratch" "$copies/config"
 
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 # Not exec: the copies are removed when the test is done.
+# It starts in its scratch folder: the build folder may be one nobody cannot enter, and a
+# test that starts a fresh copy of itself goes back to where it started.
 status=0
-env TMPDIR="$copies/scratch" XDG_CONFIG_HOME="$copies/config" HOME="$copies/scratch" \
-    TOVRIK_TEST_FIXTURES="$copies/fixtures" TOVRIK_TEST_PROGRAMS="$copies/bin" \
-    "${as_nobody[@]}" "$copies/bin/$(basename "$test_program")" "$@" || status=$?
+(cd "$copies/scratch" &&
+    env TMPDIR="$copies/scratch" XDG_CONFIG_HOME="$copies/config" HOME="$copies/scratch" \
+        TOVRIK_TEST_FIXTURES="$copies/fixtures" TOVRIK_TEST_PROGRAMS="$copies/bin" \
+        "${as_nobody[@]}" "$copies/bin/$(basename "$test_program")" "$@") || status=$?
 exit "$status"
