@@ -59,10 +59,15 @@ ListingMember ProjectListing::member(std::size_t index) const
     out.lines = m_lines[member];
     out.encoding = m_encodings[member];
     // Its VB name from the bytes fetch has just read, else the file's stem.
-    const std::optional<std::string_view> name =
-        member == m_cachedMember && m_source ? moduleNameOf(m_source->bytes()) : std::nullopt;
-    out.moduleUtf8 = name ? decodeToUtf8(out.encoding, *name)
-                          : displayPath(std::filesystem::path(path).stem().string());
+    if (m_moduleOf != member && member == m_cachedMember && m_source) {
+        const std::optional<std::string_view> name = moduleNameOf(m_source->bytes());
+        m_moduleName = name ? decodeToUtf8(out.encoding, *name)
+                            : displayPath(std::filesystem::path(path).stem().string());
+        m_moduleOf = member;
+    }
+    out.moduleUtf8 = m_moduleOf == member
+                         ? m_moduleName
+                         : displayPath(std::filesystem::path(path).stem().string());
     out.start = index == 0 || m_owner[index - 1] != member;
     return out;
 }

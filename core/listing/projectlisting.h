@@ -68,6 +68,9 @@ private:
     std::vector<std::string> m_paths;
     std::vector<Encoding> m_encodings;      ///< what each member is read in
     std::vector<std::int32_t> m_lines;      ///< each member's line count
+    /// The member m_moduleName names, read once from its bytes: a form's head can be long.
+    mutable std::size_t m_moduleOf = static_cast<std::size_t>(-1);
+    mutable std::string m_moduleName;
     std::vector<ProjectListingNote> m_notes;
     bool m_incomplete = false;
     std::size_t m_cachedMember = 0;
