@@ -356,7 +356,8 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
                         const std::vector<std::string> &items, ListingMode mode,
                         const SourceFetcher &fetch, Reporter &reporter, std::ostream &out,
                         std::ostream &err, Encoding encoding,
-                        std::function<ListingMember(std::size_t)> member = {})
+                        std::function<ListingMember(std::size_t)> member = {},
+                        std::vector<std::size_t> groupStarts = {})
 {
     TerminalHost host(err);
     ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
@@ -364,6 +365,7 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
     run.titleUtf8 = displayPath(inv.file);
     run.encoding = encoding;
     run.member = std::move(member);
+    run.groupStarts = std::move(groupStarts);
     if (inv.pdfFile) {
         std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile, state.listingStyle,
                                                           state.options.UseFontSize);
@@ -502,7 +504,8 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     // Each member's items say what they are in.
     const ListingOutcome outcome =
         listOnto(inv, env, state, project.items(), ModeProcedures, fetch, reporter, out, err,
-                 Encoding::Cp932, [&project](std::size_t i) { return project.member(i); });
+                 Encoding::Cp932, [&project](std::size_t i) { return project.member(i); },
+                 project.groupStarts());
     err << notes();
     printMessages(reporter.messages(), err);
     if (outcome.status != ListingStatus::Done)

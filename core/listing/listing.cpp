@@ -11,9 +11,13 @@
 #include "core/text/textfile.h"
 #include "core/text/utilities.h"
 
+#include "core/index/parallelfor.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <thread>
 
 namespace tovrik {
 namespace {
@@ -157,8 +161,8 @@ void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &opt
     LineReader reader(text, LineEnds::CrLfOnly);
     Line source;
     std::size_t n = style.firstNumber;
-    while (reader.next(source)) {
-        std::string_view line = source.text;
+    // A line as the page shows it: no stray CR or LF, tabs out to their stops.
+    const auto pageText = [&](std::string_view line) {
         if (std::memchr(line.data(), '\r', line.size()) ||
             std::memchr(line.data(), '\n', line.size())) {
             stripped = StripCrLf(line);
@@ -169,6 +173,26 @@ void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &opt
             expandTabs(style.encoding, line, expanded);
             line = expanded;
         }
+        return line;
+    };
+    if (style.countOnly) {
+        // What folding makes of a line depends on its text alone, never on its number.
+        std::vector<std::string_view> blank;
+        while (reader.next(source)) {
+            const std::string_view line = pageText(source.text);
+            std::size_t count = 1;
+            if (line.size() > fits) {
+                folded.clear();
+                WrapLine(metrics, options, line, wrapIndent, 0, folded, style.encoding);
+                count = std::max<std::size_t>(folded.size(), 1);
+            }
+            blank.resize(count);
+            take(blank, {});
+        }
+        return;
+    }
+    while (reader.next(source)) {
+        const std::string_view line = pageText(source.text);
         out.resize(prefix);
         if (numbered)
             appendNumberField(out, n);
@@ -329,7 +353,7 @@ struct ItemSetup
 };
 
 ItemSetup describeItem(const ListingRun &run, std::size_t index, std::string_view item,
-                       ListingMode mode, const SourceText &fetched, std::string_view text)
+                       ListingMode mode, std::int32_t firstLine, std::int32_t itemLines)
 {
     ItemSetup out;
     ListingItemInfo &info = out.info;
@@ -348,9 +372,9 @@ ItemSetup describeItem(const ListingRun &run, std::size_t index, std::string_vie
     }
     if (mode == ModeProcedures) {
         info.sectionUtf8 = decodeToUtf8(info.encoding, item);
-        info.firstLine = fetched.firstLine;
+        info.firstLine = firstLine;
     }
-    info.itemLines = linesOf(text);
+    info.itemLines = itemLines;
     out.lines.encoding = info.encoding;
     if (run.style.numbers == ListingNumbers::File && info.firstLine > 0)
         out.lines.firstNumber = static_cast<std::size_t>(info.firstLine);
@@ -380,31 +404,231 @@ int listItem(const ListingRun &run, const ItemSetup &item, std::string_view text
     return error;
 }
 
-/// The pages of the whole listing, from the texts of every item; 0 when unknown.
-int countPages(const ListingRun &run, const std::vector<std::string> &items, ListingMode mode,
-               const std::vector<SourceText> &fetched, const ListingJob &job,
-               ListingDevice &counter)
+/// A run of items fetched and built on a worker thread, their lines kept for the run's
+/// thread to hand to the device in order. Flat, so that the thread that frees it frees a
+/// few blocks, not some for every line (each a lock on the worker's heap).
+struct BuiltRun
 {
-    counter.prepareJob(job);
-    if (counter.startJob())
-        return 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const SourceText empty;
-        const SourceText &f = mode == ModeProcedures ? fetched[i] : empty;
-        const std::string_view text = mode == ModeProcedures ? std::string_view(f.text)
-                                                             : std::string_view(items[i]);
-        ItemSetup item = describeItem(run, i, items[i], mode, f, text);
-        item.lines.colour = false; // colour moves nothing on the page
-        if (listItem(run, item, text, counter, nullptr)) {
-            counter.abortJob();
-            return 0;
+    struct Item
+    {
+        SourceStatus status = SourceStatus::NotFound;
+        int error = 0;
+        std::int32_t firstLine = 0;
+        std::int32_t itemLines = 0;
+        std::size_t lines = 0; ///< its first line in linePieces
+        bool inked = false;
+    };
+    std::vector<Item> items;
+    std::string bytes;                     ///< every piece, back to back
+    std::vector<std::uint32_t> pieceEnds;  ///< where each piece ends in bytes
+    std::vector<std::uint32_t> linePieces; ///< pieces of each source line
+    std::vector<InkRun> runs;              ///< every piece's runs, in piece order
+    std::vector<std::size_t> runEnds;      ///< where each piece's runs end
+};
+
+/// Where replay has got to in a BuiltRun.
+struct RunCursor
+{
+    std::size_t line = 0;
+    std::size_t piece = 0;
+    std::size_t byte = 0;
+    std::size_t run = 0;
+};
+
+/// The device steps of item k of built; 0 or the error that ends the run.
+int replayItem(const BuiltRun &built, std::size_t k, const ItemSetup &setup, RunCursor &at,
+               ListingDevice &device, ListingHost *host)
+{
+    int error = device.prepareItem(setup.info);
+    const std::size_t end =
+        k + 1 < built.items.size() ? built.items[k + 1].lines : built.linePieces.size();
+    const bool inked = built.items[k].inked;
+    std::vector<std::string_view> pieces;
+    std::vector<std::span<const InkRun>> inks;
+    for (at.line = built.items[k].lines; !error && at.line < end; ++at.line) {
+        pieces.clear();
+        inks.clear();
+        for (std::uint32_t n = 0; n < built.linePieces[at.line]; ++n, ++at.piece) {
+            const std::size_t stop = built.pieceEnds[at.piece];
+            pieces.emplace_back(built.bytes.data() + at.byte, stop - at.byte);
+            at.byte = stop;
+            if (inked) {
+                const std::size_t runStop = built.runEnds[at.piece];
+                inks.emplace_back(built.runs.data() + at.run, runStop - at.run);
+                at.run = runStop;
+            }
         }
+        error = inks.empty() ? device.emitLine(pieces) : device.emitInkedLine(pieces, inks);
+        if (host)
+            host->pumpEvents();
     }
-    counter.finishJob();
-    return counter.pageCount();
+    if (!error)
+        error = device.endOfItem();
+    return error;
+}
+
+/// How a pass ended; a device's failure is told by the run, a read's by the fetch.
+struct PassResult
+{
+    ListingOutcome outcome;
+    bool deviceFailed = false;
+};
+
+/// One pass of the items through device: the pass that counts pages (host null: no
+/// events, no progress) or the one that prints.
+struct Pass
+{
+    const ListingRun &run;
+    const std::vector<std::string> &items;
+    ListingMode mode;
+    const SourceFetcher &fetch;
+    ListingDevice &device;
+    ListingHost &host;
+    bool counting;
+};
+
+ItemSetup setupFor(const Pass &pass, std::size_t index, std::int32_t firstLine,
+                   std::int32_t itemLines)
+{
+    ItemSetup setup =
+        describeItem(pass.run, index, pass.items[index], pass.mode, firstLine, itemLines);
+    // Colour moves nothing on the page; a device without ink has no use for it.
+    setup.lines.colour = setup.lines.colour && !pass.counting && pass.device.drawsInks();
+    setup.lines.countOnly = pass.device.countsOnly();
+    return setup;
+}
+
+/// The items one after another on this thread.
+PassResult passInTurn(const Pass &pass)
+{
+    std::size_t done = 0;
+    for (const std::string &item : pass.items) {
+        pass.host.pumpEvents();
+        if (pass.run.cancel)
+            return {{ListingStatus::Cancelled, 0, done}};
+        SourceText source;
+        std::string_view text;
+        if (pass.mode == ModeProcedures) {
+            pass.host.showProgress(item, false, done);
+            source = pass.fetch(done, item);
+            // Listing on would pass a section that could not be read off as an empty one.
+            if (source.status == SourceStatus::ReadFailed)
+                return {{ListingStatus::Failed, source.error, done}};
+            text = source.text;
+        } else {
+            std::string_view label;
+            const bool found = textProgressLabel(item, label);
+            pass.host.showProgress(label, !found, done);
+            text = item;
+        }
+        const ItemSetup setup = setupFor(pass, done, source.firstLine, linesOf(text));
+        if (const int error =
+                listItem(pass.run, setup, text, pass.device, pass.counting ? nullptr : &pass.host))
+            return {{ListingStatus::Failed, error, done}, true};
+        ++done;
+    }
+    return {{ListingStatus::Done, 0, done}};
+}
+
+/// The items group by group: runs of whole groups fetched and built on workers, handed to
+/// the device in order on this thread. A run holds many groups, so that the threads meet
+/// (and wake each other) seldom.
+PassResult passInGroups(const Pass &pass)
+{
+    const std::vector<std::size_t> &starts = pass.run.groupStarts;
+    const unsigned threads = listingThreads();
+    const std::size_t runs = std::min<std::size_t>(starts.size(), std::size_t{16} * threads);
+    // Run r holds the groups from runStart(r) up to runStart(r + 1).
+    const auto runStart = [&](std::size_t r) {
+        return r * starts.size() / runs;
+    };
+    const auto firstItem = [&](std::size_t group) {
+        return group < starts.size() ? starts[group] : pass.items.size();
+    };
+    const auto make = [&](std::size_t r) {
+        BuiltRun built;
+        try {
+            for (std::size_t i = firstItem(runStart(r)); i < firstItem(runStart(r + 1)); ++i) {
+                BuiltRun::Item &item = built.items.emplace_back();
+                item.lines = built.linePieces.size();
+                SourceText source = pass.fetch(i, pass.items[i]);
+                item.status = source.status;
+                item.error = source.error;
+                if (source.status == SourceStatus::ReadFailed)
+                    break;
+                item.firstLine = source.firstLine;
+                item.itemLines = linesOf(source.text);
+                const ListingLineStyle style =
+                    setupFor(pass, i, item.firstLine, item.itemLines).lines;
+                item.inked = style.colour;
+                forEachListingLine(
+                    pass.run.metrics, pass.run.options, source.text, style,
+                    [&built, inked = item.inked](LinePieces pieces, PieceInks inks) {
+                        built.linePieces.push_back(static_cast<std::uint32_t>(pieces.size()));
+                        for (std::size_t k = 0; k < pieces.size(); ++k) {
+                            built.bytes += pieces[k];
+                            built.pieceEnds.push_back(static_cast<std::uint32_t>(built.bytes.size()));
+                            if (inked) {
+                                built.runs.insert(built.runs.end(), inks[k].begin(), inks[k].end());
+                                built.runEnds.push_back(built.runs.size());
+                            }
+                        }
+                    });
+            }
+        } catch (const std::bad_alloc &) {
+            // Told as the run's failure when its turn comes.
+            built = BuiltRun{};
+            BuiltRun::Item &failed = built.items.emplace_back();
+            failed.status = SourceStatus::ReadFailed;
+            failed.error = err::OutOfMemory;
+        }
+        return built;
+    };
+    PassResult result{{ListingStatus::Done, 0, 0}};
+    ListingOutcome &outcome = result.outcome;
+    const auto take = [&](std::size_t r, BuiltRun built) {
+        const std::size_t first = firstItem(runStart(r));
+        RunCursor at;
+        for (std::size_t k = 0; k < built.items.size(); ++k) {
+            pass.host.pumpEvents();
+            if (pass.run.cancel) {
+                outcome = {ListingStatus::Cancelled, 0, outcome.itemsDone};
+                return false;
+            }
+            pass.host.showProgress(pass.items[first + k], false, outcome.itemsDone);
+            const BuiltRun::Item &item = built.items[k];
+            if (item.status == SourceStatus::ReadFailed) {
+                outcome = {ListingStatus::Failed, item.error, outcome.itemsDone};
+                return false;
+            }
+            const ItemSetup setup = setupFor(pass, first + k, item.firstLine, item.itemLines);
+            if (const int error = replayItem(built, k, setup, at, pass.device,
+                                             pass.counting ? nullptr : &pass.host)) {
+                outcome = {ListingStatus::Failed, error, outcome.itemsDone};
+                result.deviceFailed = true;
+                return false;
+            }
+            ++outcome.itemsDone;
+        }
+        return true;
+    };
+    orderedForEach<BuiltRun>(runs, threads, std::size_t{2} * threads, make, take);
+    return result;
+}
+
+PassResult runPass(const Pass &pass)
+{
+    const bool grouped = pass.mode == ModeProcedures && !pass.run.groupStarts.empty() &&
+                         pass.run.groupStarts.front() == 0;
+    return grouped ? passInGroups(pass) : passInTurn(pass);
 }
 
 } // namespace
+
+unsigned listingThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
 
 ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::string> &items,
                             ListingMode mode, const SourceFetcher &fetch, ListingDevice &device,
@@ -423,72 +647,42 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     if (setup.metrics.CharWidth > 0)
         job.pageColumns = setup.metrics.PageWidth / setup.metrics.CharWidth;
 
-    // "n / m" needs every page counted first: the items are fetched once and kept, so the
-    // counting pass reads nothing twice. Up to an item that cannot be read, or a cancel,
-    // the pages go without the total.
-    std::vector<SourceText> fetched;
+    // "n / m" needs every page counted first, by a pass that draws nothing. Texts are fetched
+    // again for the printing pass rather than kept, which would hold the whole listing's
+    // source twice. An item that cannot be read ends the run there, told once, before
+    // anything is printed; after a cancel nothing is printed either.
     if (const auto counter = job.pageHeader ? device.pageCounter() : nullptr) {
-        bool whole = true;
-        if (mode == ModeProcedures) {
-            for (std::size_t i = 0; i < items.size() && whole; ++i) {
-                host.pumpEvents();
-                if (setup.cancel)
-                    break;
-                host.showProgress(items[i], false, i);
-                fetched.push_back(fetch(i, items[i]));
-                whole = fetched.back().status != SourceStatus::ReadFailed;
+        counter->prepareJob(job);
+        if (counter->startJob() == 0) {
+            const PassResult counted = runPass({setup, items, mode, fetch, *counter, host, true});
+            if (counted.outcome.status == ListingStatus::Done) {
+                counter->finishJob();
+                job.pageTotal = counter->pageCount();
+            } else {
+                counter->abortJob();
+                if (!counted.deviceFailed)
+                    return {counted.outcome.status, counted.outcome.error, 0};
             }
-            whole = whole && fetched.size() == items.size();
         }
-        if (whole)
-            job.pageTotal = countPages(setup, items, mode, fetched, job, *counter);
     }
 
     device.prepareJob(job);
     if (const int e = device.startJob())
         return failed(reporter, e, 0);
 
-    std::size_t done = 0;
-    for (const std::string &item : items) {
-        host.pumpEvents();
-        if (setup.cancel) {
-            device.abortJob();
-            return {ListingStatus::Cancelled, 0, done};
-        }
-        SourceText source;
-        std::string_view text;
-        if (mode == ModeProcedures) {
-            host.showProgress(item, false, done);
-            if (done < fetched.size())
-                source = std::move(fetched[done]);
-            else
-                source = fetch(done, item);
-            // Listing on would pass a section that could not be read off as an empty one.
-            if (source.status == SourceStatus::ReadFailed) {
-                device.abortJob();
-                return {ListingStatus::Failed, source.error, done};
-            }
-            text = source.text;
-        } else {
-            std::string_view label;
-            const bool found = textProgressLabel(item, label);
-            host.showProgress(label, !found, done);
-            text = item;
-        }
-
-        ItemSetup setupOfItem = describeItem(setup, done, item, mode, source, text);
-        setupOfItem.lines.colour = setupOfItem.lines.colour && device.drawsInks();
-        if (const int error = listItem(setup, setupOfItem, text, device, &host)) {
-            device.abortJob();
-            return failed(reporter, error, done);
-        }
-        ++done;
+    const PassResult printed = runPass({setup, items, mode, fetch, device, host, false});
+    const ListingOutcome &outcome = printed.outcome;
+    if (outcome.status != ListingStatus::Done) {
+        device.abortJob();
+        // A section that could not be read was told by the fetch; a device's failure here.
+        return printed.deviceFailed ? failed(reporter, outcome.error, outcome.itemsDone)
+                                    : outcome;
     }
     // The cancel box closes before the file name is asked: the run itself is over.
     run.end();
     if (const int e = device.finishJob())
-        return failed(reporter, e, done);
-    return {ListingStatus::Done, 0, done};
+        return failed(reporter, e, outcome.itemsDone);
+    return {ListingStatus::Done, 0, outcome.itemsDone};
 }
 
 } // namespace tovrik

@@ -134,6 +134,9 @@ public:
     virtual std::unique_ptr<ListingDevice> pageCounter() const { return nullptr; }
     /// Pages the run has used so far.
     virtual int pageCount() const { return 0; }
+    /// True for a device that only counts pieces (a page counter): the builder then hands
+    /// it empty pieces, as many as each line folds into, and spends nothing on their text.
+    virtual bool countsOnly() const { return false; }
 };
 
 /// The front end while a listing runs: the cancel box and the event loop.
@@ -185,7 +188,15 @@ struct ListingRun
     std::function<ListingMember(std::size_t index)> member = {};
     /// The date and time the page headers show; empty: when the run starts.
     std::string runTimeUtf8 = {};
+    /// The first item of each group (a project's member) in a run in ModeProcedures whose
+    /// fetch and member may be called for items of different groups at once, each group's
+    /// in order: groups are then fetched and built in parallel. Empty: one after another.
+    std::vector<std::size_t> groupStarts = {};
 };
+
+/// The threads a project's listing opens and builds its members on. A member's work is
+/// small: past four threads, starting and waking them costs more than they save.
+unsigned listingThreads();
 
 /// Lists items on device. In ModeProcedures every item is an entry name whose text
 /// fetch gives; in ModeText the items are the texts themselves.
@@ -211,6 +222,7 @@ struct ListingLineStyle
     std::size_t firstNumber = 1; ///< the number of the text's first line
     bool colour = false;         ///< ink runs for every piece
     bool objectDefinition = false; ///< the text starts in a form's object definition
+    bool countOnly = false;        ///< empty pieces, only as many as each line folds into
 };
 
 /// Builds the listing lines of one text and hands each to take. Lines end at CR LF; a lone

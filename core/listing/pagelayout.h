@@ -75,6 +75,7 @@ public:
     void abortJob() override;
     std::unique_ptr<ListingDevice> pageCounter() const override;
     int pageCount() const override { return m_pages; }
+    bool countsOnly() const override { return m_counting; }
 
     /// The encoding of the lines' bytes until an item says its own; the surface is given
     /// them as UTF-8.

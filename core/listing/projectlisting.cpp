@@ -1,13 +1,19 @@
 #include "core/listing/projectlisting.h"
 
 #include "core/programstate.h"
+#include "core/project/filekinds.h"
 #include "core/project/memberpath.h"
 #include "core/project/projectfile.h"
 #include "core/source/modulename.h"
 #include "core/source/opensource.h"
 #include "core/text/codec.h"
 
+#include "core/index/parallelfor.h"
+#include "core/text/errors.h"
+
+#include <algorithm>
 #include <filesystem>
+#include <new>
 
 namespace tovrik {
 
@@ -17,35 +23,81 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
 {
 }
 
+namespace {
+
+/// What opening one member gave: its entry names, or why it is passed over.
+struct OpenedMember
+{
+    bool missing = false;
+    bool opened = false;
+    std::vector<std::string> names;
+    Encoding encoding = Encoding::Cp932;
+    std::int32_t lines = 0;
+    std::optional<std::string> moduleName;
+    std::optional<SourceCache> source;
+    std::vector<Message> messages;
+};
+
+} // namespace
+
 ProjectListing::ProjectListing(const std::vector<ResolvedMember> &members,
                                const OptionSettings &options, EncodingChoice encoding)
 {
-    for (const ResolvedMember &m : members) {
+    // Opening is most of a project listing's reading, and each member's is its own.
+    std::vector<OpenedMember> opened(members.size());
+    parallelForEach(members.size(), listingThreads(), [&](std::size_t i) {
+        const ResolvedMember &m = members[i];
+        OpenedMember &out = opened[i];
         if (m.missing()) {
-            m_notes.push_back({m.path, {}, true, {}});
-            continue;
+            out.missing = true;
+            return;
         }
         HeldMessages reporter;
-        OpenedSource opened = openSourceFile(m.path, options, reporter, encoding);
-        if (!opened.ok()) {
-            m_notes.push_back({m.path, {}, false, std::move(reporter.messages)});
-            m_incomplete = true;
+        try {
+            // Read once: the scan and every section come from the same bytes.
+            FileBytes file = isSourceKind(fileKindOfPath(m.path)) ? readWholeFile(m.path)
+                                                                  : FileBytes{};
+            OpenedSource source = openSourceBytes(m.path, file, options, reporter, encoding);
+            out.opened = source.ok();
+            if (out.opened) {
+                for (const ProcEntry &e : source.table)
+                    out.names.emplace_back(e.Name);
+                out.encoding = source.encoding;
+                out.lines = source.lineCount;
+                if (const std::optional<std::string_view> name = moduleNameOf(file.bytes))
+                    out.moduleName = decodeToUtf8(out.encoding, *name);
+                out.source.emplace(m.path);
+                out.source->adopt(std::move(file));
+            }
+        } catch (const std::bad_alloc &) {
+            out.opened = false;
+            out.names.clear();
+            reportReaderError(reporter, err::OutOfMemory, m.path);
+        }
+        out.messages = std::move(reporter.messages);
+    });
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        OpenedMember &m = opened[i];
+        if (m.missing || !m.opened) {
+            m_openNotes.push_back({members[i].path, {}, m.missing, std::move(m.messages)});
             continue;
         }
-        std::vector<std::string> names;
-        for (const ProcEntry &e : opened.table)
-            names.emplace_back(e.Name);
-        for (const std::size_t n : entryOccurrences(names))
+        m_starts.push_back(m_items.size());
+        for (const std::size_t n : entryOccurrences(m.names))
             m_occurrences.push_back(n);
-        for (std::string &name : names) {
+        for (std::string &name : m.names) {
             m_items.push_back(std::move(name));
             m_owner.push_back(m_paths.size());
         }
-        m_paths.push_back(m.path);
-        m_encodings.push_back(opened.encoding);
-        m_lines.push_back(opened.lineCount);
+        m_paths.push_back(members[i].path);
+        m_encodings.push_back(m.encoding);
+        m_lines.push_back(m.lines);
+        MemberState &state = m_state.emplace_back();
+        state.source = std::move(m.source);
+        state.named = m.moduleName.has_value();
+        if (state.named)
+            state.moduleName = std::move(*m.moduleName);
     }
-    m_cachedMember = m_paths.size();
 }
 
 ListingMember ProjectListing::member(std::size_t index) const
@@ -58,17 +110,10 @@ ListingMember ProjectListing::member(std::size_t index) const
     out.pathUtf8 = displayPath(path);
     out.lines = m_lines[member];
     out.encoding = m_encodings[member];
-    // Its VB name from the bytes fetch has just read, else the file's stem.
-    if (m_moduleOf != member && member == m_cachedMember && m_source) {
-        const std::optional<std::string_view> name = moduleNameOf(m_source->bytes());
-        m_moduleName = name ? decodeToUtf8(out.encoding, *name)
-                            : displayPath(std::filesystem::path(path).stem().string());
-        m_moduleOf = member;
-    }
-    out.moduleUtf8 = m_moduleOf == member
-                         ? m_moduleName
-                         : displayPath(std::filesystem::path(path).stem().string());
-    out.start = index == 0 || m_owner[index - 1] != member;
+    const MemberState &state = m_state[member];
+    out.moduleUtf8 = state.named ? state.moduleName
+                                 : displayPath(std::filesystem::path(path).stem().string());
+    out.start = index == m_starts[member];
     return out;
 }
 
@@ -77,28 +122,40 @@ SourceText ProjectListing::fetch(std::size_t index)
     if (index >= m_items.size())
         return {};
     const std::size_t member = m_owner[index];
-    if (member == m_unreadable)
-        return {};
-    // One source cache at a time: the member changes only between two of its runs of
-    // sections.
-    if (member != m_cachedMember) {
-        m_source.emplace(m_paths[member]);
-        m_cachedMember = member;
+    MemberState &state = m_state[member];
+    if (index == m_starts[member]) {
+        state.unreadable = false;
+        state.notes.clear();
     }
+    if (state.unreadable)
+        return {};
+    if (!state.source)
+        state.source.emplace(m_paths[member]);
     HeldMessages reporter;
-    SourceText text = m_source->fetch(m_items[index], reporter, m_occurrences[index], true);
+    SourceText text = state.source->fetch(m_items[index], reporter, m_occurrences[index], true);
     if (text.status == SourceStatus::ReadFailed) {
         // The member's other sections would only fail the same way: one note for it all.
-        m_notes.push_back({m_paths[member], {}, false, std::move(reporter.messages)});
-        m_incomplete = true;
-        m_unreadable = member;
+        state.notes.push_back({m_paths[member], {}, false, std::move(reporter.messages)});
+        state.unreadable = true;
         return {};
     }
-    if (!reporter.messages.empty()) {
-        m_notes.push_back({m_paths[member], m_items[index], false, std::move(reporter.messages)});
-        m_incomplete = true;
-    }
+    if (!reporter.messages.empty())
+        state.notes.push_back({m_paths[member], m_items[index], false, std::move(reporter.messages)});
     return text;
+}
+
+const std::vector<ProjectListingNote> &ProjectListing::notes() const
+{
+    m_notes = m_openNotes;
+    for (const MemberState &state : m_state)
+        m_notes.insert(m_notes.end(), state.notes.begin(), state.notes.end());
+    return m_notes;
+}
+
+bool ProjectListing::incomplete() const
+{
+    return std::any_of(notes().begin(), notes().end(),
+                       [](const ProjectListingNote &n) { return !n.missing; });
 }
 
 } // namespace tovrik

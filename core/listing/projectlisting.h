@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,31 +52,44 @@ public:
 
     /// The text of items()[index]. A section that cannot be listed gives an empty text that
     /// lists nothing, not even a page of its own. Each member's file is read once while the
-    /// builder goes through its sections in order.
+    /// builder goes through its sections in order; two members may be fetched at once, on
+    /// threads of their own (groupStarts), each member's sections in order.
     SourceText fetch(std::size_t index);
 
-    /// The member of items()[index], for the listing's pages (ListingRun::member).
+    /// The member of items()[index], for the listing's pages (ListingRun::member); safe
+    /// beside fetch of another member.
     ListingMember member(std::size_t index) const;
 
-    const std::vector<ProjectListingNote> &notes() const { return m_notes; }
+    /// The first item of each member, for ListingRun::groupStarts.
+    const std::vector<std::size_t> &groupStarts() const { return m_starts; }
+
+    /// What was passed over, in member order (missing, refused and unreadable members).
+    const std::vector<ProjectListingNote> &notes() const;
     /// A member or a section that is there could not be listed.
-    bool incomplete() const { return m_incomplete; }
+    bool incomplete() const;
 
 private:
+    /// One member as read, and what fetch learns of it; touched only by the thread fetching
+    /// that member.
+    struct MemberState
+    {
+        std::optional<SourceCache> source; ///< the bytes read when the member was opened
+        std::string moduleName; ///< its VB name (UTF-8), when named
+        bool named = false;
+        bool unreadable = false; ///< a read failed: its other sections are passed over
+        std::vector<ProjectListingNote> notes;
+    };
+
     std::vector<std::string> m_items;
     std::vector<std::size_t> m_owner; ///< the member of each item
     std::vector<std::size_t> m_occurrences; ///< of each item's name within its member
+    std::vector<std::size_t> m_starts;      ///< the first item of each member
     std::vector<std::string> m_paths;
     std::vector<Encoding> m_encodings;      ///< what each member is read in
     std::vector<std::int32_t> m_lines;      ///< each member's line count
-    /// The member m_moduleName names, read once from its bytes: a form's head can be long.
-    mutable std::size_t m_moduleOf = static_cast<std::size_t>(-1);
-    mutable std::string m_moduleName;
-    std::vector<ProjectListingNote> m_notes;
-    bool m_incomplete = false;
-    std::size_t m_cachedMember = 0;
-    std::size_t m_unreadable = static_cast<std::size_t>(-1); ///< the member that failed a read
-    std::optional<SourceCache> m_source;
+    std::vector<ProjectListingNote> m_openNotes; ///< what opening the members met
+    std::vector<MemberState> m_state;
+    mutable std::vector<ProjectListingNote> m_notes;
 };
 
 } // namespace tovrik

@@ -28,6 +28,8 @@ bool statOf(const std::string &path, long long &size, timespec &mtime)
 
 bool SourceCache::fresh() const
 {
+    if (m_pinned)
+        return m_loaded;
     long long size = 0;
     timespec mtime{};
     return m_loaded && statOf(m_path, size, mtime) && size == m_size &&
@@ -43,8 +45,23 @@ bool SourceCache::load()
     // Taken before the read: a change while reading makes the next call read again.
     if (!statOf(m_path, m_size, m_mtime))
         return false;
+    return index(readWholeFile(m_path));
+}
+
+bool SourceCache::adopt(FileBytes file)
+{
+    m_pinned = index(std::move(file));
+    return m_pinned;
+}
+
+bool SourceCache::index(FileBytes file)
+{
+    m_loaded = false;
+    m_byName.clear();
+    m_entries.reset();
+    m_index.reset();
     try {
-        m_file = readWholeFile(m_path);
+        m_file = std::move(file);
         if (!m_file.ok())
             return false;
         m_index.emplace(m_file.bytes, hasObjectDefinition(fileKindOf(FileExtensionOf(m_path))));

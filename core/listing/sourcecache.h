@@ -32,6 +32,11 @@ class SourceCache
 public:
     explicit SourceCache(std::string path) : m_path(std::move(path)) {}
 
+    /// A cache of file as already read from path, never read again: every section comes
+    /// from these bytes, however the file changes meanwhile. False when they cannot be
+    /// indexed (out of memory); fetch then reads the file itself.
+    bool adopt(FileBytes file);
+
     /// What GetProcSource(name, path, occurrence) gives now; with whole, the section as a
     /// listing of the whole file takes it (SectionIndex::wholeEnd). The index is kept while
     /// the file's size and modification time (to the nanosecond) stay the same, so every
@@ -49,6 +54,8 @@ public:
 private:
     bool fresh() const;
     bool load();
+    /// Indexes file's bytes, kept as the cache's.
+    bool index(FileBytes file);
 
     std::string m_path;
     bool m_loaded = false;
@@ -60,6 +67,7 @@ private:
     /// The section of each procedure name (its first header counts).
     std::unordered_map<std::string_view, std::size_t> m_byName;
     int m_loads = 0;
+    bool m_pinned = false; ///< adopted bytes: fresh whatever the file is now
 };
 
 /// Which section each item of a listing is. Without occurrences an item is the first section

@@ -67,6 +67,51 @@ std::string inEncoding(Encoding encoding, std::string_view utf8)
 
 } // namespace
 
+namespace {
+
+/// The text file's pages, counted: lines and titles as the file would get them, nothing
+/// written.
+class TextPageCounter : public ListingDevice
+{
+public:
+    void prepareJob(const ListingJob &job) override { m_job = job; }
+    int startJob() override
+    {
+        m_pages.start(m_job);
+        return 0;
+    }
+    int prepareItem(const ListingItemInfo &item) override
+    {
+        m_pages.item(item);
+        return 0;
+    }
+    int emitLine(LinePieces pieces) override
+    {
+        if (m_pages.takeTitle())
+            m_pages.line();
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            m_pages.line();
+        return 0;
+    }
+    bool drawsInks() const override { return false; }
+    bool countsOnly() const override { return true; }
+    int endOfItem() override { return 0; }
+    int finishJob() override { return 0; }
+    void abortJob() override {}
+    int pageCount() const override { return m_pages.page(); }
+
+private:
+    ListingJob m_job;
+    TextPages m_pages;
+};
+
+} // namespace
+
+std::unique_ptr<ListingDevice> TextFileDevice::pageCounter() const
+{
+    return std::make_unique<TextPageCounter>();
+}
+
 int TextFileDevice::startJob()
 {
     m_saved.clear();
@@ -100,15 +145,31 @@ int TextFileDevice::write(std::string_view bytes)
 int TextFileDevice::writeLine(std::string_view bytes)
 {
     if (m_pages.line()) {
-        if (!m_itemHeld) {
-            m_headerItems.push_back(m_item);
-            m_itemHeld = true;
+        if (m_job.pageTotal > 0) {
+            // A counting pass gave the total: the header goes in its place now.
+            if (const int e = write(headerText(m_job, m_item, m_pages.page())))
+                return e;
+        } else {
+            if (!m_itemHeld) {
+                m_headerItems.push_back(m_item);
+                m_itemHeld = true;
+            }
+            m_headers.push_back({m_written, m_pages.page(), m_headerItems.size() - 1});
         }
-        m_headers.push_back({m_written, m_pages.page(), m_headerItems.size() - 1});
     }
     if (const int e = write(bytes))
         return e;
     return write(m_lineEnd);
+}
+
+std::string TextFileDevice::headerText(const ListingJob &job, const ListingItemInfo &item,
+                                       int page) const
+{
+    std::string header = page > 1 ? "\f" : "";
+    header += inEncoding(item.encoding, pageHeaderText(job, item, page));
+    header += m_lineEnd;
+    header += m_lineEnd;
+    return header;
 }
 
 int TextFileDevice::joinHeaders()
@@ -138,12 +199,7 @@ int TextFileDevice::joinHeaders()
     for (const PendingHeader &h : m_headers) {
         if (const int e = copyUpTo(h.offset))
             return e;
-        const ListingItemInfo &item = m_headerItems[h.item];
-        std::string header = h.page > 1 ? "\f" : "";
-        header += inEncoding(item.encoding, pageHeaderText(job, item, h.page));
-        header += m_lineEnd;
-        header += m_lineEnd;
-        if (const int e = m_final.write(header))
+        if (const int e = m_final.write(headerText(job, m_headerItems[h.item], h.page)))
             return e;
     }
     if (const int e = copyUpTo(m_written))

@@ -73,6 +73,9 @@ public:
     int finishJob() override;
     void abortJob() override;
     int pageCount() const override { return m_pages.page(); }
+    /// Counts the pages of a listing with headers, so that each header is written with the
+    /// total in its place.
+    std::unique_ptr<ListingDevice> pageCounter() const override;
 
     /// Files the listing reads: a name that is one of them is refused, never replaced.
     void setReadFiles(std::vector<std::string> files) { m_readFiles = std::move(files); }
@@ -84,8 +87,9 @@ public:
     const std::string &savedName() const { return m_saved; }
 
 private:
-    /// A page header not written yet: the total of "n / m" is known only at the end, so the
-    /// body goes to the scratch file alone and the headers join it when it is saved.
+    /// A page header not written yet: when no counting pass gave the total of "n / m", it
+    /// is known only at the end, so the body goes to the scratch file alone and the headers
+    /// join it when it is saved.
     struct PendingHeader
     {
         std::uint64_t offset = 0; ///< where it goes in the scratch file's bytes
@@ -97,6 +101,8 @@ private:
     int write(std::string_view bytes);
     /// The scratch file with the pending headers in place, into m_final.
     int joinHeaders();
+    /// Page's header, its form feed and the blank line under it.
+    std::string headerText(const ListingJob &job, const ListingItemInfo &item, int page) const;
     /// UTF-8 text in the item's encoding.
     std::string inItemEncoding(std::string_view utf8) const;
 

@@ -94,8 +94,16 @@ int checkSourceFile(const std::string &path)
     const FileBytes head = readFileHead(path, kTextCheckBytes);
     if (!head.ok())
         return head.error;
+    return checkSourceHead(path, head.bytes);
+}
+
+int checkSourceHead(const std::string &path, std::string_view head)
+{
+    const FileKind kind = fileKindOfPath(path);
+    if (!isSourceKind(kind) && kind != FileKind::Project)
+        return kNotSource;
     // The text starts after a UTF-8 byte-order mark.
-    const std::string_view text = withoutByteOrderMark(head.bytes);
+    const std::string_view text = withoutByteOrderMark(head.substr(0, kTextCheckBytes));
     if (text.empty())
         return err::None; // an empty source opens with its single empty entry
     return looksLikeText(text) ? err::None : kNotSource;

@@ -47,6 +47,10 @@ inline constexpr int kNotSource = -1;
 /// does not read as text (IsTextSource). Never reports anything.
 int checkSourceFile(const std::string &path);
 
+/// checkSourceFile's text check on the start of path's bytes already read (a byte-order
+/// mark and all): err::None or kNotSource.
+int checkSourceHead(const std::string &path, std::string_view head);
+
 /// Tells the user why checkSourceFile said check (not err::None) of path: the refusal below
 /// for kNotSource, the reader's error message else; either names the path.
 void reportSourceRefusal(int check, const std::string &path, Reporter &reporter);

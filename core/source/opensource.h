@@ -41,4 +41,12 @@ struct OpenedSource
 OpenedSource openSourceFile(const std::string &path, const OptionSettings &options,
                             Reporter &reporter, EncodingChoice encoding = {});
 
+struct FileBytes;
+
+/// openSourceFile of path as file holds it (readWholeFile's answer, a failed read too):
+/// the file is not read again.
+OpenedSource openSourceBytes(const std::string &path, const FileBytes &file,
+                             const OptionSettings &options, Reporter &reporter,
+                             EncodingChoice encoding = {});
+
 } // namespace tovrik

@@ -267,7 +267,11 @@ bool entryLine(std::string_view text, std::string &line, std::size_t &nameByte,
 
 namespace {
 
-ScanResult scanFile(ProcTable &table, const std::string &path, bool sort, Encoding encoding)
+/// The scan of the pieces read hands on: read(take, &size) calls take with whole lines, as
+/// readInChunks does, and returns its error.
+template<typename Read>
+ScanResult scanPieces(ProcTable &table, const std::string &path, bool sort, Encoding encoding,
+                      Read &&read)
 {
     ScanResult result;
     const bool objectDefinition = hasObjectDefinition(fileKindOfPath(path));
@@ -339,7 +343,7 @@ ScanResult scanFile(ProcTable &table, const std::string &path, bool sort, Encodi
         result.commentCount += tally.withQuote;
         pieceStart += piece.size();
     };
-    result.error = readInChunks(path, scanPiece, 64 * 1024, &fileSize);
+    result.error = read(scanPiece, &fileSize);
     if (result.error != err::None)
         return result;
     if (sort)
@@ -348,17 +352,36 @@ ScanResult scanFile(ProcTable &table, const std::string &path, bool sort, Encodi
     return result;
 }
 
-} // namespace
+ScanResult scanFile(ProcTable &table, const std::string &path, bool sort, Encoding encoding)
+{
+    return scanPieces(table, path, sort, encoding, [&path](const auto &take, std::size_t *size) {
+        return readInChunks(path, take, 64 * 1024, size);
+    });
+}
 
-ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Reporter &reporter,
-                        std::int16_t kindWidth, Encoding encoding)
+ScanResult scanBytes(ProcTable &table, std::string_view bytes, const std::string &path,
+                     bool sort, Encoding encoding)
+{
+    return scanPieces(table, path, sort, encoding, [bytes](const auto &take, std::size_t *size) {
+        *size = bytes.size();
+        if (!bytes.empty())
+            take(bytes);
+        return err::None;
+    });
+}
+
+/// scan(table) with the table reset first and put right after, whichever way it went; a
+/// failure is reported once.
+template<typename Scan>
+ScanResult runScan(ProcTable &table, const std::string &path, Reporter &reporter,
+                   std::int16_t kindWidth, Encoding encoding, Scan &&scan)
 {
     table.assign(1, ProcEntry{});
     table.encoding = encoding;
     BusyScope busy(reporter);
     ScanResult result;
     try {
-        result = scanFile(table, path, sort, encoding);
+        result = scan(table);
     } catch (const std::bad_alloc &) {
         result = ScanResult{};
         result.error = err::OutOfMemory;
@@ -383,6 +406,25 @@ ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Re
         std::max(table.kindWidth, static_cast<std::size_t>(std::max<int>(kindWidth, 0)));
     result.kindWidth = static_cast<std::int16_t>(std::min<std::size_t>(table.kindWidth, 32767));
     return result;
+}
+
+} // namespace
+
+ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Reporter &reporter,
+                        std::int16_t kindWidth, Encoding encoding)
+{
+    return runScan(table, path, reporter, kindWidth, encoding, [&](ProcTable &into) {
+        return scanFile(into, path, sort, encoding);
+    });
+}
+
+ScanResult ReadProcListFrom(ProcTable &table, std::string_view bytes, const std::string &path,
+                            bool sort, Reporter &reporter, std::int16_t kindWidth,
+                            Encoding encoding)
+{
+    return runScan(table, path, reporter, kindWidth, encoding, [&](ProcTable &into) {
+        return scanBytes(into, bytes, path, sort, encoding);
+    });
 }
 
 ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,

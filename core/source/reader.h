@@ -30,6 +30,11 @@ struct ScanResult
 ScanResult ReadProcList(ProcTable &table, const std::string &path, bool sort, Reporter &reporter,
                         std::int16_t kindWidth = 0, Encoding encoding = Encoding::Cp932);
 
+/// ReadProcList of path's bytes already read (readWholeFile's, without a byte-order mark).
+ScanResult ReadProcListFrom(ProcTable &table, std::string_view bytes, const std::string &path,
+                            bool sort, Reporter &reporter, std::int16_t kindWidth = 0,
+                            Encoding encoding = Encoding::Cp932);
+
 /// The same into state.procTable, sorted as state.options.ProcSort says.
 ScanResult ReadProcList(ProgramState &state, const std::string &path, Reporter &reporter,
                         std::int16_t kindWidth = 0);

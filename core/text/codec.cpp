@@ -103,6 +103,35 @@ bool decodeCp932(std::string &out, std::string_view bytes)
 
 } // namespace
 
+std::size_t cp932Undefined(std::string_view bytes)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t undefined = 0;
+    // The steps of decodeCp932, counting what it would replace.
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const unsigned single = kSingle[c];
+        if (single != 0xFFFFFFFFu) {
+            undefined += single == 0 ? 1 : 0;
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && b[i + 1] >= 0x40 && b[i + 1] <= 0xFC &&
+            kDouble[leadIndex(c)][b[i + 1] - 0x40] != 0) {
+            i += 2;
+            continue;
+        }
+        ++undefined;
+        ++i;
+    }
+    return undefined;
+}
+
 std::size_t validUtf8At(std::string_view s)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(s.data());

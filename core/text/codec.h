@@ -11,6 +11,9 @@ namespace tovrik {
 /// one per byte, and the conversion goes on.
 std::string cp932ToUtf8(std::string_view bytes);
 
+/// The bytes and pairs of bytes that are no CP932 character: each would decode as U+FFFD.
+std::size_t cp932Undefined(std::string_view bytes);
+
 /// The same, appended to out.
 void appendCp932AsUtf8(std::string &out, std::string_view bytes);
 

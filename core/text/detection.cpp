@@ -87,10 +87,7 @@ JapaneseReading readAsJapanese(std::string_view bytes)
         i += n;
     }
     // Undefined bytes and pairs, each once.
-    const std::string decoded = cp932ToUtf8(bytes.substr(0, i));
-    for (std::size_t p = decoded.find("\xEF\xBF\xBD"); p != std::string::npos;
-         p = decoded.find("\xEF\xBF\xBD", p + 3))
-        ++r.against;
+    r.against += static_cast<int>(cp932Undefined(bytes.substr(0, i)));
     return r;
 }
 

@@ -76,7 +76,7 @@ TEST(ListingReadFailure, SourceGoneMidRunEndsTheRunWithOneMessageAndKeepsTheTarg
 
     EXPECT_EQ(out.status, ListingStatus::Failed);
     EXPECT_EQ(out.error, 53);
-    EXPECT_EQ(out.itemsDone, 1u);
+    EXPECT_EQ(out.itemsDone, 0u) << "the pages are counted first: nothing is half printed";
     EXPECT_EQ(prompt.asked, 0) << "nothing to save, so no name is asked";
     EXPECT_EQ(test::readBytes(target), "old");
     EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"keep.txt"});
@@ -86,7 +86,7 @@ TEST(ListingReadFailure, SourceGoneMidRunEndsTheRunWithOneMessageAndKeepsTheTarg
     EXPECT_FALSE(state.ListingBusy);
 }
 
-TEST(ListingReadFailure, ProjectMemberGoneIsNotedOnceAndTheRestIsListed)
+TEST(ListingReadFailure, ProjectMemberGoneAfterOpeningIsListedAsItWasRead)
 {
     ScratchDir dir;
     ProjectRecord record;
@@ -100,19 +100,18 @@ TEST(ListingReadFailure, ProjectMemberGoneIsNotedOnceAndTheRestIsListed)
     options.ProcSort = false;
     ProjectListing listing(record, options);
     ASSERT_EQ(listing.items().size(), 6u); // two declarations, A, B, C, X
+    EXPECT_EQ(listing.groupStarts(), (std::vector<std::size_t>{0, 4}));
 
+    // Each member is read once, when it is opened: its sections all come from those bytes,
+    // so a listing never mixes two versions of one file.
     EXPECT_EQ(listing.fetch(1).status, SourceStatus::Ok);
     std::remove(a.c_str());
-    for (std::size_t i = 2; i < 4; ++i)
-        EXPECT_EQ(listing.fetch(i).status, SourceStatus::NotFound) << i;
+    dir.write("b.bas", test::crlf({"Sub Y()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(2).text, test::crlf({"Sub B()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(3).text, test::crlf({"Sub C()", "End Sub"}));
     EXPECT_EQ(listing.fetch(5).text, test::crlf({"Sub X()", "End Sub"}));
-
-    ASSERT_EQ(listing.notes().size(), 1u) << "one note for the member, not one per section";
-    EXPECT_EQ(listing.notes()[0].path, a);
-    EXPECT_EQ(listing.notes()[0].section, "");
-    ASSERT_EQ(listing.notes()[0].messages.size(), 1u);
-    EXPECT_EQ(listing.notes()[0].messages[0].text, readerErrorText(err::FileNotFound, a));
-    EXPECT_TRUE(listing.incomplete());
+    EXPECT_TRUE(listing.notes().empty());
+    EXPECT_FALSE(listing.incomplete());
 }
 
 struct SameFileCase
