@@ -482,8 +482,14 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     if (refusedOutput(inv, reads, err))
         return exitcode::Failed;
 
-    ProjectListing project(members, state.options,
-                           inv.encoding ? *inv.encoding : encodingChoiceFor(state, inv.file));
+    // Every member's bytes and index freed one by one at the end is time for nothing when
+    // the process ends right after; a later run in the same process frees the last one's.
+    static ProjectListing *kept = nullptr;
+    delete kept;
+    kept = nullptr;
+    kept = new ProjectListing(members, state.options,
+                              inv.encoding ? *inv.encoding : encodingChoiceFor(state, inv.file));
+    ProjectListing &project = *kept;
     const auto notes = [&project] {
         std::string text;
         for (const ProjectListingNote &n : project.notes()) {

@@ -352,8 +352,8 @@ struct ItemSetup
     ListingLineStyle lines;
 };
 
-ItemSetup describeItem(const ListingRun &run, std::size_t index, std::string_view item,
-                       ListingMode mode, std::int32_t firstLine, std::int32_t itemLines)
+/// What every item of index's member shares (all of a single file's items).
+ItemSetup describeMember(const ListingRun &run, std::size_t index)
 {
     ItemSetup out;
     ListingItemInfo &info = out.info;
@@ -370,16 +370,34 @@ ItemSetup describeItem(const ListingRun &run, std::size_t index, std::string_vie
         info.memberUtf8 = std::move(m.pathUtf8);
         info.moduleUtf8 = std::move(m.moduleUtf8);
     }
+    out.lines.encoding = info.encoding;
+    out.lines.colour = run.style.colour != ListingColour::Never;
+    return out;
+}
+
+/// The rest of setup, the member's, for the item itself.
+void describeSection(ItemSetup &setup, const ListingRun &run, std::string_view item,
+                     ListingMode mode, std::int32_t firstLine, std::int32_t itemLines)
+{
+    ListingItemInfo &info = setup.info;
+    info.sectionUtf8.clear();
+    info.firstLine = 0;
     if (mode == ModeProcedures) {
-        info.sectionUtf8 = decodeToUtf8(info.encoding, item);
+        appendDecodedUtf8(info.sectionUtf8, info.encoding, item);
         info.firstLine = firstLine;
     }
     info.itemLines = itemLines;
-    out.lines.encoding = info.encoding;
+    setup.lines.firstNumber = 1;
     if (run.style.numbers == ListingNumbers::File && info.firstLine > 0)
-        out.lines.firstNumber = static_cast<std::size_t>(info.firstLine);
-    out.lines.colour = run.style.colour != ListingColour::Never;
-    out.lines.objectDefinition = mode == ModeProcedures && item == kObjectDefinitionName;
+        setup.lines.firstNumber = static_cast<std::size_t>(info.firstLine);
+    setup.lines.objectDefinition = mode == ModeProcedures && item == kObjectDefinitionName;
+}
+
+ItemSetup describeItem(const ListingRun &run, std::size_t index, std::string_view item,
+                       ListingMode mode, std::int32_t firstLine, std::int32_t itemLines)
+{
+    ItemSetup out = describeMember(run, index);
+    describeSection(out, run, item, mode, firstLine, itemLines);
     return out;
 }
 
@@ -487,16 +505,50 @@ struct Pass
     bool counting;
 };
 
+/// The device's say over what describeItem gives.
+void fitToDevice(const Pass &pass, ItemSetup &setup)
+{
+    // Colour moves nothing on the page; a device without ink has no use for it.
+    setup.lines.colour = setup.lines.colour && !pass.counting && pass.device.drawsInks();
+    setup.lines.countOnly = pass.device.countsOnly();
+}
+
 ItemSetup setupFor(const Pass &pass, std::size_t index, std::int32_t firstLine,
                    std::int32_t itemLines)
 {
     ItemSetup setup =
         describeItem(pass.run, index, pass.items[index], pass.mode, firstLine, itemLines);
-    // Colour moves nothing on the page; a device without ink has no use for it.
-    setup.lines.colour = setup.lines.colour && !pass.counting && pass.device.drawsInks();
-    setup.lines.countOnly = pass.device.countsOnly();
+    fitToDevice(pass, setup);
     return setup;
 }
+
+/// setupFor within a run of whole groups: a group's shared part is described once, at its
+/// first item, which is where a member starts.
+class GroupSetups
+{
+public:
+    explicit GroupSetups(const Pass &pass) : m_pass(pass) {}
+
+    const ItemSetup &at(std::size_t index, bool groupStart, std::int32_t firstLine,
+                        std::int32_t itemLines)
+    {
+        if (groupStart || !m_described) {
+            m_setup = describeMember(m_pass.run, index);
+            fitToDevice(m_pass, m_setup);
+            m_described = true;
+        } else {
+            m_setup.info.memberStart = false;
+        }
+        describeSection(m_setup, m_pass.run, m_pass.items[index], m_pass.mode, firstLine,
+                        itemLines);
+        return m_setup;
+    }
+
+private:
+    const Pass &m_pass;
+    ItemSetup m_setup;
+    bool m_described = false;
+};
 
 /// The items one after another on this thread.
 PassResult passInTurn(const Pass &pass)
@@ -545,8 +597,12 @@ PassResult passInGroups(const Pass &pass)
     const auto firstItem = [&](std::size_t group) {
         return group < starts.size() ? starts[group] : pass.items.size();
     };
+    const auto isGroupStart = [&](std::size_t item) {
+        return std::binary_search(starts.begin(), starts.end(), item);
+    };
     const auto make = [&](std::size_t r) {
         BuiltRun built;
+        GroupSetups setups(pass);
         try {
             for (std::size_t i = firstItem(runStart(r)); i < firstItem(runStart(r + 1)); ++i) {
                 BuiltRun::Item &item = built.items.emplace_back();
@@ -559,7 +615,7 @@ PassResult passInGroups(const Pass &pass)
                 item.firstLine = source.firstLine;
                 item.itemLines = linesOf(source.text);
                 const ListingLineStyle style =
-                    setupFor(pass, i, item.firstLine, item.itemLines).lines;
+                    setups.at(i, isGroupStart(i), item.firstLine, item.itemLines).lines;
                 item.inked = style.colour;
                 forEachListingLine(
                     pass.run.metrics, pass.run.options, source.text, style,
@@ -589,6 +645,7 @@ PassResult passInGroups(const Pass &pass)
     const auto take = [&](std::size_t r, BuiltRun built) {
         const std::size_t first = firstItem(runStart(r));
         RunCursor at;
+        GroupSetups setups(pass);
         for (std::size_t k = 0; k < built.items.size(); ++k) {
             pass.host.pumpEvents();
             if (pass.run.cancel) {
@@ -601,7 +658,8 @@ PassResult passInGroups(const Pass &pass)
                 outcome = {ListingStatus::Failed, item.error, outcome.itemsDone};
                 return false;
             }
-            const ItemSetup setup = setupFor(pass, first + k, item.firstLine, item.itemLines);
+            const ItemSetup &setup =
+                setups.at(first + k, isGroupStart(first + k), item.firstLine, item.itemLines);
             if (const int error = replayItem(built, k, setup, at, pass.device,
                                              pass.counting ? nullptr : &pass.host)) {
                 outcome = {ListingStatus::Failed, error, outcome.itemsDone};

@@ -97,6 +97,7 @@ ProjectListing::ProjectListing(const std::vector<ResolvedMember> &members,
         state.named = m.moduleName.has_value();
         if (state.named)
             state.moduleName = std::move(*m.moduleName);
+        m_shownPaths.push_back(displayPath(members[i].path));
     }
 }
 
@@ -107,7 +108,7 @@ ListingMember ProjectListing::member(std::size_t index) const
         return out;
     const std::size_t member = m_owner[index];
     const std::string &path = m_paths[member];
-    out.pathUtf8 = displayPath(path);
+    out.pathUtf8 = m_shownPaths[member];
     out.lines = m_lines[member];
     out.encoding = m_encodings[member];
     const MemberState &state = m_state[member];

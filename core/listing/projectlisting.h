@@ -85,6 +85,7 @@ private:
     std::vector<std::size_t> m_occurrences; ///< of each item's name within its member
     std::vector<std::size_t> m_starts;      ///< the first item of each member
     std::vector<std::string> m_paths;
+    std::vector<std::string> m_shownPaths;  ///< each member's path as UTF-8, to show
     std::vector<Encoding> m_encodings;      ///< what each member is read in
     std::vector<std::int32_t> m_lines;      ///< each member's line count
     std::vector<ProjectListingNote> m_openNotes; ///< what opening the members met

@@ -29,6 +29,8 @@ int ReencodingDevice::startJob()
 int ReencodingDevice::prepareItem(const ListingItemInfo &item)
 {
     m_from = item.encoding;
+    if (!m_to || *m_to == item.encoding)
+        return m_device.prepareItem(item);
     ListingItemInfo reencoded = item;
     reencoded.encoding = m_to.value_or(item.encoding);
     return m_device.prepareItem(reencoded);

@@ -1,4 +1,5 @@
 #include "core/text/codec.h"
+#include "core/text/encoding.h"
 
 #include <array>
 #include <cstdint>
@@ -109,12 +110,8 @@ std::size_t cp932Undefined(std::string_view bytes)
     const std::size_t n = bytes.size();
     std::size_t undefined = 0;
     // The steps of decodeCp932, counting what it would replace.
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = nextHighByte(bytes, 0); i < n; i = nextHighByte(bytes, i)) {
         const unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
         const unsigned single = kSingle[c];
         if (single != 0xFFFFFFFFu) {
             undefined += single == 0 ? 1 : 0;

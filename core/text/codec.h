@@ -11,11 +11,11 @@ namespace tovrik {
 /// one per byte, and the conversion goes on.
 std::string cp932ToUtf8(std::string_view bytes);
 
-/// The bytes and pairs of bytes that are no CP932 character: each would decode as U+FFFD.
-std::size_t cp932Undefined(std::string_view bytes);
-
 /// The same, appended to out.
 void appendCp932AsUtf8(std::string &out, std::string_view bytes);
+
+/// The bytes and pairs of bytes that are no CP932 character: each would decode as U+FFFD.
+std::size_t cp932Undefined(std::string_view bytes);
 
 /// True when bytes are well-formed UTF-8 (no overlong form, surrogate or value past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);

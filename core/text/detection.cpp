@@ -66,13 +66,12 @@ JapaneseReading readAsJapanese(std::string_view bytes)
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
     int seen = 0;
     std::size_t i = 0;
-    while (i < bytes.size() && seen < kEnough) {
+    while (seen < kEnough && (i = nextHighByte(bytes, i)) < bytes.size()) {
         const unsigned char c = b[i];
         const std::size_t n = charBytesAt(bytes, i);
         const bool afterLetter = i > 0 && isAsciiLetter(b[i - 1]);
-        seen += c < 0x80 ? 0 : 1;
-        if (c < 0x80) {
-        } else if (n == 2 && c <= 0x83) {
+        ++seen;
+        if (n == 2 && c <= 0x83) {
             ++r.kana;
             r.commonAlone += afterLetter ? 0 : 1;
         } else if (n == 2 && (c == 0x84 || (c >= 0x87 && c <= 0x98))) {

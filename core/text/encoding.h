@@ -4,6 +4,8 @@
 // goes through here, so that what is shown, found and listed agree.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,6 +60,22 @@ std::string encodeFromUtf8(Encoding encoding, std::string_view text);
 /// with one of the page's trail bytes after it, the length of a well-formed UTF-8 character,
 /// else 1. So a broken character never swallows the byte after it.
 std::size_t charBytesAt(Encoding encoding, std::string_view s, std::size_t i);
+
+/// The first byte at or after from that is above 0x7F, or s.size(): eight bytes a step, as
+/// source text is mostly ASCII.
+inline std::size_t nextHighByte(std::string_view s, std::size_t from)
+{
+    std::size_t i = from;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    return i;
+}
 
 /// bytes less a UTF-8 byte-order mark at their start, which a file's text never shows.
 std::string_view withoutByteOrderMark(std::string_view bytes);
