@@ -674,11 +674,14 @@ PassResult passInGroups(const Pass &pass)
     return result;
 }
 
+bool inGroups(const ListingRun &run, ListingMode mode)
+{
+    return mode == ModeProcedures && !run.groupStarts.empty() && run.groupStarts.front() == 0;
+}
+
 PassResult runPass(const Pass &pass)
 {
-    const bool grouped = pass.mode == ModeProcedures && !pass.run.groupStarts.empty() &&
-                         pass.run.groupStarts.front() == 0;
-    return grouped ? passInGroups(pass) : passInTurn(pass);
+    return inGroups(pass.run, pass.mode) ? passInGroups(pass) : passInTurn(pass);
 }
 
 } // namespace
@@ -708,8 +711,11 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     // "n / m" needs every page counted first, by a pass that draws nothing. Texts are fetched
     // again for the printing pass rather than kept, which would hold the whole listing's
     // source twice. An item that cannot be read ends the run there, told once, before
-    // anything is printed; after a cancel nothing is printed either.
-    if (const auto counter = job.pageHeader ? device.pageCounter() : nullptr) {
+    // anything is printed; after a cancel nothing is printed either. A device that can fill
+    // the total in afterwards is counted only when the items are built in parallel, where
+    // counting costs less than the filling in.
+    const bool count = job.pageHeader && (!device.fillsInPageTotal() || inGroups(setup, mode));
+    if (const auto counter = count ? device.pageCounter() : nullptr) {
         counter->prepareJob(job);
         if (counter->startJob() == 0) {
             const PassResult counted = runPass({setup, items, mode, fetch, *counter, host, true});

@@ -76,6 +76,7 @@ public:
     /// Counts the pages of a listing with headers, so that each header is written with the
     /// total in its place.
     std::unique_ptr<ListingDevice> pageCounter() const override;
+    bool fillsInPageTotal() const override { return true; }
 
     /// Files the listing reads: a name that is one of them is refused, never replaced.
     void setReadFiles(std::vector<std::string> files) { m_readFiles = std::move(files); }

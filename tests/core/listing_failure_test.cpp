@@ -3,6 +3,7 @@
 
 #include "core/files/safefile.h"
 #include "core/listing/listing.h"
+#include "core/listing/pagelayout.h"
 #include "core/listing/projectlisting.h"
 #include "core/listing/sourcecache.h"
 #include "core/listing/textdevice.h"
@@ -76,10 +77,74 @@ TEST(ListingReadFailure, SourceGoneMidRunEndsTheRunWithOneMessageAndKeepsTheTarg
 
     EXPECT_EQ(out.status, ListingStatus::Failed);
     EXPECT_EQ(out.error, 53);
-    EXPECT_EQ(out.itemsDone, 0u) << "the pages are counted first: nothing is half printed";
+    EXPECT_EQ(out.itemsDone, 1u);
     EXPECT_EQ(prompt.asked, 0) << "nothing to save, so no name is asked";
     EXPECT_EQ(test::readBytes(target), "old");
     EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"keep.txt"});
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].text,
+              "エラー 53: ファイルが見つかりません.\r\n" + source + "\r\nB");
+    EXPECT_FALSE(state.ListingBusy);
+}
+
+/// Pages drawn, and whether the document was ended or given up.
+class CountingSurface : public PageSurface
+{
+public:
+    int begin() override
+    {
+        ++pages;
+        return 0;
+    }
+    int newPage() override
+    {
+        ++pages;
+        return 0;
+    }
+    using PageSurface::drawText;
+    int drawText(double, std::string_view, std::span<const InkRun>) override
+    {
+        ++lines;
+        return 0;
+    }
+    int end() override { return 0; }
+    void abort() override { aborted = true; }
+
+    int pages = 0;
+    int lines = 0;
+    bool aborted = false;
+};
+
+TEST(ListingReadFailure, SourceGoneWhilePagesAreCountedPrintsNothing)
+{
+    ScratchDir dir;
+    const std::string source = dir.write("m.bas", kThree);
+    ProgramState state;
+    state.listingStyle.pageHeader = true;
+    RecordingReporter reporter;
+    SourceCache cache(source);
+    const SourceFetcher inner = listingFetcher(cache, reporter);
+    int fetches = 0;
+    const SourceFetcher fetch = [&](std::size_t index, std::string_view name) {
+        ++fetches;
+        if (index == 1)
+            std::remove(source.c_str());
+        return inner(index, name);
+    };
+    CountingSurface surface;
+    PagedDevice device(state.printer, state.options, surface);
+    ListingHost host;
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                         state.listingStyle};
+    const ListingOutcome out =
+        PrintListing(run, {"A", "B", "C"}, ModeProcedures, fetch, device, host, reporter);
+
+    EXPECT_EQ(out.status, ListingStatus::Failed);
+    EXPECT_EQ(out.error, 53);
+    EXPECT_EQ(out.itemsDone, 0u) << "paper waits for the count: nothing is half printed";
+    EXPECT_EQ(fetches, 2) << "the counting pass ends at the section it cannot read";
+    EXPECT_EQ(surface.pages, 0);
+    EXPECT_EQ(surface.lines, 0);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].text,
               "エラー 53: ファイルが見つかりません.\r\n" + source + "\r\nB");

@@ -1,10 +1,16 @@
+#include "core/listing/pagelayout.h"
+#include "core/listing/pagemetrics.h"
 #include "core/listing/projectlisting.h"
+#include "core/listing/textdevice.h"
+#include "core/listing/textencoding.h"
 #include "core/programstate.h"
 #include "core/project/projectfile.h"
 #include "core/source/proctable.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace tovrik;
 
@@ -112,5 +118,150 @@ TEST(ProjectListing, EachItemKnowsItsMemberAndItsEncoding)
     ProjectListing chosen(p.record, options, Encoding::Cp1252);
     EXPECT_EQ(chosen.member(2).encoding, Encoding::Cp1252);
 }
+
+/// Every line a paged listing draws, with its ink, in the order drawn.
+class DrawnLines : public PageSurface
+{
+public:
+    int begin() override
+    {
+        drawn += "<page>\n";
+        return 0;
+    }
+    int newPage() override { return begin(); }
+    using PageSurface::drawText;
+    int drawText(double y, std::string_view utf8, std::span<const InkRun> runs) override
+    {
+        drawn += std::to_string(y) + " " + std::string(utf8);
+        for (const InkRun &r : runs)
+            drawn += " [" + std::to_string(r.begin) + "+" + std::to_string(r.length) + ":" +
+                     std::to_string(static_cast<int>(r.ink)) + "]";
+        drawn += '\n';
+        return 0;
+    }
+    void mark(double y, const PageMark &m) override
+    {
+        drawn += "mark " + std::to_string(y) + " " + m.titleUtf8 + "\n";
+    }
+    int end() override { return 0; }
+
+    std::string drawn;
+};
+
+class SaveAs : public SavePrompt
+{
+public:
+    explicit SaveAs(std::string name) : m_name(std::move(name)) {}
+    std::string askFileName() override { return m_name; }
+    bool confirmOverwrite(const std::string &) override { return true; }
+    void refuseName(const std::string &) override {}
+
+private:
+    std::string m_name;
+};
+
+/// lines, each ended by CR LF.
+std::string crlfLines(const std::vector<std::string> &lines)
+{
+    std::string out;
+    for (const std::string &l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+/// A project of many members of every sort: enough of them that the parallel build runs
+/// several at once and out of turn.
+std::string manyMembersProject()
+{
+    std::vector<std::string> lines;
+    for (int m = 0; m < 150; ++m)
+        lines.push_back("Module=M" + std::to_string(m) + "; m" + std::to_string(m) + ".bas");
+    lines.push_back("Form=f.frm");
+    lines.push_back("Module=Gone; gone.bas");
+    return crlfLines(lines);
+}
+
+void writeManyMembers(Project &p)
+{
+    for (int m = 0; m < 150; ++m) {
+        std::vector<std::string> text{"Attribute VB_Name = \"M" + std::to_string(m) + "\"",
+                                      "Option Explicit", "' \x93\xFA\x96\x7B\x8C\xEA"};
+        for (int k = 0; k <= m % 7; ++k) {
+            text.push_back("Public Sub P" + std::to_string(k) + "(ByVal a As Long)");
+            text.push_back("\tDim s As String: s = \"x\" ' note\t" + std::string(m * 3, 'y'));
+            text.push_back("    If a > 1 Then a = a + &H10 + 12.5: " + std::string(120, 'z'));
+            text.push_back("End Sub");
+            text.push_back("");
+        }
+        if (m % 5 == 0) { // a twin under #If and a trailing comment
+            text.insert(text.end(), {"#If DEBUG Then", "Sub T()", "End Sub", "#Else",
+                                     "Sub T()", "End Sub", "#End If", "' the end"});
+        }
+        p.dir.write("m" + std::to_string(m) + ".bas", crlfLines(text));
+    }
+    p.dir.write("f.frm", test::crlf({"VERSION 5.00", "Begin VB.Form Form1", "   Caption = \"F\"",
+                                     "End", "Attribute VB_Name = \"Form1\"",
+                                     "Private Sub Form_Load()", "End Sub"}));
+}
+
+/// The same listing with its members built in parallel and one after another.
+class InParallel : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(InParallel, PrintsWhatOneThreadPrints)
+{
+    const bool paged = GetParam();
+    Project p(manyMembersProject());
+    writeManyMembers(p);
+    ProgramState state;
+    state.options.ProcSort = false;
+    state.listingStyle.pageHeader = true;
+    state.listingStyle.colour = ListingColour::Always;
+    state.printer = listingPageMetrics(state.listingStyle, 9); // folds the long lines
+    ProjectListing listing(p.record, state.options);
+    // More members than runs of them, so that a run holds several.
+    ASSERT_GT(listing.groupStarts().size(), 16u * listingThreads());
+
+    const auto list = [&](bool parallel) {
+        ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                       state.listingStyle};
+        run.titleUtf8 = "p.vbp";
+        run.runTimeUtf8 = "2026/12/20 12:00";
+        run.member = [&](std::size_t i) { return listing.member(i); };
+        if (parallel)
+            run.groupStarts = listing.groupStarts();
+        const SourceFetcher fetch = [&](std::size_t i, std::string_view) {
+            return listing.fetch(i);
+        };
+        ListingHost host;
+        test::RecordingReporter reporter;
+        if (paged) {
+            DrawnLines surface;
+            PagedDevice device(state.printer, state.options, surface);
+            const ListingOutcome out =
+                PrintListing(run, listing.items(), ModeProcedures, fetch, device, host, reporter);
+            EXPECT_EQ(out.status, ListingStatus::Done);
+            return surface.drawn;
+        }
+        const std::string name = p.dir.path(parallel ? "parallel.txt" : "serial.txt");
+        SaveAs prompt(name);
+        TextFileDevice file(prompt);
+        ReencodingDevice device(file, Encoding::Cp932, std::nullopt);
+        const ListingOutcome out =
+            PrintListing(run, listing.items(), ModeProcedures, fetch, device, host, reporter);
+        EXPECT_EQ(out.status, ListingStatus::Done);
+        EXPECT_TRUE(reporter.messages.empty());
+        return test::readBytes(name);
+    };
+    const std::string serial = list(false);
+    const std::string parallel = list(true);
+    EXPECT_NE(serial.find(paged ? "mark" : "\f"), std::string::npos);
+    EXPECT_NE(serial.find("1 / "), std::string::npos) << "headers carry the total";
+    EXPECT_EQ(parallel, serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, InParallel, testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "paper" : "text_file"; });
 
 } // namespace
