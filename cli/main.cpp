@@ -1,5 +1,7 @@
 #include "cli/lister.h"
 
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +12,10 @@ int main(int argc, char **argv)
     // Nothing here reads stdin or mixes printf with streams, so the streams need not wait
     // for stdio.
     std::ios::sync_with_stdio(false);
+    // Work over a project's members runs on several threads, each with a heap of its own
+    // that grows a page at a time by default; every such step stops all the threads
+    // briefly. A megabyte at a time costs address space, not memory.
+    mallopt(M_TOP_PAD, 1 << 20);
     const std::vector<std::string> args(argv + 1, argv + argc);
     tovrik::ListerEnv env;
     env.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;

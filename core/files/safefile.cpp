@@ -15,9 +15,6 @@
 #include <unistd.h>
 
 namespace tovrik {
-namespace {
-
-constexpr std::size_t kBufferBytes = 256 * 1024;
 
 int writeAll(int fd, std::string_view bytes)
 {
@@ -32,6 +29,10 @@ int writeAll(int fd, std::string_view bytes)
     }
     return 0;
 }
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 256 * 1024;
 
 /// Copies from's whole contents to to; 0 or errno.
 int copyContents(int from, int to)
@@ -67,8 +68,6 @@ int copyContents(int from, int to)
     }
 }
 
-/// Writes the new contents to an open file; 0 or errno.
-using Fill = std::function<int(int fd)>;
 
 /// Follows name's links to the path that is really written. Errors are errno values.
 int resolveLinks(const std::string &name, std::string &target)
@@ -326,6 +325,11 @@ int replaceFileWithFill(const std::string &name, const Fill &fill)
 int replaceFileFrom(const std::string &name, int sourceFd)
 {
     return replaceFileWithFill(name, [sourceFd](int fd) { return copyContents(sourceFd, fd); });
+}
+
+int replaceFileBy(const std::string &name, const Fill &fill)
+{
+    return replaceFileWithFill(name, fill);
 }
 
 int replaceFileWith(const std::string &name, std::string_view bytes)

@@ -2,6 +2,7 @@
 // Writing a file without ever losing the old one (a saved listing, the settings file), and
 // the private scratch file a listing is built in.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,15 @@ int replaceFileFrom(const std::string &name, int sourceFd);
 
 /// The same with the new contents in memory.
 int replaceFileWith(const std::string &name, std::string_view bytes);
+
+/// Writes the new contents to an open file; 0 or errno.
+using Fill = std::function<int(int fd)>;
+
+/// The same with the new contents written by fill, into the new file beside name.
+int replaceFileBy(const std::string &name, const Fill &fill);
+
+/// Writes all of bytes to fd, as many writes as it takes; 0 or errno.
+int writeAll(int fd, std::string_view bytes);
 
 /// True when something exists at name: a file of any kind, readable or not, or a link.
 bool somethingExistsAt(const std::string &name);

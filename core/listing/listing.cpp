@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -442,6 +443,17 @@ struct BuiltRun
     std::vector<std::uint32_t> linePieces; ///< pieces of each source line
     std::vector<InkRun> runs;              ///< every piece's runs, in piece order
     std::vector<std::size_t> runEnds;      ///< where each piece's runs end
+
+    /// Empty again, its room kept.
+    void clear()
+    {
+        items.clear();
+        bytes.clear();
+        pieceEnds.clear();
+        linePieces.clear();
+        runs.clear();
+        runEnds.clear();
+    }
 };
 
 /// Where replay has got to in a BuiltRun.
@@ -600,8 +612,19 @@ PassResult passInGroups(const Pass &pass)
     const auto isGroupStart = [&](std::size_t item) {
         return std::binary_search(starts.begin(), starts.end(), item);
     };
+    // Runs handed back once replayed: a worker fills one again rather than a new one, so the
+    // run's memory is taken once and not faulted in afresh for every run.
+    std::mutex spareLock;
+    std::vector<BuiltRun> spare;
     const auto make = [&](std::size_t r) {
         BuiltRun built;
+        {
+            std::lock_guard<std::mutex> held(spareLock);
+            if (!spare.empty()) {
+                built = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
         GroupSetups setups(pass);
         try {
             for (std::size_t i = firstItem(runStart(r)); i < firstItem(runStart(r + 1)); ++i) {
@@ -668,6 +691,9 @@ PassResult passInGroups(const Pass &pass)
             }
             ++outcome.itemsDone;
         }
+        built.clear();
+        std::lock_guard<std::mutex> held(spareLock);
+        spare.push_back(std::move(built));
         return true;
     };
     orderedForEach<BuiltRun>(runs, threads, std::size_t{2} * threads, make, take);
@@ -711,11 +737,8 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     // "n / m" needs every page counted first, by a pass that draws nothing. Texts are fetched
     // again for the printing pass rather than kept, which would hold the whole listing's
     // source twice. An item that cannot be read ends the run there, told once, before
-    // anything is printed; after a cancel nothing is printed either. A device that can fill
-    // the total in afterwards is counted only when the items are built in parallel, where
-    // counting costs less than the filling in.
-    const bool count = job.pageHeader && (!device.fillsInPageTotal() || inGroups(setup, mode));
-    if (const auto counter = count ? device.pageCounter() : nullptr) {
+    // anything is printed; after a cancel nothing is printed either.
+    if (const auto counter = job.pageHeader ? device.pageCounter() : nullptr) {
         counter->prepareJob(job);
         if (counter->startJob() == 0) {
             const PassResult counted = runPass({setup, items, mode, fetch, *counter, host, true});

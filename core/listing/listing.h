@@ -130,11 +130,8 @@ public:
     /// printed, nothing is saved.
     virtual void abortJob() = 0;
     /// A device of the same pages that draws nothing, for a pass that counts them; nothing
-    /// when the device has no pages.
+    /// when the device has no pages, or fills in the total on its own once the run is over.
     virtual std::unique_ptr<ListingDevice> pageCounter() const { return nullptr; }
-    /// True for a device that can fill in the total of "n / m" once the run is over (a file
-    /// that joins its headers in when saved): it is counted first only where that costs less.
-    virtual bool fillsInPageTotal() const { return false; }
     /// Pages the run has used so far.
     virtual int pageCount() const { return 0; }
     /// True for a device that only counts pieces (a page counter): the builder then hands

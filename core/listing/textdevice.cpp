@@ -67,51 +67,6 @@ std::string inEncoding(Encoding encoding, std::string_view utf8)
 
 } // namespace
 
-namespace {
-
-/// The text file's pages, counted: lines and titles as the file would get them, nothing
-/// written.
-class TextPageCounter : public ListingDevice
-{
-public:
-    void prepareJob(const ListingJob &job) override { m_job = job; }
-    int startJob() override
-    {
-        m_pages.start(m_job);
-        return 0;
-    }
-    int prepareItem(const ListingItemInfo &item) override
-    {
-        m_pages.item(item);
-        return 0;
-    }
-    int emitLine(LinePieces pieces) override
-    {
-        if (m_pages.takeTitle())
-            m_pages.line();
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            m_pages.line();
-        return 0;
-    }
-    bool drawsInks() const override { return false; }
-    bool countsOnly() const override { return true; }
-    int endOfItem() override { return 0; }
-    int finishJob() override { return 0; }
-    void abortJob() override {}
-    int pageCount() const override { return m_pages.page(); }
-
-private:
-    ListingJob m_job;
-    TextPages m_pages;
-};
-
-} // namespace
-
-std::unique_ptr<ListingDevice> TextFileDevice::pageCounter() const
-{
-    return std::make_unique<TextPageCounter>();
-}
-
 int TextFileDevice::startJob()
 {
     m_saved.clear();
@@ -145,17 +100,11 @@ int TextFileDevice::write(std::string_view bytes)
 int TextFileDevice::writeLine(std::string_view bytes)
 {
     if (m_pages.line()) {
-        if (m_job.pageTotal > 0) {
-            // A counting pass gave the total: the header goes in its place now.
-            if (const int e = write(headerText(m_job, m_item, m_pages.page())))
-                return e;
-        } else {
-            if (!m_itemHeld) {
-                m_headerItems.push_back(m_item);
-                m_itemHeld = true;
-            }
-            m_headers.push_back({m_written, m_pages.page(), m_headerItems.size() - 1});
+        if (!m_itemHeld) {
+            m_headerItems.push_back(m_item);
+            m_itemHeld = true;
         }
+        m_headers.push_back({m_written, m_pages.page(), m_headerItems.size() - 1});
     }
     if (const int e = write(bytes))
         return e;
@@ -172,39 +121,50 @@ std::string TextFileDevice::headerText(const ListingJob &job, const ListingItemI
     return header;
 }
 
-int TextFileDevice::joinHeaders()
+int TextFileDevice::joinHeadersInto(int fd) const
 {
-    if (const int e = m_final.open())
-        return e;
     ListingJob job = m_job;
     job.pageTotal = m_pages.page();
-    std::string buffer(64 * 1024, '\0'); // small: the listing's peak memory is mostly code
+    // Read back and written out a quarter of a megabyte at a time: few calls, little memory.
+    constexpr std::size_t kStep = 256 * 1024;
+    std::string out;
+    out.reserve(kStep + 1024);
+    const auto flushIfFull = [&]() {
+        if (out.size() < kStep)
+            return 0;
+        const int e = writeAll(fd, out);
+        out.clear();
+        return e;
+    };
     std::uint64_t at = 0;
     const auto copyUpTo = [&](std::uint64_t end) {
         while (at < end) {
-            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
-                buffer.size(), end - at));
-            const ssize_t got =
-                ::pread(m_temp.fd(), buffer.data(), wanted, static_cast<off_t>(at));
+            const auto wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kStep - out.size() % kStep, end - at));
+            const std::size_t had = out.size();
+            out.resize(had + wanted);
+            const ssize_t got = ::pread(m_temp.fd(), out.data() + had, wanted, static_cast<off_t>(at));
+            out.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
-                return got < 0 ? errorFromErrno(errno) : err::DeviceIO;
-            if (const int e = m_final.write({buffer.data(), static_cast<std::size_t>(got)}))
-                return e;
+                return got < 0 ? errno : EIO; // the scratch file is shorter than written
             at += static_cast<std::uint64_t>(got);
+            if (const int e = flushIfFull())
+                return e;
         }
         return 0;
     };
     for (const PendingHeader &h : m_headers) {
         if (const int e = copyUpTo(h.offset))
             return e;
-        if (const int e = m_final.write(headerText(job, m_headerItems[h.item], h.page)))
+        out += headerText(job, m_headerItems[h.item], h.page);
+        if (const int e = flushIfFull())
             return e;
     }
     if (const int e = copyUpTo(m_written))
         return e;
-    return m_final.flush();
+    return writeAll(fd, out);
 }
 
 int TextFileDevice::emitLine(LinePieces pieces)
@@ -234,9 +194,10 @@ int TextFileDevice::finishJob()
             m_prompt.refuseName(name);
             result = -1;
         } else if (!somethingExistsAt(name) || m_prompt.confirmOverwrite(name)) {
-            result = m_headers.empty() ? 0 : joinHeaders();
-            if (result == 0)
-                result = replaceFileFrom(name, m_headers.empty() ? m_temp.fd() : m_final.fd());
+            // The headers go in as the new file is written: the body is copied once.
+            result = m_headers.empty()
+                         ? replaceFileFrom(name, m_temp.fd())
+                         : replaceFileBy(name, [this](int fd) { return joinHeadersInto(fd); });
         } else {
             result = -1;
         }
@@ -244,14 +205,12 @@ int TextFileDevice::finishJob()
             m_saved = name;
     }
     m_temp.close();
-    m_final.close();
     return result < 0 ? 0 : result;
 }
 
 void TextFileDevice::abortJob()
 {
     m_temp.close();
-    m_final.close();
 }
 
 } // namespace tovrik

@@ -73,10 +73,6 @@ public:
     int finishJob() override;
     void abortJob() override;
     int pageCount() const override { return m_pages.page(); }
-    /// Counts the pages of a listing with headers, so that each header is written with the
-    /// total in its place.
-    std::unique_ptr<ListingDevice> pageCounter() const override;
-    bool fillsInPageTotal() const override { return true; }
 
     /// Files the listing reads: a name that is one of them is refused, never replaced.
     void setReadFiles(std::vector<std::string> files) { m_readFiles = std::move(files); }
@@ -88,9 +84,8 @@ public:
     const std::string &savedName() const { return m_saved; }
 
 private:
-    /// A page header not written yet: when no counting pass gave the total of "n / m", it
-    /// is known only at the end, so the body goes to the scratch file alone and the headers
-    /// join it when it is saved.
+    /// A page header not written yet: the total of "n / m" is known only at the end, so the
+    /// body goes to the scratch file alone and the headers join it when it is saved.
     struct PendingHeader
     {
         std::uint64_t offset = 0; ///< where it goes in the scratch file's bytes
@@ -100,8 +95,8 @@ private:
 
     int writeLine(std::string_view bytes);
     int write(std::string_view bytes);
-    /// The scratch file with the pending headers in place, into m_final.
-    int joinHeaders();
+    /// The scratch file with the pending headers in place, written to fd; 0 or errno.
+    int joinHeadersInto(int fd) const;
     /// Page's header, its form feed and the blank line under it.
     std::string headerText(const ListingJob &job, const ListingItemInfo &item, int page) const;
     /// UTF-8 text in the item's encoding.
@@ -112,7 +107,6 @@ private:
     ListingItemInfo m_item;
     TextPages m_pages;
     PrivateTempFile m_temp;
-    PrivateTempFile m_final;
     std::uint64_t m_written = 0; ///< bytes given to m_temp
     std::vector<PendingHeader> m_headers;
     std::vector<ListingItemInfo> m_headerItems; ///< the items a page starts in

@@ -30,7 +30,6 @@ public:
     int prepareItem(const ListingItemInfo &item) override;
     std::unique_ptr<ListingDevice> pageCounter() const override;
     int pageCount() const override;
-    bool fillsInPageTotal() const override { return true; }
     int emitLine(LinePieces pieces) override;
     bool drawsInks() const override { return false; }
     int endOfItem() override;
