@@ -272,7 +272,8 @@ void appendColumnsOf(std::size_t &columns, std::string_view utf8)
 
 } // namespace
 
-std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page)
+PageHeaders::PageHeaders(const ListingJob &job, const ListingItemInfo &item, Encoding encoding)
+    : m_job(job)
 {
     std::string left = item.titleUtf8;
     if (!item.sectionUtf8.empty()) {
@@ -280,19 +281,32 @@ std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, i
             left += "  ";
         left += item.sectionUtf8;
     }
-    std::string right = job.runTimeUtf8;
+    appendColumnsOf(m_leftColumns, left);
+    m_left = encoding == Encoding::Utf8 ? std::move(left) : encodeFromUtf8(encoding, left);
+}
+
+std::string PageHeaders::text(int page) const
+{
+    // The right part is ASCII (digits, "/", ":" and spaces), the same in every encoding.
+    std::string right = m_job.runTimeUtf8;
     if (!right.empty())
         right += "  ";
     right += std::to_string(page);
-    if (job.pageTotal > 0)
-        right += " / " + std::to_string(job.pageTotal);
-    std::size_t used = 0;
-    appendColumnsOf(used, left);
+    if (m_job.pageTotal > 0)
+        right += " / " + std::to_string(m_job.pageTotal);
+    std::size_t used = m_leftColumns;
     appendColumnsOf(used, right);
-    const std::size_t columns = job.pageColumns > 0 ? static_cast<std::size_t>(job.pageColumns) : 0;
+    const std::size_t columns =
+        m_job.pageColumns > 0 ? static_cast<std::size_t>(m_job.pageColumns) : 0;
     // The page number to the right edge when there is room; else two spaces apart.
-    left.append(used + 2 <= columns ? columns - used : 2, ' ');
-    return left + right;
+    std::string out = m_left;
+    out.append(used + 2 <= columns ? columns - used : 2, ' ');
+    return out + right;
+}
+
+std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page)
+{
+    return PageHeaders(job, item).text(page);
 }
 
 std::string memberTitleText(const ListingItemInfo &item)

@@ -241,6 +241,21 @@ void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &opt
 /// the job knows the width and the line fits it.
 std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page);
 
+/// pageHeaderText for the pages of one item, in bytes of encoding: what every page of the
+/// item shares is laid out and encoded once.
+class PageHeaders
+{
+public:
+    PageHeaders(const ListingJob &job, const ListingItemInfo &item,
+                Encoding encoding = Encoding::Utf8);
+    std::string text(int page) const;
+
+private:
+    const ListingJob &m_job;
+    std::string m_left;          ///< title and section, in the encoding
+    std::size_t m_leftColumns = 0;
+};
+
 /// A project member's title line: its path, its module name and its line count.
 std::string memberTitleText(const ListingItemInfo &item);
 

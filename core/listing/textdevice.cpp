@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 
 namespace tovrik {
@@ -111,22 +112,17 @@ int TextFileDevice::writeLine(std::string_view bytes)
     return write(m_lineEnd);
 }
 
-std::string TextFileDevice::headerText(const ListingJob &job, const ListingItemInfo &item,
-                                       int page) const
-{
-    std::string header = page > 1 ? "\f" : "";
-    header += inEncoding(item.encoding, pageHeaderText(job, item, page));
-    header += m_lineEnd;
-    header += m_lineEnd;
-    return header;
-}
-
 int TextFileDevice::joinHeadersInto(int fd) const
 {
     ListingJob job = m_job;
     job.pageTotal = m_pages.page();
-    // Read back and written out a quarter of a megabyte at a time: few calls, little memory.
+    // The body read back and the file written a quarter of a megabyte at a time: few calls,
+    // little memory.
     constexpr std::size_t kStep = 256 * 1024;
+    std::string in(kStep, '\0');
+    std::size_t inAt = 0;    // the next byte of in to copy
+    std::size_t inSize = 0;  // bytes held in in
+    std::uint64_t read = 0;  // bytes of the body read so far
     std::string out;
     out.reserve(kStep + 1024);
     const auto flushIfFull = [&]() {
@@ -136,29 +132,42 @@ int TextFileDevice::joinHeadersInto(int fd) const
         out.clear();
         return e;
     };
-    std::uint64_t at = 0;
+    std::uint64_t at = 0; // bytes of the body copied so far
     const auto copyUpTo = [&](std::uint64_t end) {
         while (at < end) {
-            const auto wanted =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kStep - out.size() % kStep, end - at));
-            const std::size_t had = out.size();
-            out.resize(had + wanted);
-            const ssize_t got = ::pread(m_temp.fd(), out.data() + had, wanted, static_cast<off_t>(at));
-            out.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return got < 0 ? errno : EIO; // the scratch file is shorter than written
-            at += static_cast<std::uint64_t>(got);
+            if (inAt == inSize) {
+                const ssize_t got = ::pread(m_temp.fd(), in.data(), in.size(), static_cast<off_t>(read));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    return got < 0 ? errno : EIO; // the scratch file is shorter than written
+                inAt = 0;
+                inSize = static_cast<std::size_t>(got);
+                read += inSize;
+            }
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(inSize - inAt, end - at));
+            out.append(in, inAt, n);
+            inAt += n;
+            at += n;
             if (const int e = flushIfFull())
                 return e;
         }
         return 0;
     };
+    std::optional<PageHeaders> headers;
+    std::size_t headersOf = m_headerItems.size();
     for (const PendingHeader &h : m_headers) {
         if (const int e = copyUpTo(h.offset))
             return e;
-        out += headerText(job, m_headerItems[h.item], h.page);
+        if (h.item != headersOf) {
+            headers.emplace(job, m_headerItems[h.item], m_headerItems[h.item].encoding);
+            headersOf = h.item;
+        }
+        if (h.page > 1)
+            out += '\f';
+        out += headers->text(h.page);
+        out += m_lineEnd;
+        out += m_lineEnd;
         if (const int e = flushIfFull())
             return e;
     }

@@ -97,8 +97,6 @@ private:
     int write(std::string_view bytes);
     /// The scratch file with the pending headers in place, written to fd; 0 or errno.
     int joinHeadersInto(int fd) const;
-    /// Page's header, its form feed and the blank line under it.
-    std::string headerText(const ListingJob &job, const ListingItemInfo &item, int page) const;
     /// UTF-8 text in the item's encoding.
     std::string inItemEncoding(std::string_view utf8) const;
 
