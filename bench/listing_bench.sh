@@ -5,8 +5,10 @@
 # (PostScript of the same text in UTF-8, 9-point IPAGothic, with its page header). Then the
 # same module cut at procedure ends into a project of 300 modules: listing PROJECT --all -o
 # against pr -n over the 300 files. Prints the median time of each, the ratios, and the
-# peak memory (RSS, /usr/bin/time -v) of each run against the files' size; for the PDF also
-# what is left of it over the PDF helper's own peak on an empty module (Qt's baseline).
+# peak memory (RSS, /usr/bin/time -v) of each run against the files' size, and what is left
+# of it over the same command's peak on an empty module (the program's own baseline); for
+# the PDF also over its peak on the module's first 100 lines, which draw the same
+# characters, so that the font pages Qt maps for them count as the PDF library's.
 #
 #   bench/listing_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -62,17 +64,36 @@ row() {
                 n, a, p, b, a / b, ma, ma / s, p, mb}'
 }
 
+printf 'Attribute VB_Name = "Empty"\r\n' >"$dir/empty.bas"
+printf 'Type=Exe\r\nModule=Empty; empty.bas\r\n' >"$dir/empty.vbp"
+head -n 100 "$module" >"$dir/first100.bas"
+
+# What is left of the peak of our command over the peak of the baseline one: the label,
+# then the baseline command and ours, split by "--".
+beyond() {
+    local label=$1
+    shift
+    local base=()
+    while [[ $1 != -- ]]; do base+=("$1"); shift; done
+    shift
+    local b p
+    b=$(peak_kb "${base[@]}")
+    p=$(peak_kb "$@")
+    awk -v b="$b" -v p="$p" -v s="$size_kb" -v l="$label" \
+        'BEGIN {printf "      peak beyond %s (%d KB): %d KB (%.1fx the file)\n", l, b, p - b, (p - b) / s}'
+}
+
 row text pr "$lister" listing "$module" --all "${style[@]}" -o "$dir/out.txt" -- \
     pr -n "$module"
+beyond "an empty module" "$lister" listing "$dir/empty.bas" --all "${style[@]}" -o "$dir/out.txt" -- \
+    "$lister" listing "$module" --all "${style[@]}" -o "$dir/out.txt"
 if command -v paps >/dev/null && [[ -x "$build/tovrik-list-pdf" ]]; then
     row pdf paps "$lister" listing "$module" --all "${style[@]}" --pdf "$dir/out.pdf" -- \
         paps --header --font="IPAGothic 9" "$dir/bench.utf8"
-    printf 'Attribute VB_Name = "Empty"\r\n' >"$dir/empty.bas"
-    base=$(peak_kb "$lister" listing "$dir/empty.bas" --all "${style[@]}" --pdf "$dir/empty.pdf")
-    peak=$(peak_kb "$lister" listing "$module" --all "${style[@]}" --pdf "$dir/out.pdf")
-    awk -v b="$base" -v p="$peak" -v s="$size_kb" \
-        'BEGIN {printf "pdf   peak beyond an empty module (%d KB): %d KB (%.1fx the file)\n",
-                b, p - b, (p - b) / s}'
+    beyond "an empty module" "$lister" listing "$dir/empty.bas" --all "${style[@]}" --pdf "$dir/empty.pdf" -- \
+        "$lister" listing "$module" --all "${style[@]}" --pdf "$dir/out.pdf"
+    beyond "its first 100 lines" "$lister" listing "$dir/first100.bas" --all "${style[@]}" --pdf "$dir/empty.pdf" -- \
+        "$lister" listing "$module" --all "${style[@]}" --pdf "$dir/out.pdf"
 else
     echo "pdf: paps or tovrik-list-pdf missing, skipped" >&2
 fi
@@ -108,3 +129,5 @@ size_kb=$(($(cat "$prj"/mod*.bas | wc -c) / 1024))
 echo "project: $count modules, $(cat "$prj"/mod*.bas | wc -l) lines, ${size_kb} KB"
 row prj pr "$lister" listing "$prj/bench.vbp" --all "${style[@]}" -o "$dir/out.txt" -- \
     pr -n "$prj"/mod*.bas
+beyond "an empty project" "$lister" listing "$dir/empty.vbp" --all "${style[@]}" -o "$dir/out.txt" -- \
+    "$lister" listing "$prj/bench.vbp" --all "${style[@]}" -o "$dir/out.txt"

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace tovrik {
@@ -450,6 +451,7 @@ struct BuiltRun
         std::int32_t itemLines = 0;
         std::size_t lines = 0; ///< its first line in linePieces
         bool inked = false;
+        bool outOfMemory = false; ///< building it ran out of memory (status ReadFailed)
     };
     std::vector<Item> items;
     std::string bytes;                     ///< every piece, back to back
@@ -511,15 +513,16 @@ int replayItem(const BuiltRun &built, std::size_t k, const ItemSetup &setup, Run
     return error;
 }
 
-/// How a pass ended; a device's failure is told by the run, a read's by the fetch.
+/// How a pass ended. A read's failure was told by the fetch; the run tells the rest (a
+/// device's, or memory running out while the items were built).
 struct PassResult
 {
     ListingOutcome outcome;
-    bool deviceFailed = false;
+    bool runTells = false;
 };
 
-/// One pass of the items through device: the pass that counts pages (host null: no
-/// events, no progress) or the one that prints.
+/// One pass of the items through device: the pass that counts pages (nothing drawn, no
+/// events while its lines go) or the one that prints.
 struct Pass
 {
     const ListingRun &run;
@@ -669,11 +672,16 @@ PassResult passInGroups(const Pass &pass)
                     });
             }
         } catch (const std::bad_alloc &) {
-            // Told as the run's failure when its turn comes.
             built = BuiltRun{};
+        } catch (const std::length_error &) {
+            built = BuiltRun{};
+        }
+        if (built.items.empty() && firstItem(runStart(r)) < firstItem(runStart(r + 1))) {
+            // Told as the run's failure when its turn comes.
             BuiltRun::Item &failed = built.items.emplace_back();
             failed.status = SourceStatus::ReadFailed;
             failed.error = err::OutOfMemory;
+            failed.outOfMemory = true;
         }
         return built;
     };
@@ -693,6 +701,7 @@ PassResult passInGroups(const Pass &pass)
             const BuiltRun::Item &item = built.items[k];
             if (item.status == SourceStatus::ReadFailed) {
                 outcome = {ListingStatus::Failed, item.error, outcome.itemsDone};
+                result.runTells = item.outOfMemory;
                 return false;
             }
             const ItemSetup &setup =
@@ -700,7 +709,7 @@ PassResult passInGroups(const Pass &pass)
             if (const int error = replayItem(built, k, setup, at, pass.device,
                                              pass.counting ? nullptr : &pass.host)) {
                 outcome = {ListingStatus::Failed, error, outcome.itemsDone};
-                result.deviceFailed = true;
+                result.runTells = true;
                 return false;
             }
             ++outcome.itemsDone;
@@ -761,8 +770,12 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
                 job.pageTotal = counter->pageCount();
             } else {
                 counter->abortJob();
-                if (!counted.deviceFailed)
-                    return {counted.outcome.status, counted.outcome.error, 0};
+                if (counted.outcome.status == ListingStatus::Cancelled)
+                    return {ListingStatus::Cancelled, 0, 0};
+                // What could not be read or built would end the printing at the same place.
+                return counted.runTells ? failed(reporter, counted.outcome.error, 0)
+                                        : ListingOutcome{ListingStatus::Failed,
+                                                         counted.outcome.error, 0};
             }
         }
     }
@@ -775,9 +788,7 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     const ListingOutcome &outcome = printed.outcome;
     if (outcome.status != ListingStatus::Done) {
         device.abortJob();
-        // A section that could not be read was told by the fetch; a device's failure here.
-        return printed.deviceFailed ? failed(reporter, outcome.error, outcome.itemsDone)
-                                    : outcome;
+        return printed.runTells ? failed(reporter, outcome.error, outcome.itemsDone) : outcome;
     }
     // The cancel box closes before the file name is asked: the run itself is over.
     run.end();
