@@ -53,40 +53,6 @@ private:
 const std::string kThree = test::crlf({"Sub A()", "End Sub", "Sub B()", "End Sub", "Sub C()",
                                        "End Sub"});
 
-TEST(ListingReadFailure, SourceGoneMidRunEndsTheRunWithOneMessageAndKeepsTheTarget)
-{
-    ScratchDir dir;
-    const std::string source = dir.write("m.bas", kThree);
-    const std::string target = dir.write("keep.txt", "old");
-    ProgramState state;
-    RecordingReporter reporter;
-    SourceCache cache(source);
-    const SourceFetcher inner = listingFetcher(cache, reporter);
-    const SourceFetcher fetch = [&](std::size_t index, std::string_view name) {
-        if (index == 1)
-            std::remove(source.c_str());
-        return inner(index, name);
-    };
-    NamePrompt prompt(target);
-    TextFileDevice device(prompt);
-    ListingHost host;
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
-                         state.listingStyle};
-    const ListingOutcome out =
-        PrintListing(run, {"A", "B", "C"}, ModeProcedures, fetch, device, host, reporter);
-
-    EXPECT_EQ(out.status, ListingStatus::Failed);
-    EXPECT_EQ(out.error, 53);
-    EXPECT_EQ(out.itemsDone, 1u);
-    EXPECT_EQ(prompt.asked, 0) << "nothing to save, so no name is asked";
-    EXPECT_EQ(test::readBytes(target), "old");
-    EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"keep.txt"});
-    ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0].text,
-              "エラー 53: ファイルが見つかりません.\r\n" + source + "\r\nB");
-    EXPECT_FALSE(state.ListingBusy);
-}
-
 /// Pages drawn, and whether the document was ended or given up.
 class CountingSurface : public PageSurface
 {
@@ -115,10 +81,32 @@ public:
     bool aborted = false;
 };
 
-TEST(ListingReadFailure, SourceGoneWhilePagesAreCountedPrintsNothing)
+struct GoneCase
 {
+    const char *name;
+    bool paper; ///< paper with page headers; else a text file
+    std::size_t itemsDone;
+    int fetches;
+};
+
+std::ostream &operator<<(std::ostream &out, const GoneCase &c)
+{
+    return out << c.name;
+}
+
+class SourceGone : public testing::TestWithParam<GoneCase>
+{
+};
+
+// The file goes while its second section is fetched. A text file has printed the first
+// section into its scratch file when the run ends; paper counts its pages first, so the
+// count meets the gap and nothing is printed.
+TEST_P(SourceGone, MidRunEndsTheRunWithOneMessageAndKeepsTheTarget)
+{
+    const GoneCase &c = GetParam();
     ScratchDir dir;
     const std::string source = dir.write("m.bas", kThree);
+    const std::string target = dir.write("keep.txt", "old");
     ProgramState state;
     state.listingStyle.pageHeader = true;
     RecordingReporter reporter;
@@ -131,8 +119,11 @@ TEST(ListingReadFailure, SourceGoneWhilePagesAreCountedPrintsNothing)
             std::remove(source.c_str());
         return inner(index, name);
     };
+    NamePrompt prompt(target);
+    TextFileDevice file(prompt);
     CountingSurface surface;
-    PagedDevice device(state.printer, state.options, surface);
+    PagedDevice paper(state.printer, state.options, surface);
+    ListingDevice &device = c.paper ? static_cast<ListingDevice &>(paper) : file;
     ListingHost host;
     const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
                          state.listingStyle};
@@ -141,8 +132,11 @@ TEST(ListingReadFailure, SourceGoneWhilePagesAreCountedPrintsNothing)
 
     EXPECT_EQ(out.status, ListingStatus::Failed);
     EXPECT_EQ(out.error, 53);
-    EXPECT_EQ(out.itemsDone, 0u) << "paper waits for the count: nothing is half printed";
-    EXPECT_EQ(fetches, 2) << "the counting pass ends at the section it cannot read";
+    EXPECT_EQ(out.itemsDone, c.itemsDone);
+    EXPECT_EQ(fetches, c.fetches) << "the run ends at the section it cannot read";
+    EXPECT_EQ(prompt.asked, 0) << "nothing to save, so no name is asked";
+    EXPECT_EQ(test::readBytes(target), "old");
+    EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"keep.txt"});
     EXPECT_EQ(surface.pages, 0);
     EXPECT_EQ(surface.lines, 0);
     ASSERT_EQ(reporter.messages.size(), 1u);
@@ -150,6 +144,11 @@ TEST(ListingReadFailure, SourceGoneWhilePagesAreCountedPrintsNothing)
               "エラー 53: ファイルが見つかりません.\r\n" + source + "\r\nB");
     EXPECT_FALSE(state.ListingBusy);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, SourceGone,
+                         testing::Values(GoneCase{"text_file", false, 1, 2},
+                                         GoneCase{"paper_counted_first", true, 0, 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ListingReadFailure, ProjectMemberGoneAfterOpeningIsListedAsItWasRead)
 {

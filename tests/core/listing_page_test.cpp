@@ -1,5 +1,6 @@
 #include "core/listing/pagelayout.h"
 #include "core/listing/textdevice.h"
+#include "tests/support/listingsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -406,18 +407,6 @@ TEST(PagedListing, ShortSectionsContinueOnThePageWhenAsked)
     EXPECT_EQ(plain.surface.pages.size(), 4u) << "a page per section stays the default";
 }
 
-class NamedPrompt : public SavePrompt
-{
-public:
-    explicit NamedPrompt(std::string name) : m_name(std::move(name)) {}
-    std::string askFileName() override { return m_name; }
-    bool confirmOverwrite(const std::string &) override { return true; }
-    void refuseName(const std::string &) override {}
-
-private:
-    std::string m_name;
-};
-
 struct TextPagesCase
 {
     const char *name;
@@ -433,7 +422,7 @@ std::string textFileOf(const std::vector<std::string> &items, const SourceFetche
                        bool header, int pageWidth)
 {
     test::ScratchDir dir;
-    NamedPrompt prompt(dir.path("out.txt"));
+    test::NamedPrompt prompt(dir.path("out.txt"));
     TextFileDevice device(prompt);
     PrinterMetrics metrics = metricsFor(7);
     metrics.PageWidth = pageWidth;

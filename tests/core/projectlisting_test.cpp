@@ -6,6 +6,7 @@
 #include "core/programstate.h"
 #include "core/project/projectfile.h"
 #include "core/source/proctable.h"
+#include "tests/support/listingsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -148,18 +149,6 @@ public:
     std::string drawn;
 };
 
-class SaveAs : public SavePrompt
-{
-public:
-    explicit SaveAs(std::string name) : m_name(std::move(name)) {}
-    std::string askFileName() override { return m_name; }
-    bool confirmOverwrite(const std::string &) override { return true; }
-    void refuseName(const std::string &) override {}
-
-private:
-    std::string m_name;
-};
-
 /// lines, each ended by CR LF.
 std::string crlfLines(const std::vector<std::string> &lines)
 {
@@ -245,7 +234,7 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
             return surface.drawn;
         }
         const std::string name = p.dir.path(parallel ? "parallel.txt" : "serial.txt");
-        SaveAs prompt(name);
+        test::NamedPrompt prompt(name);
         TextFileDevice file(prompt);
         ReencodingDevice device(file, Encoding::Cp932, std::nullopt);
         const ListingOutcome out =
