@@ -1,5 +1,6 @@
 #include "core/listing/projectlisting.h"
 
+#include "core/index/parallelfor.h"
 #include "core/programstate.h"
 #include "core/project/filekinds.h"
 #include "core/project/memberpath.h"
@@ -7,8 +8,6 @@
 #include "core/source/modulename.h"
 #include "core/source/opensource.h"
 #include "core/text/codec.h"
-
-#include "core/index/parallelfor.h"
 #include "core/text/errors.h"
 
 #include <algorithm>

@@ -33,9 +33,8 @@ struct ProjectListingNote
 /// The items of a project's listing and their texts. A missing member is noted and skipped.
 /// A member that is there but cannot be listed (refused, unreadable) is noted with the
 /// reason and left out, so one bad file does not cost the listing of the rest; incomplete()
-/// then says so. Each member is listed whole: every line of it, once. A member whose file cannot be read while
-/// its sections are listed (gone, out of memory) is noted once and its other sections are
-/// passed over.
+/// then says so. Each member is read once, when the listing is made, and listed whole from
+/// those bytes: every line of it, once, however the file changes meanwhile.
 class ProjectListing
 {
 public:
@@ -50,10 +49,10 @@ public:
     /// The section names of every member, in member order (CP932).
     const std::vector<std::string> &items() const { return m_items; }
 
-    /// The text of items()[index]. A section that cannot be listed gives an empty text that
-    /// lists nothing, not even a page of its own. Each member's file is read once while the
-    /// builder goes through its sections in order; two members may be fetched at once, on
-    /// threads of their own (groupStarts), each member's sections in order.
+    /// The text of items()[index], from the bytes read when the member was opened. A section
+    /// that cannot be listed gives an empty text that lists nothing, not even a page of its
+    /// own. Two members may be fetched at once, on threads of their own (groupStarts), each
+    /// member's sections in order.
     SourceText fetch(std::size_t index);
 
     /// The member of items()[index], for the listing's pages (ListingRun::member); safe
