@@ -129,8 +129,6 @@ SourceText ProjectListing::fetch(std::size_t index)
     }
     if (state.unreadable)
         return {};
-    if (!state.source)
-        state.source.emplace(m_paths[member]);
     HeldMessages reporter;
     SourceText text = state.source->fetch(m_items[index], reporter, m_occurrences[index], true);
     if (text.status == SourceStatus::ReadFailed) {
@@ -154,7 +152,8 @@ const std::vector<ProjectListingNote> &ProjectListing::notes() const
 
 bool ProjectListing::incomplete() const
 {
-    return std::any_of(notes().begin(), notes().end(),
+    const std::vector<ProjectListingNote> &all = notes();
+    return std::any_of(all.begin(), all.end(),
                        [](const ProjectListingNote &n) { return !n.missing; });
 }
 

@@ -39,9 +39,6 @@ bool SourceCache::fresh() const
 bool SourceCache::load()
 {
     m_loaded = false;
-    m_byName.clear();
-    m_entries.reset();
-    m_index.reset();
     // Taken before the read: a change while reading makes the next call read again.
     if (!statOf(m_path, m_size, m_mtime))
         return false;

@@ -32,7 +32,7 @@ int ReencodingDevice::prepareItem(const ListingItemInfo &item)
     if (!m_to || *m_to == item.encoding)
         return m_device.prepareItem(item);
     ListingItemInfo reencoded = item;
-    reencoded.encoding = m_to.value_or(item.encoding);
+    reencoded.encoding = *m_to;
     return m_device.prepareItem(reencoded);
 }
 
