@@ -357,7 +357,8 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
                         const SourceFetcher &fetch, Reporter &reporter, std::ostream &out,
                         std::ostream &err, Encoding encoding,
                         std::function<ListingMember(std::size_t)> member = {},
-                        std::vector<std::size_t> groupStarts = {})
+                        std::vector<std::size_t> groupStarts = {},
+                        std::function<void(std::size_t)> groupListed = {})
 {
     TerminalHost host(err);
     ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
@@ -366,6 +367,7 @@ ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, Prog
     run.encoding = encoding;
     run.member = std::move(member);
     run.groupStarts = std::move(groupStarts);
+    run.groupListed = std::move(groupListed);
     if (inv.pdfFile) {
         std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile, state.listingStyle,
                                                           state.options.UseFontSize);
@@ -511,7 +513,7 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     const ListingOutcome outcome =
         listOnto(inv, env, state, project.items(), ModeProcedures, fetch, reporter, out, err,
                  Encoding::Cp932, [&project](std::size_t i) { return project.member(i); },
-                 project.groupStarts());
+                 project.groupStarts(), [&project](std::size_t g) { project.letGo(g); });
     err << notes();
     printMessages(reporter.messages(), err);
     if (outcome.status != ListingStatus::Done)

@@ -12,6 +12,7 @@
 #include <random>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace tovrik {
@@ -260,6 +261,13 @@ int PrivateTempFile::open()
 
 int PrivateTempFile::write(std::string_view bytes)
 {
+    // A large piece is written as it is, not copied through the buffer first.
+    if (bytes.size() >= kBufferBytes && m_fd >= 0) {
+        if (const int e = flush())
+            return e;
+        const int e = writeAll(m_fd, bytes);
+        return e ? errorFromErrno(e) : 0;
+    }
     m_buffer.append(bytes);
     return m_buffer.size() >= kBufferBytes ? flush() : 0;
 }
@@ -279,6 +287,68 @@ void PrivateTempFile::close()
         ::close(m_fd);
     m_fd = -1;
     m_buffer.clear();
+}
+
+namespace {
+// Within IOV_MAX (1024) everywhere.
+constexpr std::size_t kGatheredPieces = 512;
+} // namespace
+
+GatheredWrite::GatheredWrite(int fd) : m_fd(fd)
+{
+    m_pieces.reserve(kGatheredPieces);
+    m_copies.reserve(kGatheredPieces);
+}
+
+int GatheredWrite::add(std::string_view bytes)
+{
+    if (bytes.empty())
+        return 0;
+    m_pieces.push_back(bytes);
+    return m_pieces.size() == kGatheredPieces ? flush() : 0;
+}
+
+int GatheredWrite::addCopy(std::string bytes)
+{
+    if (m_copies.size() == kGatheredPieces) {
+        if (const int e = flush())
+            return e;
+    }
+    m_copies.push_back(std::move(bytes));
+    return add(m_copies.back());
+}
+
+int GatheredWrite::flush()
+{
+    iovec pieces[kGatheredPieces];
+    std::size_t count = 0;
+    for (const std::string_view piece : m_pieces)
+        pieces[count++] = {const_cast<char *>(piece.data()), piece.size()};
+    m_pieces.clear();
+    iovec *next = pieces;
+    int error = 0;
+    while (count > 0) {
+        const ssize_t n = ::writev(m_fd, next, static_cast<int>(count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        // A short write: go on from the first byte not written.
+        auto left = static_cast<std::size_t>(n);
+        while (count > 0 && left >= next->iov_len) {
+            left -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char *>(next->iov_base) + left;
+            next->iov_len -= left;
+        }
+    }
+    m_copies.clear();
+    return error;
 }
 
 bool somethingExistsAt(const std::string &name)

@@ -55,6 +55,23 @@ int replaceFileBy(const std::string &name, const Fill &fill);
 /// Writes all of bytes to fd, as many writes as it takes; 0 or errno.
 int writeAll(int fd, std::string_view bytes);
 
+/// Writes many pieces to fd, in order, a few system calls for hundreds of them, each piece
+/// from where it lies: what add is given must stay as it is until the next flush; what
+/// addCopy is given is kept here until then. Each returns 0 or errno.
+class GatheredWrite
+{
+public:
+    explicit GatheredWrite(int fd);
+    int add(std::string_view bytes);
+    int addCopy(std::string bytes);
+    int flush();
+
+private:
+    int m_fd;
+    std::vector<std::string_view> m_pieces;
+    std::vector<std::string> m_copies; ///< reserved whole, so that no copy ever moves
+};
+
 /// True when something exists at name: a file of any kind, readable or not, or a link.
 bool somethingExistsAt(const std::string &name);
 

@@ -273,8 +273,7 @@ void appendColumnsOf(std::size_t &columns, std::string_view utf8)
 
 } // namespace
 
-PageHeaders::PageHeaders(const ListingJob &job, const ListingItemInfo &item, Encoding encoding)
-    : m_job(job)
+PageHeaders::PageHeaders(const ListingItemInfo &item, Encoding encoding)
 {
     std::string left = item.titleUtf8;
     if (!item.sectionUtf8.empty()) {
@@ -286,19 +285,18 @@ PageHeaders::PageHeaders(const ListingJob &job, const ListingItemInfo &item, Enc
     m_left = encoding == Encoding::Utf8 ? std::move(left) : encodeFromUtf8(encoding, left);
 }
 
-std::string PageHeaders::text(int page) const
+std::string PageHeaders::text(const ListingJob &job, int page) const
 {
     // The right part is ASCII (digits, "/", ":" and spaces), the same in every encoding.
-    std::string right = m_job.runTimeUtf8;
+    std::string right = job.runTimeUtf8;
     if (!right.empty())
         right += "  ";
     right += std::to_string(page);
-    if (m_job.pageTotal > 0)
-        right += " / " + std::to_string(m_job.pageTotal);
+    if (job.pageTotal > 0)
+        right += " / " + std::to_string(job.pageTotal);
     std::size_t used = m_leftColumns;
     appendColumnsOf(used, right);
-    const std::size_t columns =
-        m_job.pageColumns > 0 ? static_cast<std::size_t>(m_job.pageColumns) : 0;
+    const std::size_t columns = job.pageColumns > 0 ? static_cast<std::size_t>(job.pageColumns) : 0;
     // The page number to the right edge when there is room; else two spaces apart.
     std::string out = m_left;
     out.append(used + 2 <= columns ? columns - used : 2, ' ');
@@ -307,7 +305,7 @@ std::string PageHeaders::text(int page) const
 
 std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page)
 {
-    return PageHeaders(job, item).text(page);
+    return PageHeaders(item).text(job, page);
 }
 
 std::string memberTitleText(const ListingItemInfo &item)
@@ -611,24 +609,50 @@ PassResult passInTurn(const Pass &pass)
     return {{ListingStatus::Done, 0, done}};
 }
 
+/// The runs of whole groups a pass in groups is made in, each built on a worker. A run holds
+/// many groups, so that the threads meet (and wake each other) seldom.
+class GroupRuns
+{
+public:
+    GroupRuns(const Pass &pass, unsigned threads)
+        : m_starts(pass.run.groupStarts), m_items(pass.items.size()),
+          m_count(std::min<std::size_t>(m_starts.size(), std::size_t{16} * threads))
+    {
+    }
+    std::size_t count() const { return m_count; }
+    /// Run r holds the groups from firstGroup(r) up to firstGroup(r + 1).
+    std::size_t firstGroup(std::size_t r) const { return r * m_starts.size() / m_count; }
+    /// The first item of run r; for r == count(), the end of the items.
+    std::size_t first(std::size_t r) const
+    {
+        const std::size_t group = firstGroup(r);
+        return group < m_starts.size() ? m_starts[group] : m_items;
+    }
+    /// Run r is built: its groups' texts are not fetched again after the printing pass.
+    void listed(const Pass &pass, std::size_t r) const
+    {
+        if (pass.counting || !pass.run.groupListed)
+            return;
+        for (std::size_t g = firstGroup(r); g < firstGroup(r + 1); ++g)
+            pass.run.groupListed(g);
+    }
+    bool isGroupStart(std::size_t item) const
+    {
+        return std::binary_search(m_starts.begin(), m_starts.end(), item);
+    }
+
+private:
+    const std::vector<std::size_t> &m_starts;
+    std::size_t m_items;
+    std::size_t m_count;
+};
+
 /// The items group by group: runs of whole groups fetched and built on workers, handed to
-/// the device in order on this thread. A run holds many groups, so that the threads meet
-/// (and wake each other) seldom.
+/// the device in order on this thread.
 PassResult passInGroups(const Pass &pass)
 {
-    const std::vector<std::size_t> &starts = pass.run.groupStarts;
     const unsigned threads = listingThreads();
-    const std::size_t runs = std::min<std::size_t>(starts.size(), std::size_t{16} * threads);
-    // Run r holds the groups from runStart(r) up to runStart(r + 1).
-    const auto runStart = [&](std::size_t r) {
-        return r * starts.size() / runs;
-    };
-    const auto firstItem = [&](std::size_t group) {
-        return group < starts.size() ? starts[group] : pass.items.size();
-    };
-    const auto isGroupStart = [&](std::size_t item) {
-        return std::binary_search(starts.begin(), starts.end(), item);
-    };
+    const GroupRuns groups(pass, threads);
     // Runs handed back once replayed: a worker fills one again rather than a new one, so the
     // run's memory is taken once and not faulted in afresh for every run.
     std::mutex spareLock;
@@ -644,7 +668,7 @@ PassResult passInGroups(const Pass &pass)
         }
         GroupSetups setups(pass);
         try {
-            for (std::size_t i = firstItem(runStart(r)); i < firstItem(runStart(r + 1)); ++i) {
+            for (std::size_t i = groups.first(r); i < groups.first(r + 1); ++i) {
                 BuiltRun::Item &item = built.items.emplace_back();
                 item.lines = built.linePieces.size();
                 SourceText source = pass.fetch(i, pass.items[i]);
@@ -655,7 +679,7 @@ PassResult passInGroups(const Pass &pass)
                 item.firstLine = source.firstLine;
                 item.itemLines = linesOf(source.text);
                 const ListingLineStyle style =
-                    setups.at(i, isGroupStart(i), item.firstLine, item.itemLines).lines;
+                    setups.at(i, groups.isGroupStart(i), item.firstLine, item.itemLines).lines;
                 item.inked = style.colour;
                 forEachListingLine(
                     pass.run.metrics, pass.run.options, source.text, style,
@@ -676,7 +700,9 @@ PassResult passInGroups(const Pass &pass)
         } catch (const std::length_error &) {
             built = BuiltRun{};
         }
-        if (built.items.empty() && firstItem(runStart(r)) < firstItem(runStart(r + 1))) {
+        if (!built.items.empty() && built.items.back().status != SourceStatus::ReadFailed)
+            groups.listed(pass, r);
+        if (built.items.empty() && groups.first(r) < groups.first(r + 1)) {
             // Told as the run's failure when its turn comes.
             BuiltRun::Item &failed = built.items.emplace_back();
             failed.status = SourceStatus::ReadFailed;
@@ -688,7 +714,7 @@ PassResult passInGroups(const Pass &pass)
     PassResult result{{ListingStatus::Done, 0, 0}};
     ListingOutcome &outcome = result.outcome;
     const auto take = [&](std::size_t r, BuiltRun built) {
-        const std::size_t first = firstItem(runStart(r));
+        const std::size_t first = groups.first(r);
         RunCursor at;
         GroupSetups setups(pass);
         for (std::size_t k = 0; k < built.items.size(); ++k) {
@@ -705,7 +731,7 @@ PassResult passInGroups(const Pass &pass)
                 return false;
             }
             const ItemSetup &setup =
-                setups.at(first + k, isGroupStart(first + k), item.firstLine, item.itemLines);
+                setups.at(first + k, groups.isGroupStart(first + k), item.firstLine, item.itemLines);
             if (const int error = replayItem(built, k, setup, at, pass.device,
                                              pass.counting ? nullptr : &pass.host)) {
                 outcome = {ListingStatus::Failed, error, outcome.itemsDone};
@@ -719,7 +745,94 @@ PassResult passInGroups(const Pass &pass)
         spare.push_back(std::move(built));
         return true;
     };
-    orderedForEach<BuiltRun>(runs, threads, std::size_t{2} * threads, make, take);
+    orderedForEach<BuiltRun>(groups.count(), threads, std::size_t{2} * threads, make, take);
+    return result;
+}
+
+/// A run of groups laid out on a device of its own (ListingDevice::groupDevice).
+struct LaidOutRun
+{
+    std::unique_ptr<ListingDevice> device;
+    std::size_t items = 0; ///< items laid out whole
+    bool failed = false;   ///< the item after those ended the run
+    int error = 0;
+    bool runTells = false; ///< the failure is the device's or memory's, not told by the fetch
+};
+
+/// passInGroups on a device that lays runs out apart: the workers do the device's work too,
+/// and this thread adds each run whole.
+PassResult passInLaidOutGroups(const Pass &pass)
+{
+    const unsigned threads = listingThreads();
+    const GroupRuns groups(pass, threads);
+    const auto make = [&](std::size_t r) {
+        LaidOutRun laid;
+        try {
+            laid.device = pass.device.groupDevice();
+            GroupSetups setups(pass);
+            for (std::size_t i = groups.first(r); i < groups.first(r + 1); ++i) {
+                SourceText source = pass.fetch(i, pass.items[i]);
+                if (source.status == SourceStatus::ReadFailed) {
+                    laid.failed = true;
+                    laid.error = source.error;
+                    break;
+                }
+                const ItemSetup &setup = setups.at(i, groups.isGroupStart(i), source.firstLine,
+                                                   linesOf(source.text));
+                if (const int error = listItem(pass.run, setup, source.text, *laid.device, nullptr)) {
+                    laid.failed = true;
+                    laid.error = error;
+                    laid.runTells = true;
+                    break;
+                }
+                ++laid.items;
+            }
+            if (!laid.failed)
+                groups.listed(pass, r);
+        } catch (const std::bad_alloc &) {
+            laid = LaidOutRun{};
+        } catch (const std::length_error &) {
+            laid = LaidOutRun{};
+        }
+        if (!laid.device) {
+            // Told as the run's failure when its turn comes.
+            laid.items = 0;
+            laid.failed = true;
+            laid.error = err::OutOfMemory;
+            laid.runTells = true;
+        }
+        return laid;
+    };
+    PassResult result{{ListingStatus::Done, 0, 0}};
+    ListingOutcome &outcome = result.outcome;
+    const auto take = [&](std::size_t r, LaidOutRun laid) {
+        const std::size_t first = groups.first(r);
+        const std::size_t shown = std::min(laid.items + (laid.failed ? 1 : 0),
+                                           groups.first(r + 1) - first);
+        for (std::size_t k = 0; k < shown; ++k) {
+            pass.host.pumpEvents();
+            if (pass.run.cancel) {
+                outcome = {ListingStatus::Cancelled, 0, outcome.itemsDone};
+                return false;
+            }
+            pass.host.showProgress(pass.items[first + k], false, outcome.itemsDone + k);
+        }
+        if (laid.device) {
+            if (const int error = pass.device.takeGroups(*laid.device)) {
+                outcome = {ListingStatus::Failed, error, outcome.itemsDone};
+                result.runTells = true;
+                return false;
+            }
+        }
+        outcome.itemsDone += laid.items;
+        if (laid.failed) {
+            outcome = {ListingStatus::Failed, laid.error, outcome.itemsDone};
+            result.runTells = laid.runTells;
+            return false;
+        }
+        return true;
+    };
+    orderedForEach<LaidOutRun>(groups.count(), threads, std::size_t{2} * threads, make, take);
     return result;
 }
 
@@ -730,7 +843,11 @@ bool inGroups(const ListingRun &run, ListingMode mode)
 
 PassResult runPass(const Pass &pass)
 {
-    return inGroups(pass.run, pass.mode) ? passInGroups(pass) : passInTurn(pass);
+    if (!inGroups(pass.run, pass.mode))
+        return passInTurn(pass);
+    if (!pass.counting && pass.device.groupDevice())
+        return passInLaidOutGroups(pass);
+    return passInGroups(pass);
 }
 
 } // namespace

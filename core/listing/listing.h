@@ -137,6 +137,13 @@ public:
     /// True for a device that only counts pieces (a page counter): the builder then hands
     /// it empty pieces, as many as each line folds into, and spends nothing on their text.
     virtual bool countsOnly() const { return false; }
+    /// A device of the same kind that lays out a run of whole groups (ListingRun::
+    /// groupStarts) apart from this one, on a worker thread, for takeGroups to add here in
+    /// order: this thread then spends one step on a run, not one on each line. Nothing when
+    /// every line must come here.
+    virtual std::unique_ptr<ListingDevice> groupDevice() const { return nullptr; }
+    /// Adds what a device from groupDevice laid out, as though its lines had come here.
+    virtual int takeGroups(ListingDevice & /*laidOut*/) { return 0; }
 };
 
 /// The front end while a listing runs: the cancel box and the event loop.
@@ -192,6 +199,9 @@ struct ListingRun
     /// fetch and member may be called for items of different groups at once, each group's
     /// in order: groups are then fetched and built in parallel. Empty: one after another.
     std::vector<std::size_t> groupStarts = {};
+    /// Told, on the thread that built them, once the run has fetched group g's texts for
+    /// the last time (groups in parallel only): what holds them may let them go.
+    std::function<void(std::size_t g)> groupListed = {};
 };
 
 /// The threads a project's listing opens and builds its members on. A member's work is
@@ -242,16 +252,14 @@ void forEachListingLine(const PrinterMetrics &metrics, const OptionSettings &opt
 std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page);
 
 /// pageHeaderText for the pages of one item, in bytes of encoding: what every page of the
-/// item shares is laid out and encoded once.
+/// item shares is laid out and encoded once, before the job's page total is known.
 class PageHeaders
 {
 public:
-    PageHeaders(const ListingJob &job, const ListingItemInfo &item,
-                Encoding encoding = Encoding::Utf8);
-    std::string text(int page) const;
+    explicit PageHeaders(const ListingItemInfo &item, Encoding encoding = Encoding::Utf8);
+    std::string text(const ListingJob &job, int page) const;
 
 private:
-    const ListingJob &m_job;
     std::string m_left;          ///< title and section, in the encoding
     std::size_t m_leftColumns = 0;
 };

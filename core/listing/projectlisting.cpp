@@ -129,6 +129,12 @@ SourceText ProjectListing::fetch(std::size_t index)
     }
     if (state.unreadable)
         return {};
+    if (!state.source) {
+        SourceText gone;
+        gone.status = SourceStatus::ReadFailed;
+        gone.error = err::InvalidCall;
+        return gone;
+    }
     HeldMessages reporter;
     SourceText text = state.source->fetch(m_items[index], reporter, m_occurrences[index], true);
     if (text.status == SourceStatus::ReadFailed) {
@@ -140,6 +146,12 @@ SourceText ProjectListing::fetch(std::size_t index)
     if (!reporter.messages.empty())
         state.notes.push_back({m_paths[member], m_items[index], false, std::move(reporter.messages)});
     return text;
+}
+
+void ProjectListing::letGo(std::size_t g)
+{
+    if (g < m_state.size())
+        m_state[g].source.reset();
 }
 
 const std::vector<ProjectListingNote> &ProjectListing::notes() const

@@ -62,6 +62,10 @@ public:
     /// The first item of each member, for ListingRun::groupStarts.
     const std::vector<std::size_t> &groupStarts() const { return m_starts; }
 
+    /// Frees the bytes of member g (of groupStarts) once no fetch needs them again
+    /// (ListingRun::groupListed); a later fetch of its items fails with error 5.
+    void letGo(std::size_t g);
+
     /// What was passed over, in member order (missing, refused and unreadable members).
     const std::vector<ProjectListingNote> &notes() const;
     /// A member or a section that is there could not be listed.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 
 namespace tovrik {
@@ -57,6 +56,16 @@ bool TextPages::line()
     return starts;
 }
 
+void TextPages::append(const TextPages &later)
+{
+    // A run laid out apart starts at a member, which starts a page of its own here too.
+    if (later.m_page == 0)
+        return;
+    m_page += later.m_page;
+    m_line = later.m_line;
+    m_title = later.m_title;
+}
+
 namespace {
 
 std::string inEncoding(Encoding encoding, std::string_view utf8)
@@ -75,6 +84,7 @@ int TextFileDevice::startJob()
     m_written = 0;
     m_headers.clear();
     m_headerItems.clear();
+    m_held.clear();
     m_itemHeld = false;
     return m_temp.open();
 }
@@ -95,14 +105,56 @@ int TextFileDevice::prepareItem(const ListingItemInfo &item)
 int TextFileDevice::write(std::string_view bytes)
 {
     m_written += bytes.size();
+    if (m_inMemory) {
+        m_body += bytes;
+        return 0;
+    }
     return m_temp.write(bytes);
+}
+
+std::unique_ptr<TextFileDevice> TextFileDevice::laidOutApart() const
+{
+    auto group = std::make_unique<TextFileDevice>(m_prompt);
+    group->m_inMemory = true;
+    group->m_job = m_job;
+    group->m_lineEnd = m_lineEnd;
+    group->m_pages.start(m_job);
+    return group;
+}
+
+int TextFileDevice::takeGroups(ListingDevice &laidOut)
+{
+    auto *group = dynamic_cast<TextFileDevice *>(&laidOut);
+    return group ? takeGroups(*group) : err::InvalidCall;
+}
+
+int TextFileDevice::takeGroups(TextFileDevice &laidOut)
+{
+    if (!laidOut.m_inMemory)
+        return err::InvalidCall;
+    const std::size_t items = m_headerItems.size();
+    for (const PendingHeader &h : laidOut.m_headers)
+        m_headers.push_back({m_written + h.offset, m_pages.page() + h.page, items + h.item});
+    m_headerItems.insert(m_headerItems.end(), std::make_move_iterator(laidOut.m_headerItems.begin()),
+                         std::make_move_iterator(laidOut.m_headerItems.end()));
+    m_pages.append(laidOut.m_pages);
+    m_itemHeld = false;
+    // Kept as it is, not copied to the scratch file: the saved file is written from it.
+    if (!laidOut.m_body.empty()) {
+        laidOut.m_body.shrink_to_fit(); // compact: the held runs are most of the memory
+        m_held.push_back({m_written, std::move(laidOut.m_body)});
+        m_written += m_held.back().bytes.size();
+    }
+    return 0;
 }
 
 int TextFileDevice::writeLine(std::string_view bytes)
 {
     if (m_pages.line()) {
         if (!m_itemHeld) {
-            m_headerItems.push_back(m_item);
+            // Laid out here, on a worker for a run laid out apart; the page total joins it
+            // when the file is saved.
+            m_headerItems.emplace_back(m_item, m_item.encoding);
             m_itemHeld = true;
         }
         m_headers.push_back({m_written, m_pages.page(), m_headerItems.size() - 1});
@@ -116,26 +168,36 @@ int TextFileDevice::joinHeadersInto(int fd) const
 {
     ListingJob job = m_job;
     job.pageTotal = m_pages.page();
-    // The body read back and the file written a quarter of a megabyte at a time: few calls,
-    // little memory.
+    // Written straight from the held runs and a quarter-megabyte read of the scratch file at
+    // a time, a few hundred pieces to a call: nothing is copied, little memory is taken.
     constexpr std::size_t kStep = 256 * 1024;
-    std::string in(kStep, '\0');
-    std::size_t inAt = 0;    // the next byte of in to copy
+    GatheredWrite out(fd);
+    std::string in;          // sized when the scratch file has bytes to give
+    std::size_t inAt = 0;    // the next byte of in to write
     std::size_t inSize = 0;  // bytes held in in
-    std::uint64_t read = 0;  // bytes of the body read so far
-    std::string out;
-    out.reserve(kStep + 1024);
-    const auto flushIfFull = [&]() {
-        if (out.size() < kStep)
-            return 0;
-        const int e = writeAll(fd, out);
-        out.clear();
-        return e;
-    };
-    std::uint64_t at = 0; // bytes of the body copied so far
-    const auto copyUpTo = [&](std::uint64_t end) {
+    std::uint64_t read = 0;  // bytes of the scratch file read so far
+    std::uint64_t at = 0;    // bytes of the body written so far
+    std::size_t held = 0;    // the next of m_held
+    const auto writeUpTo = [&](std::uint64_t end) {
         while (at < end) {
+            if (held < m_held.size() && at >= m_held[held].offset) {
+                const std::string_view bytes = m_held[held].bytes;
+                const std::uint64_t from = at - m_held[held].offset;
+                const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - from, end - at));
+                at += n;
+                if (from + n == bytes.size())
+                    ++held;
+                if (const int e = out.add(bytes.substr(from, n)))
+                    return e;
+                continue;
+            }
+            // The scratch file's bytes go up to the next held run.
+            const std::uint64_t stop = held < m_held.size() ? std::min(end, m_held[held].offset) : end;
             if (inAt == inSize) {
+                // in is read into again: what points into it goes first.
+                if (const int e = out.flush())
+                    return e;
+                in.resize(kStep);
                 const ssize_t got = ::pread(m_temp.fd(), in.data(), in.size(), static_cast<off_t>(read));
                 if (got < 0 && errno == EINTR)
                     continue;
@@ -145,35 +207,28 @@ int TextFileDevice::joinHeadersInto(int fd) const
                 inSize = static_cast<std::size_t>(got);
                 read += inSize;
             }
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(inSize - inAt, end - at));
-            out.append(in, inAt, n);
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(inSize - inAt, stop - at));
+            const std::string_view piece(in.data() + inAt, n);
             inAt += n;
             at += n;
-            if (const int e = flushIfFull())
+            if (const int e = out.add(piece))
                 return e;
         }
         return 0;
     };
-    std::optional<PageHeaders> headers;
-    std::size_t headersOf = m_headerItems.size();
     for (const PendingHeader &h : m_headers) {
-        if (const int e = copyUpTo(h.offset))
+        if (const int e = writeUpTo(h.offset))
             return e;
-        if (h.item != headersOf) {
-            headers.emplace(job, m_headerItems[h.item], m_headerItems[h.item].encoding);
-            headersOf = h.item;
-        }
-        if (h.page > 1)
-            out += '\f';
-        out += headers->text(h.page);
-        out += m_lineEnd;
-        out += m_lineEnd;
-        if (const int e = flushIfFull())
+        std::string header = h.page > 1 ? "\f" : "";
+        header += m_headerItems[h.item].text(job, h.page);
+        header += m_lineEnd;
+        header += m_lineEnd;
+        if (const int e = out.addCopy(std::move(header)))
             return e;
     }
-    if (const int e = copyUpTo(m_written))
+    if (const int e = writeUpTo(m_written))
         return e;
-    return writeAll(fd, out);
+    return out.flush();
 }
 
 int TextFileDevice::emitLine(LinePieces pieces)
@@ -203,8 +258,9 @@ int TextFileDevice::finishJob()
             m_prompt.refuseName(name);
             result = -1;
         } else if (!somethingExistsAt(name) || m_prompt.confirmOverwrite(name)) {
-            // The headers go in as the new file is written: the body is copied once.
-            result = m_headers.empty()
+            // The headers and the held runs go in as the new file is written: the body is
+            // copied once.
+            result = m_headers.empty() && m_held.empty()
                          ? replaceFileFrom(name, m_temp.fd())
                          : replaceFileBy(name, [this](int fd) { return joinHeadersInto(fd); });
         } else {
@@ -214,11 +270,13 @@ int TextFileDevice::finishJob()
             m_saved = name;
     }
     m_temp.close();
+    m_held.clear();
     return result < 0 ? 0 : result;
 }
 
 void TextFileDevice::abortJob()
 {
+    m_held.clear();
     m_temp.close();
 }
 

@@ -6,6 +6,7 @@
 #include "core/files/safefile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,8 @@ public:
     /// One physical line is written: true when it starts a page.
     bool line();
     int page() const { return m_page; }
+    /// The pages of a run laid out apart follow these.
+    void append(const TextPages &later);
 
 private:
     bool m_on = false;
@@ -73,6 +76,14 @@ public:
     int finishJob() override;
     void abortJob() override;
     int pageCount() const override { return m_pages.page(); }
+    std::unique_ptr<ListingDevice> groupDevice() const override { return laidOutApart(); }
+    int takeGroups(ListingDevice &laidOut) override;
+
+    /// groupDevice as what it is: a device that keeps its lines in memory, pages numbered
+    /// from its own first.
+    std::unique_ptr<TextFileDevice> laidOutApart() const;
+    /// Adds what laidOutApart's device laid out: its bytes, its pages and their headers.
+    int takeGroups(TextFileDevice &laidOut);
 
     /// Files the listing reads: a name that is one of them is refused, never replaced.
     void setReadFiles(std::vector<std::string> files) { m_readFiles = std::move(files); }
@@ -93,6 +104,13 @@ private:
         std::size_t item = 0; ///< into m_headerItems
     };
 
+    /// A run laid out apart, kept in memory: its bytes are the body's from offset on.
+    struct HeldRun
+    {
+        std::uint64_t offset = 0;
+        std::string bytes;
+    };
+
     int writeLine(std::string_view bytes);
     int write(std::string_view bytes);
     /// The scratch file with the pending headers in place, written to fd; 0 or errno.
@@ -107,11 +125,14 @@ private:
     PrivateTempFile m_temp;
     std::uint64_t m_written = 0; ///< bytes given to m_temp
     std::vector<PendingHeader> m_headers;
-    std::vector<ListingItemInfo> m_headerItems; ///< the items a page starts in
+    std::vector<HeldRun> m_held; ///< the body's parts that are not in m_temp
+    std::vector<PageHeaders> m_headerItems; ///< of the items a page starts in
     bool m_itemHeld = false; ///< the current item is the last of m_headerItems
     std::string m_saved;
     std::vector<std::string> m_readFiles;
     std::string_view m_lineEnd = "\r\n";
+    bool m_inMemory = false; ///< a run laid out apart: its lines go to m_body
+    std::string m_body;
 };
 
 } // namespace tovrik

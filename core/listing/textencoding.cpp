@@ -1,6 +1,7 @@
 #include "core/listing/textencoding.h"
 
 #include "core/listing/textdevice.h"
+#include "core/text/errors.h"
 
 namespace tovrik {
 
@@ -14,6 +15,24 @@ ReencodingDevice::ReencodingDevice(TextFileDevice &device, Encoding from,
     : m_device(device), m_from(from), m_to(to)
 {
     device.setLineEnd(to ? textLineEnd(*to) : std::string_view("\r\n"));
+}
+
+ReencodingDevice::ReencodingDevice(std::unique_ptr<TextFileDevice> device, Encoding from,
+                                   std::optional<Encoding> to)
+    : m_owned(std::move(device)), m_device(*m_owned), m_from(from), m_to(to)
+{
+    m_device.setLineEnd(to ? textLineEnd(*to) : std::string_view("\r\n"));
+}
+
+std::unique_ptr<ListingDevice> ReencodingDevice::groupDevice() const
+{
+    return std::make_unique<ReencodingDevice>(m_device.laidOutApart(), m_from, m_to);
+}
+
+int ReencodingDevice::takeGroups(ListingDevice &laidOut)
+{
+    auto *group = dynamic_cast<ReencodingDevice *>(&laidOut);
+    return group ? m_device.takeGroups(group->m_device) : err::InvalidCall;
 }
 
 void ReencodingDevice::prepareJob(const ListingJob &job)

@@ -4,6 +4,7 @@
 #include "core/listing/listing.h"
 #include "core/text/encoding.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class ReencodingDevice : public ListingDevice
 {
 public:
     ReencodingDevice(TextFileDevice &device, Encoding from, std::optional<Encoding> to);
+    /// The same over a device of its own.
+    ReencodingDevice(std::unique_ptr<TextFileDevice> device, Encoding from,
+                     std::optional<Encoding> to);
     void prepareJob(const ListingJob &job) override;
     int startJob() override;
     /// Each item comes in its own bytes; the file gets them all in to.
@@ -35,9 +39,12 @@ public:
     int endOfItem() override;
     int finishJob() override;
     void abortJob() override;
+    std::unique_ptr<ListingDevice> groupDevice() const override;
+    int takeGroups(ListingDevice &laidOut) override;
 
 private:
-    ListingDevice &m_device;
+    std::unique_ptr<TextFileDevice> m_owned;
+    TextFileDevice &m_device;
     Encoding m_from;
     std::optional<Encoding> m_to;
     std::vector<std::string> m_texts;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 
 using namespace tovrik;
@@ -234,6 +235,9 @@ struct SaveFaultCase
     const char *name;
     Fault fault;
     int error; ///< 0: the listing is saved whole
+    /// The lines laid out apart and held in memory (a project's runs), with page headers,
+    /// rather than written to the scratch file as they come.
+    bool laidOut = false;
 };
 std::ostream &operator<<(std::ostream &out, const SaveFaultCase &c)
 {
@@ -309,6 +313,33 @@ int saveUnderFault(const ScratchDir &dir, const SaveFaultCase &c)
     ScriptedPrompt prompt;
     prompt.name = target;
     TextFileDevice device(prompt);
+    if (c.laidOut) {
+        ListingJob job;
+        job.pageHeader = true;
+        job.pageLines = 60;
+        device.prepareJob(job);
+        if (device.startJob() != 0)
+            return 7;
+        const std::unique_ptr<TextFileDevice> run = device.laidOutApart();
+        ListingItemInfo item;
+        item.memberStart = true;
+        item.titleUtf8 = "p.vbp";
+        run->prepareItem(item);
+        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+            if (test::emitJoined(*run, text.substr(at, text.find('\r', at) - at)) != 0)
+                return 8;
+        }
+        if (device.takeGroups(*run) != 0)
+            return 9;
+        const int e = device.finishJob();
+        if (e != c.error)
+            return 10 + (e % 100);
+        if (c.error == 0 ? slurp(target).size() < text.size() : slurp(target) != oldText)
+            return 5;
+        return entries(dir.path("out")).size() == (c.fault == Fault::TargetDiskFullHalfway ? 2u : 1u)
+                   ? 0
+                   : 6;
+    }
     ListingHost host;
     const ListingOutcome out =
         PrintListing({state.options, state.printer, state.ListingBusy, state.ListingCancel,
@@ -349,7 +380,7 @@ TEST_P(SaveListingFault, OldFileIntactMessageShownNothingLeft)
     if (WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "no private mount of a small file system here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + n: error n; 3: not saved whole; 4: no message;"
-                                         " 5: old file changed; 6: files left over";
+                                         " 5: old file changed; 6: files left over; 7-9: a device step failed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -358,6 +389,11 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFaultCase{"temporary_folder_missing", Fault::TemporaryFolderMissing, 0},
         SaveFaultCase{"temporary_folder_full", Fault::TemporaryFolderFull, err::DiskFull},
         SaveFaultCase{"target_disk_full_halfway", Fault::TargetDiskFullHalfway, err::DiskFull},
-        SaveFaultCase{"file_size_limit", Fault::FileSizeLimit, err::OutOfMemory}));
+        SaveFaultCase{"file_size_limit", Fault::FileSizeLimit, err::OutOfMemory},
+        SaveFaultCase{"laid_out", Fault::TemporaryFolderMissing, 0, true},
+        SaveFaultCase{"laid_out_target_disk_full_halfway", Fault::TargetDiskFullHalfway,
+                      err::DiskFull, true},
+        SaveFaultCase{"laid_out_file_size_limit", Fault::FileSizeLimit, err::OutOfMemory,
+                      true}));
 
 } // namespace

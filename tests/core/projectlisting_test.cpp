@@ -6,11 +6,13 @@
 #include "core/programstate.h"
 #include "core/project/projectfile.h"
 #include "core/source/proctable.h"
+#include "core/text/errors.h"
 #include "tests/support/listingsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <unistd.h>
 
 using namespace tovrik;
@@ -193,19 +195,33 @@ void writeManyMembers(Project &p)
                                      "Private Sub Form_Load()", "End Sub"}));
 }
 
+/// A device the listing goes to, and how its pages look.
+struct ParallelCase
+{
+    const char *name;
+    bool paged;
+    bool header;
+    std::optional<Encoding> textEncoding; ///< a text file's; nothing: the source's bytes
+};
+
+void PrintTo(const ParallelCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 /// The same listing with its members built in parallel and one after another.
-class InParallel : public testing::TestWithParam<bool>
+class InParallel : public testing::TestWithParam<ParallelCase>
 {
 };
 
 TEST_P(InParallel, PrintsWhatOneThreadPrints)
 {
-    const bool paged = GetParam();
+    const bool paged = GetParam().paged;
     Project p(manyMembersProject());
     writeManyMembers(p);
     ProgramState state;
     state.options.ProcSort = false;
-    state.listingStyle.pageHeader = true;
+    state.listingStyle.pageHeader = GetParam().header;
     state.listingStyle.colour = ListingColour::Always;
     state.printer = listingPageMetrics(state.listingStyle, 9); // folds the long lines
     ProjectListing listing(p.record, state.options);
@@ -218,8 +234,11 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
         run.titleUtf8 = "p.vbp";
         run.runTimeUtf8 = "2026/12/20 12:00";
         run.member = [&](std::size_t i) { return listing.member(i); };
-        if (parallel)
+        if (parallel) {
             run.groupStarts = listing.groupStarts();
+            // Freed as they are built: a page count before the printing must not free them.
+            run.groupListed = [&](std::size_t g) { listing.letGo(g); };
+        }
         const SourceFetcher fetch = [&](std::size_t i, std::string_view) {
             return listing.fetch(i);
         };
@@ -236,7 +255,7 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
         const std::string name = p.dir.path(parallel ? "parallel.txt" : "serial.txt");
         test::NamedPrompt prompt(name);
         TextFileDevice file(prompt);
-        ReencodingDevice device(file, Encoding::Cp932, std::nullopt);
+        ReencodingDevice device(file, Encoding::Cp932, GetParam().textEncoding);
         const ListingOutcome out =
             PrintListing(run, listing.items(), ModeProcedures, fetch, device, host, reporter);
         EXPECT_EQ(out.status, ListingStatus::Done);
@@ -245,12 +264,24 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
     };
     const std::string serial = list(false);
     const std::string parallel = list(true);
-    EXPECT_NE(serial.find(paged ? "mark" : "\f"), std::string::npos);
-    EXPECT_NE(serial.find("1 / "), std::string::npos) << "headers carry the total";
+    const SourceText gone = listing.fetch(0);
+    EXPECT_EQ(gone.status, SourceStatus::ReadFailed) << "a member let go is not listed again";
+    EXPECT_EQ(gone.error, err::InvalidCall);
+    if (GetParam().header) {
+        EXPECT_NE(serial.find(paged ? "mark" : "\f"), std::string::npos);
+        EXPECT_NE(serial.find("1 / "), std::string::npos) << "headers carry the total";
+    }
+    if (GetParam().textEncoding == Encoding::Utf8)
+        EXPECT_NE(serial.find("\xE6\x97\xA5\xE6\x9C\xAC"), std::string::npos) << "in UTF-8";
     EXPECT_EQ(parallel, serial);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, InParallel, testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "paper" : "text_file"; });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, InParallel,
+    testing::Values(ParallelCase{"text_file", false, true, std::nullopt},
+                    ParallelCase{"text_file_in_utf8", false, true, Encoding::Utf8},
+                    ParallelCase{"text_file_without_headers", false, false, std::nullopt},
+                    ParallelCase{"paper", true, true, std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
