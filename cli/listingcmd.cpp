@@ -323,7 +323,7 @@ void noteUnusedOptions(const ListingInvocation &inv, std::ostream &err)
 }
 
 /// The output file (-o or --pdf) is one of the files the run reads: told, and true.
-bool refusedOutput(const ListingInvocation &inv, const std::vector<std::string> &reads,
+bool refusedOutput(const ListingInvocation &inv, const std::vector<FileId> &reads,
                    std::ostream &err)
 {
     const std::optional<std::string> &output = inv.outFile ? inv.outFile : inv.pdfFile;
@@ -396,7 +396,9 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
         return exitcode::Failed;
     }
     applyOptions(inv, state);
-    if (refusedOutput(inv, {inv.file}, err))
+    FileId file;
+    classifyPath(inv.file, &file);
+    if (refusedOutput(inv, {file}, err))
         return exitcode::Failed;
     // Before anything is written: a listing that leaves out what was asked for is no listing.
     if (const std::vector<std::string> unknown = unknownNames(inv.names, scan); !unknown.empty()) {
@@ -478,9 +480,11 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     noteUnusedOptions(inv, err);
 
     const std::vector<ResolvedMember> members = sourceMembers(record);
-    std::vector<std::string> reads{inv.file};
+    // The files as they were when resolved: looked at once, not again.
+    std::vector<FileId> reads(1);
+    classifyPath(inv.file, &reads.front());
     for (const ResolvedMember &m : members)
-        reads.push_back(m.path);
+        reads.push_back(m.id);
     if (refusedOutput(inv, reads, err))
         return exitcode::Failed;
 

@@ -2,6 +2,7 @@
 
 #include "core/text/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -297,7 +298,6 @@ constexpr std::size_t kGatheredPieces = 512;
 GatheredWrite::GatheredWrite(int fd) : m_fd(fd)
 {
     m_pieces.reserve(kGatheredPieces);
-    m_copies.reserve(kGatheredPieces);
 }
 
 int GatheredWrite::add(std::string_view bytes)
@@ -306,16 +306,6 @@ int GatheredWrite::add(std::string_view bytes)
         return 0;
     m_pieces.push_back(bytes);
     return m_pieces.size() == kGatheredPieces ? flush() : 0;
-}
-
-int GatheredWrite::addCopy(std::string bytes)
-{
-    if (m_copies.size() == kGatheredPieces) {
-        if (const int e = flush())
-            return e;
-    }
-    m_copies.push_back(std::move(bytes));
-    return add(m_copies.back());
 }
 
 int GatheredWrite::flush()
@@ -347,7 +337,6 @@ int GatheredWrite::flush()
             next->iov_len -= left;
         }
     }
-    m_copies.clear();
     return error;
 }
 
@@ -357,17 +346,30 @@ bool somethingExistsAt(const std::string &name)
     return ::lstat(name.c_str(), &st) == 0;
 }
 
+namespace {
+
+FileId fileIdAt(const std::string &name)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+} // namespace
+
 bool isFileAmong(const std::string &name, const std::vector<std::string> &files)
 {
-    struct stat out {};
-    if (::stat(name.c_str(), &out) != 0)
-        return false;
-    for (const std::string &file : files) {
-        struct stat in {};
-        if (::stat(file.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-            return true;
-    }
-    return false;
+    const FileId out = fileIdAt(name);
+    return out != FileId{} && std::any_of(files.begin(), files.end(), [&out](const std::string &file) {
+        return fileIdAt(file) == out;
+    });
+}
+
+bool isFileAmong(const std::string &name, const std::vector<FileId> &files)
+{
+    const FileId out = fileIdAt(name);
+    return out != FileId{} && std::find(files.begin(), files.end(), out) != files.end();
 }
 
 namespace {

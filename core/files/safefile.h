@@ -2,6 +2,8 @@
 // Writing a file without ever losing the old one (a saved listing, the settings file), and
 // the private scratch file a listing is built in.
 
+#include "core/text/textfile.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,20 +58,18 @@ int replaceFileBy(const std::string &name, const Fill &fill);
 int writeAll(int fd, std::string_view bytes);
 
 /// Writes many pieces to fd, in order, a few system calls for hundreds of them, each piece
-/// from where it lies: what add is given must stay as it is until the next flush; what
-/// addCopy is given is kept here until then. Each returns 0 or errno.
+/// from where it lies: what add is given must stay as it is until the next flush. Each
+/// returns 0 or errno.
 class GatheredWrite
 {
 public:
     explicit GatheredWrite(int fd);
     int add(std::string_view bytes);
-    int addCopy(std::string bytes);
     int flush();
 
 private:
     int m_fd;
     std::vector<std::string_view> m_pieces;
-    std::vector<std::string> m_copies; ///< reserved whole, so that no copy ever moves
 };
 
 /// True when something exists at name: a file of any kind, readable or not, or a link.
@@ -79,5 +79,7 @@ bool somethingExistsAt(const std::string &name);
 /// path): an output that must not replace a file the run reads. Names that do not exist are
 /// none of them.
 bool isFileAmong(const std::string &name, const std::vector<std::string> &files);
+/// The same against files already looked at (classifyPath); zero ids are none.
+bool isFileAmong(const std::string &name, const std::vector<FileId> &files);
 
 } // namespace tovrik

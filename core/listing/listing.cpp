@@ -14,6 +14,7 @@
 #include "core/index/parallelfor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -285,22 +286,36 @@ PageHeaders::PageHeaders(const ListingItemInfo &item, Encoding encoding)
     m_left = encoding == Encoding::Utf8 ? std::move(left) : encodeFromUtf8(encoding, left);
 }
 
-std::string PageHeaders::text(const ListingJob &job, int page) const
+void PageHeaders::appendText(std::string &out, const ListingJob &job, int page) const
 {
-    // The right part is ASCII (digits, "/", ":" and spaces), the same in every encoding.
-    std::string right = job.runTimeUtf8;
-    if (!right.empty())
-        right += "  ";
-    right += std::to_string(page);
-    if (job.pageTotal > 0)
-        right += " / " + std::to_string(job.pageTotal);
-    std::size_t used = m_leftColumns;
-    appendColumnsOf(used, right);
+    // The right part: the run's time, then "page / total" in ASCII digits.
+    char number[64];
+    char *end = std::to_chars(number, number + 24, page).ptr;
+    if (job.pageTotal > 0) {
+        std::memcpy(end, " / ", 3);
+        end = std::to_chars(end + 3, number + sizeof number, job.pageTotal).ptr;
+    }
+    const std::string_view digits(number, static_cast<std::size_t>(end - number));
+    std::size_t used = m_leftColumns + digits.size();
+    appendColumnsOf(used, job.runTimeUtf8);
+    if (!job.runTimeUtf8.empty())
+        used += 2;
     const std::size_t columns = job.pageColumns > 0 ? static_cast<std::size_t>(job.pageColumns) : 0;
     // The page number to the right edge when there is room; else two spaces apart.
-    std::string out = m_left;
+    out += m_left;
     out.append(used + 2 <= columns ? columns - used : 2, ' ');
-    return out + right;
+    if (!job.runTimeUtf8.empty()) {
+        out += job.runTimeUtf8;
+        out += "  ";
+    }
+    out += digits;
+}
+
+std::string PageHeaders::text(const ListingJob &job, int page) const
+{
+    std::string out;
+    appendText(out, job, page);
+    return out;
 }
 
 std::string pageHeaderText(const ListingJob &job, const ListingItemInfo &item, int page)
@@ -854,7 +869,7 @@ PassResult runPass(const Pass &pass)
 
 unsigned listingThreads()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
 }
 
 ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::string> &items,

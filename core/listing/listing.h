@@ -205,7 +205,7 @@ struct ListingRun
 };
 
 /// The threads a project's listing opens and builds its members on. A member's work is
-/// small: past four threads, starting and waking them costs more than they save.
+/// small: past six threads, starting and waking them costs more than they save.
 unsigned listingThreads();
 
 /// Lists items on device. In ModeProcedures every item is an entry name whose text
@@ -258,6 +258,8 @@ class PageHeaders
 public:
     explicit PageHeaders(const ListingItemInfo &item, Encoding encoding = Encoding::Utf8);
     std::string text(const ListingJob &job, int page) const;
+    /// The same, added to out.
+    void appendText(std::string &out, const ListingJob &job, int page) const;
 
 private:
     std::string m_left;          ///< title and section, in the encoding

@@ -216,14 +216,27 @@ int TextFileDevice::joinHeadersInto(int fd) const
         }
         return 0;
     };
+    // Every header first, back to back, so that the pieces can point into them.
+    std::string headers;
+    // A header fills the width when it fits, with a form feed and two line ends.
+    headers.reserve(m_headers.size() * (static_cast<std::size_t>(std::max(job.pageColumns, 0)) + 8));
+    std::vector<std::size_t> headerEnds;
+    headerEnds.reserve(m_headers.size());
     for (const PendingHeader &h : m_headers) {
-        if (const int e = writeUpTo(h.offset))
+        if (h.page > 1)
+            headers += '\f';
+        m_headerItems[h.item].appendText(headers, job, h.page);
+        headers += m_lineEnd;
+        headers += m_lineEnd;
+        headerEnds.push_back(headers.size());
+    }
+    std::size_t headerStart = 0;
+    for (std::size_t k = 0; k < m_headers.size(); ++k) {
+        if (const int e = writeUpTo(m_headers[k].offset))
             return e;
-        std::string header = h.page > 1 ? "\f" : "";
-        header += m_headerItems[h.item].text(job, h.page);
-        header += m_lineEnd;
-        header += m_lineEnd;
-        if (const int e = out.addCopy(std::move(header)))
+        const std::string_view header(headers.data() + headerStart, headerEnds[k] - headerStart);
+        headerStart = headerEnds[k];
+        if (const int e = out.add(header))
             return e;
     }
     if (const int e = writeUpTo(m_written))

@@ -1,12 +1,16 @@
 #include "core/project/memberpath.h"
 
+#include "core/index/parallelfor.h"
 #include "core/project/filekinds.h"
 #include "core/project/projectfile.h"
 #include "core/text/codec.h"
 #include "core/text/sjistext.h"
 #include "core/text/utilities.h"
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +66,7 @@ std::string nativeMemberText(std::string_view target, Encoding encoding)
 std::string MemberFolders::uniqueNameIgnoringCase(const std::string &folder,
                                                   const std::string &name)
 {
+    std::lock_guard<std::mutex> held(m_lock);
     auto [it, added] = m_folders.try_emplace(folder);
     auto &names = it->second;
     if (added) {
@@ -156,18 +161,37 @@ ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &m
     if (isSkippedMember(nativeMemberText(member.target, encoding)))
         return out;
     out.path = resolveMemberPath(projectDir, member.target, folders, encoding);
-    out.kind = classifyPath(out.path);
+    out.kind = classifyPath(out.path, &out.id);
     out.exists = out.kind == PathKind::Regular && FileExists(out.path);
     return out;
 }
 
 std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project)
 {
-    std::vector<ResolvedMember> out;
-    out.reserve(project.MemberEntries.size());
+    // A member is a few system calls: below a few dozen, starting a thread costs more than
+    // it saves, and past four the threads wait on the file system's locks.
+    constexpr std::size_t kMembersPerThread = 32;
+    constexpr unsigned kMostThreads = 4;
+    const std::vector<MemberEntry> &entries = project.MemberEntries;
+    const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
+        entries.size() / kMembersPerThread, 1,
+        std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()))));
+    std::vector<ResolvedMember> out(entries.size());
     MemberFolders folders;
-    for (const MemberEntry &m : project.MemberEntries)
-        out.push_back(resolveMember(project.ProjectDir, m, &folders, project.encoding));
+    // Out of memory on a worker is thrown here, as it would be without the workers.
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    parallelForEach(entries.size(), threads, [&](std::size_t i) {
+        try {
+            out[i] = resolveMember(project.ProjectDir, entries[i], &folders, project.encoding);
+        } catch (...) {
+            std::lock_guard<std::mutex> held(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
     return out;
 }
 

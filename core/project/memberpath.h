@@ -6,6 +6,7 @@
 #include "core/text/encoding.h"
 #include "core/text/textfile.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,13 +24,15 @@ struct ResolvedMember
     std::string path;    ///< native path to open; empty for a control, library or program
     bool exists = false; ///< a readable regular file is at path
     PathKind kind = PathKind::Missing; ///< what stands at path
+    FileId id; ///< the file at path when it was resolved
     /// Nothing at path, or a folder on the way missing: the member is not there at all, as
     /// opposed to a folder, a pipe or a device standing in its place.
     bool missing() const { return kind == PathKind::Missing || kind == PathKind::MissingFolder; }
 };
 
 /// The names of the folders searched while the members of one project are resolved: each
-/// folder is read once, however many members are looked up in it.
+/// folder is read once, however many members are looked up in it, from however many
+/// threads.
 class MemberFolders
 {
 public:
@@ -38,6 +41,7 @@ public:
     std::string uniqueNameIgnoringCase(const std::string &folder, const std::string &name);
 
 private:
+    std::mutex m_lock;
     /// Per folder: folded name to the name, or to "" when two names fold alike.
     std::unordered_map<std::string, std::unordered_map<std::string, std::string>> m_folders;
 };
@@ -63,7 +67,8 @@ ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &m
                              MemberFolders *folders = nullptr,
                              Encoding encoding = Encoding::Cp932);
 
-/// Every member of the project, in the project's order.
+/// Every member of the project, in the project's order; a large project's on several
+/// threads.
 std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project);
 
 /// The members that are source files (forms and form-like sources, classes, modules, text

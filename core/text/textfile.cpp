@@ -149,12 +149,16 @@ void ByteBuffer::release()
     m_mapSize = 0;
 }
 
-PathKind classifyPath(const std::string &path)
+PathKind classifyPath(const std::string &path, FileId *id)
 {
+    if (id)
+        *id = {};
     if (path.empty())
         return PathKind::Missing;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
+        if (id)
+            *id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
         if (S_ISREG(st.st_mode))
             return PathKind::Regular;
         return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::NotRegular;

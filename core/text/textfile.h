@@ -191,9 +191,18 @@ enum class PathKind {
     Unknown,       ///< the system would not say
 };
 
+/// Which file a path names, links followed: the same by whatever path; zero when nothing
+/// is there.
+struct FileId
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
 /// Looks at path without opening it: the one rule every reader, and the member list, use to
-/// tell why a path is no file to read.
-PathKind classifyPath(const std::string &path);
+/// tell why a path is no file to read. id, when given, learns which file stands there.
+PathKind classifyPath(const std::string &path, FileId *id = nullptr);
 
 /// The error number a reader gives for a path of that kind; err::None for a regular file.
 int errorOfPathKind(PathKind kind);

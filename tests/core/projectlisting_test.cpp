@@ -271,8 +271,9 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
         EXPECT_NE(serial.find(paged ? "mark" : "\f"), std::string::npos);
         EXPECT_NE(serial.find("1 / "), std::string::npos) << "headers carry the total";
     }
-    if (GetParam().textEncoding == Encoding::Utf8)
+    if (GetParam().textEncoding == Encoding::Utf8) {
         EXPECT_NE(serial.find("\xE6\x97\xA5\xE6\x9C\xAC"), std::string::npos) << "in UTF-8";
+    }
     EXPECT_EQ(parallel, serial);
 }
 
