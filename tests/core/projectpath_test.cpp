@@ -189,3 +189,41 @@ TEST(ProjectMembers, Vb3AndVb4FixturesFindTheirFiles)
             EXPECT_TRUE(m.exists) << m.path;
     }
 }
+
+TEST(ProjectMembers, ManyResolveAsEachDoesAlone)
+{
+    // Enough members that they are resolved on several threads, sharing the folders read:
+    // names in the wrong case, in a subfolder, missing, a control, two differing only in case.
+    test::ScratchDir dir;
+    fs::create_directories(dir.path("sub"));
+    test::writeFile(dir.path(), "Twin.bas", "x");
+    test::writeFile(dir.path(), "twin.BAS", "x");
+    ProjectRecord record;
+    record.ProjectDir = dir.path() + "/";
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "m" + std::to_string(i) + ".bas";
+        std::string line = "Module=M" + std::to_string(i) + "; ";
+        switch (i % 6) {
+        case 0: test::writeFile(dir.path(), name, "x"); line += name; break;
+        case 1: test::writeFile(dir.path(), name, "x"); line += "M" + std::to_string(i) + ".BAS"; break;
+        case 2: test::writeFile(dir.path("sub"), name, "x"); line += "SUB\\" + name; break;
+        case 3: line += "gone" + std::to_string(i) + ".bas"; break;
+        case 4: line = "Object={00000000-0000-0000-0000-000000000000}#1.0#0; X.OCX"; break;
+        default: line += "TWIN.bas"; break;
+        }
+        record.MemberEntries.push_back(entryOf(line));
+    }
+    const std::vector<ResolvedMember> all = resolveMembers(record);
+    ASSERT_EQ(all.size(), record.MemberEntries.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ResolvedMember alone = resolveMember(record.ProjectDir, record.MemberEntries[i]);
+        EXPECT_EQ(all[i].path, alone.path);
+        EXPECT_EQ(all[i].exists, alone.exists);
+        EXPECT_EQ(all[i].kind, alone.kind);
+        EXPECT_EQ(all[i].id, alone.id);
+    }
+    EXPECT_TRUE(all[1].exists) << "found in another case";
+    EXPECT_TRUE(all[2].exists) << "found in a subfolder in another case";
+    EXPECT_FALSE(all[5].exists) << "two names differ only in case: no guess";
+}
