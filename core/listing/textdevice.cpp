@@ -84,7 +84,6 @@ int TextFileDevice::startJob()
     m_written = 0;
     m_headers.clear();
     m_headerItems.clear();
-    m_held.clear();
     m_itemHeld = false;
     return m_temp.open();
 }
@@ -139,13 +138,7 @@ int TextFileDevice::takeGroups(TextFileDevice &laidOut)
                          std::make_move_iterator(laidOut.m_headerItems.end()));
     m_pages.append(laidOut.m_pages);
     m_itemHeld = false;
-    // Kept as it is, not copied to the scratch file: the saved file is written from it.
-    if (!laidOut.m_body.empty()) {
-        laidOut.m_body.shrink_to_fit(); // compact: the held runs are most of the memory
-        m_held.push_back({m_written, std::move(laidOut.m_body)});
-        m_written += m_held.back().bytes.size();
-    }
-    return 0;
+    return write(laidOut.m_body);
 }
 
 int TextFileDevice::writeLine(std::string_view bytes)
@@ -168,31 +161,17 @@ int TextFileDevice::joinHeadersInto(int fd) const
 {
     ListingJob job = m_job;
     job.pageTotal = m_pages.page();
-    // Written straight from the held runs and a quarter-megabyte read of the scratch file at
-    // a time, a few hundred pieces to a call: nothing is copied, little memory is taken.
+    // The scratch file read back a quarter of a megabyte at a time and written from there
+    // with the headers between, a few hundred pieces to a call: nothing is copied.
     constexpr std::size_t kStep = 256 * 1024;
     GatheredWrite out(fd);
     std::string in;          // sized when the scratch file has bytes to give
     std::size_t inAt = 0;    // the next byte of in to write
     std::size_t inSize = 0;  // bytes held in in
-    std::uint64_t read = 0;  // bytes of the scratch file read so far
+    std::uint64_t read = 0;  // bytes of the body read so far
     std::uint64_t at = 0;    // bytes of the body written so far
-    std::size_t held = 0;    // the next of m_held
     const auto writeUpTo = [&](std::uint64_t end) {
         while (at < end) {
-            if (held < m_held.size() && at >= m_held[held].offset) {
-                const std::string_view bytes = m_held[held].bytes;
-                const std::uint64_t from = at - m_held[held].offset;
-                const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - from, end - at));
-                at += n;
-                if (from + n == bytes.size())
-                    ++held;
-                if (const int e = out.add(bytes.substr(from, n)))
-                    return e;
-                continue;
-            }
-            // The scratch file's bytes go up to the next held run.
-            const std::uint64_t stop = held < m_held.size() ? std::min(end, m_held[held].offset) : end;
             if (inAt == inSize) {
                 // in is read into again: what points into it goes first.
                 if (const int e = out.flush())
@@ -207,7 +186,7 @@ int TextFileDevice::joinHeadersInto(int fd) const
                 inSize = static_cast<std::size_t>(got);
                 read += inSize;
             }
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(inSize - inAt, stop - at));
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(inSize - inAt, end - at));
             const std::string_view piece(in.data() + inAt, n);
             inAt += n;
             at += n;
@@ -271,9 +250,8 @@ int TextFileDevice::finishJob()
             m_prompt.refuseName(name);
             result = -1;
         } else if (!somethingExistsAt(name) || m_prompt.confirmOverwrite(name)) {
-            // The headers and the held runs go in as the new file is written: the body is
-            // copied once.
-            result = m_headers.empty() && m_held.empty()
+            // The headers go in as the new file is written: the body is copied once.
+            result = m_headers.empty()
                          ? replaceFileFrom(name, m_temp.fd())
                          : replaceFileBy(name, [this](int fd) { return joinHeadersInto(fd); });
         } else {
@@ -283,13 +261,11 @@ int TextFileDevice::finishJob()
             m_saved = name;
     }
     m_temp.close();
-    m_held.clear();
     return result < 0 ? 0 : result;
 }
 
 void TextFileDevice::abortJob()
 {
-    m_held.clear();
     m_temp.close();
 }
 

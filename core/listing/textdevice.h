@@ -104,13 +104,6 @@ private:
         std::size_t item = 0; ///< into m_headerItems
     };
 
-    /// A run laid out apart, kept in memory: its bytes are the body's from offset on.
-    struct HeldRun
-    {
-        std::uint64_t offset = 0;
-        std::string bytes;
-    };
-
     int writeLine(std::string_view bytes);
     int write(std::string_view bytes);
     /// The scratch file with the pending headers in place, written to fd; 0 or errno.
@@ -125,13 +118,12 @@ private:
     PrivateTempFile m_temp;
     std::uint64_t m_written = 0; ///< bytes given to m_temp
     std::vector<PendingHeader> m_headers;
-    std::vector<HeldRun> m_held; ///< the body's parts that are not in m_temp
     std::vector<PageHeaders> m_headerItems; ///< of the items a page starts in
     bool m_itemHeld = false; ///< the current item is the last of m_headerItems
     std::string m_saved;
     std::vector<std::string> m_readFiles;
     std::string_view m_lineEnd = "\r\n";
-    bool m_inMemory = false; ///< a run laid out apart: its lines go to m_body
+    bool m_inMemory = false; ///< a run laid out apart: its lines go to m_body, not m_temp
     std::string m_body;
 };
 

@@ -235,8 +235,8 @@ struct SaveFaultCase
     const char *name;
     Fault fault;
     int error; ///< 0: the listing is saved whole
-    /// The lines laid out apart and held in memory (a project's runs), with page headers,
-    /// rather than written to the scratch file as they come.
+    /// The lines laid out apart (a project's runs), with page headers, and added whole,
+    /// rather than handed to the device line by line.
     bool laidOut = false;
 };
 std::ostream &operator<<(std::ostream &out, const SaveFaultCase &c)
