@@ -329,9 +329,12 @@ int saveUnderFault(const ScratchDir &dir, const SaveFaultCase &c)
             if (test::emitJoined(*run, text.substr(at, text.find('\r', at) - at)) != 0)
                 return 8;
         }
-        if (device.takeGroups(*run) != 0)
-            return 9;
-        const int e = device.finishJob();
+        // The scratch file fails when the run is added, the saved file when it is saved.
+        int e = device.takeGroups(*run);
+        if (e == 0)
+            e = device.finishJob();
+        else
+            device.abortJob();
         if (e != c.error)
             return 10 + (e % 100);
         if (c.error == 0 ? slurp(target).size() < text.size() : slurp(target) != oldText)
@@ -380,7 +383,7 @@ TEST_P(SaveListingFault, OldFileIntactMessageShownNothingLeft)
     if (WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "no private mount of a small file system here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + n: error n; 3: not saved whole; 4: no message;"
-                                         " 5: old file changed; 6: files left over; 7-9: a device step failed";
+                                         " 5: old file changed; 6: files left over; 7, 8: a device step failed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
