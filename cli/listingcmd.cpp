@@ -479,23 +479,20 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     applyOptions(inv, state);
     noteUnusedOptions(inv, err);
 
-    const std::vector<ResolvedMember> members = sourceMembers(record);
-    // The files as they were when resolved: looked at once, not again.
-    std::vector<FileId> reads(1);
-    classifyPath(inv.file, &reads.front());
-    for (const ResolvedMember &m : members)
-        reads.push_back(m.id);
-    if (refusedOutput(inv, reads, err))
-        return exitcode::Failed;
-
     // Every member's bytes and index freed one by one at the end is time for nothing when
     // the process ends right after; a later run in the same process frees the last one's.
     static ProjectListing *kept = nullptr;
     delete kept;
     kept = nullptr;
-    kept = new ProjectListing(members, state.options,
+    kept = new ProjectListing(record, state.options,
                               inv.encoding ? *inv.encoding : encodingChoiceFor(state, inv.file));
     ProjectListing &project = *kept;
+    // Before anything is written; the members as they were found, not looked at again.
+    std::vector<FileId> reads(1);
+    classifyPath(inv.file, &reads.front());
+    reads.insert(reads.end(), project.memberFiles().begin(), project.memberFiles().end());
+    if (refusedOutput(inv, reads, err))
+        return exitcode::Failed;
     const auto notes = [&project] {
         std::string text;
         for (const ProjectListingNote &n : project.notes()) {

@@ -16,17 +16,13 @@
 
 namespace tovrik {
 
-ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options,
-                               EncodingChoice encoding)
-    : ProjectListing(sourceMembers(record), options, encoding)
-{
-}
-
 namespace {
 
 /// What opening one member gave: its entry names, or why it is passed over.
 struct OpenedMember
 {
+    ResolvedMember resolved;
+    bool isSource = false; ///< a source member: listed, or noted when it cannot be
     bool missing = false;
     bool opened = false;
     std::vector<std::string> names;
@@ -39,23 +35,29 @@ struct OpenedMember
 
 } // namespace
 
-ProjectListing::ProjectListing(const std::vector<ResolvedMember> &members,
-                               const OptionSettings &options, EncodingChoice encoding)
+ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options,
+                               EncodingChoice encoding)
 {
-    // Opening is most of a project listing's reading, and each member's is its own.
-    std::vector<OpenedMember> opened(members.size());
-    parallelForEach(members.size(), listingThreads(), [&](std::size_t i) {
-        const ResolvedMember &m = members[i];
+    // Finding and opening are most of a project listing's reading, and each member's is its
+    // own: both on the same threads.
+    const std::vector<MemberEntry> &entries = record.MemberEntries;
+    std::vector<OpenedMember> opened(entries.size());
+    MemberFolders folders;
+    parallelForEach(entries.size(), listingThreads(), [&](std::size_t i) {
         OpenedMember &out = opened[i];
-        if (m.missing()) {
-            out.missing = true;
-            return;
-        }
         HeldMessages reporter;
         try {
+            out.resolved = resolveMember(record.ProjectDir, entries[i], &folders, record.encoding);
+            const ResolvedMember &m = out.resolved;
+            out.isSource = isSourceKind(fileKindOfPath(m.path));
+            if (!out.isSource)
+                return;
+            if (m.missing()) {
+                out.missing = true;
+                return;
+            }
             // Read once: the scan and every section come from the same bytes.
-            FileBytes file = isSourceKind(fileKindOfPath(m.path)) ? readWholeFile(m.path)
-                                                                  : FileBytes{};
+            FileBytes file = readWholeFile(m.path);
             OpenedSource source = openSourceBytes(m.path, file, options, reporter, encoding);
             out.opened = source.ok();
             if (out.opened) {
@@ -71,14 +73,18 @@ ProjectListing::ProjectListing(const std::vector<ResolvedMember> &members,
         } catch (const std::bad_alloc &) {
             out.opened = false;
             out.names.clear();
-            reportReaderError(reporter, err::OutOfMemory, m.path);
+            reportReaderError(reporter, err::OutOfMemory, out.resolved.path);
         }
         out.messages = std::move(reporter.messages);
     });
-    for (std::size_t i = 0; i < members.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         OpenedMember &m = opened[i];
+        if (!m.isSource)
+            continue;
+        const ResolvedMember &member = m.resolved;
+        m_files.push_back(member.id);
         if (m.missing || !m.opened) {
-            m_openNotes.push_back({members[i].path, {}, m.missing, std::move(m.messages)});
+            m_openNotes.push_back({member.path, {}, m.missing, std::move(m.messages)});
             continue;
         }
         m_starts.push_back(m_items.size());
@@ -88,7 +94,7 @@ ProjectListing::ProjectListing(const std::vector<ResolvedMember> &members,
             m_items.push_back(std::move(name));
             m_owner.push_back(m_paths.size());
         }
-        m_paths.push_back(members[i].path);
+        m_paths.push_back(member.path);
         m_encodings.push_back(m.encoding);
         m_lines.push_back(m.lines);
         MemberState &state = m_state.emplace_back();
@@ -96,7 +102,7 @@ ProjectListing::ProjectListing(const std::vector<ResolvedMember> &members,
         state.named = m.moduleName.has_value();
         if (state.named)
             state.moduleName = std::move(*m.moduleName);
-        m_shownPaths.push_back(displayPath(members[i].path));
+        m_shownPaths.push_back(displayPath(member.path));
     }
 }
 

@@ -19,7 +19,6 @@ namespace tovrik {
 
 struct OptionSettings;
 struct ProjectRecord;
-struct ResolvedMember;
 
 /// Something the listing of a project passed over.
 struct ProjectListingNote
@@ -38,13 +37,15 @@ struct ProjectListingNote
 class ProjectListing
 {
 public:
-    /// Opens every source member of record as the file opener does, sorted as options say,
-    /// each in the page encoding names, or in the one its start tells.
+    /// Finds and opens every source member of record (sourceMembers) as the file opener
+    /// does, sorted as options say, each in the page encoding names, or in the one its start
+    /// tells.
     ProjectListing(const ProjectRecord &record, const OptionSettings &options,
                    EncodingChoice encoding = {});
-    /// The same over the project's source members, already resolved (sourceMembers).
-    ProjectListing(const std::vector<ResolvedMember> &members, const OptionSettings &options,
-                   EncodingChoice encoding = {});
+
+    /// The files of the source members as they were found, there or not (zero ids), so that
+    /// an output can be refused that would replace one.
+    const std::vector<FileId> &memberFiles() const { return m_files; }
 
     /// The section names of every member, in member order (CP932).
     const std::vector<std::string> &items() const { return m_items; }
@@ -92,6 +93,7 @@ private:
     std::vector<Encoding> m_encodings;      ///< what each member is read in
     std::vector<std::int32_t> m_lines;      ///< each member's line count
     std::vector<ProjectListingNote> m_openNotes; ///< what opening the members met
+    std::vector<FileId> m_files;
     std::vector<MemberState> m_state;
     mutable std::vector<ProjectListingNote> m_notes;
 };
