@@ -21,17 +21,20 @@ module="$dir/bench.bas"
 "$bench" --generate "$module" >/dev/null
 iconv -f CP932 -t UTF-8 "$module" >"$dir/bench.utf8"
 
-# Median wall time in milliseconds of running "$@" $runs times, its output to a file.
+# Wall time in microseconds of running "$@" once, its output to the file named first. Each
+# command has its own, so that each pays for replacing its own last output.
+time_us() {
+    local out=$1 start end
+    shift
+    start=$(date +%s%N)
+    "$@" >"$out" 2>/dev/null
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+}
+
+# The median of the microsecond times given, in milliseconds.
 median_ms() {
-    local times=()
-    for ((i = 0; i < runs; i++)); do
-        local start end
-        start=$(date +%s%N)
-        "$@" >"$dir/stdout" 2>/dev/null
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
+    printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
 }
 
 # Peak resident memory in KB.
@@ -44,7 +47,7 @@ peak_kb() {
 style=(--header --number file --colour always)
 
 size_kb=$(($(stat -c %s "$module") / 1024))
-echo "module: $(wc -l <"$module") lines, ${size_kb} KB; median of $runs runs"
+echo "module: $(wc -l <"$module") lines, ${size_kb} KB; median of $runs runs, ours and the peer's in turns"
 
 # name, peer name, then our command and the peer's, split by "--".
 row() {
@@ -54,9 +57,14 @@ row() {
     while [[ $1 != -- ]]; do ours+=("$1"); shift; done
     shift
     theirs=("$@")
-    local a b ma mb
-    a=$(median_ms "${ours[@]}")
-    b=$(median_ms "${theirs[@]}")
+    # Taken in turns, so that both see the same moments of a busy machine.
+    local a b ma mb ta=() tb=()
+    for ((i = 0; i < runs; i++)); do
+        ta+=($(time_us "$dir/stdout.ours" "${ours[@]}"))
+        tb+=($(time_us "$dir/stdout.peer" "${theirs[@]}"))
+    done
+    a=$(median_ms "${ta[@]}")
+    b=$(median_ms "${tb[@]}")
     ma=$(peak_kb "${ours[@]}")
     mb=$(peak_kb "${theirs[@]}")
     awk -v n="$name" -v a="$a" -v b="$b" -v p="$peer" -v ma="$ma" -v mb="$mb" -v s="$size_kb" \

@@ -41,7 +41,7 @@ int runTags(const TagsInvocation &inv, std::ostream &out, std::ostream &err)
     const std::string text = inv.etags ? etagsText(tags) : ctagsText(std::move(tags));
     if (toStdout) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    } else if (const int e = replaceFileWith(output, text)) {
+    } else if (const int e = replaceFileWith(output, text, SaveFlush::System)) {
         err << "tovrik-list: " << displayPath(output) << ": " << genericErrorText(e) << '\n';
         return exitcode::Failed;
     }

@@ -184,7 +184,8 @@ int writeDirectly(const std::string &target, const Fill &fill)
     return failure ? errorFromErrno(failure) : 0;
 }
 
-int writeBeside(const std::string &target, const struct stat *old, const Fill &fill)
+int writeBeside(const std::string &target, const struct stat *old, const Fill &fill,
+                SaveFlush flush)
 {
     const std::filesystem::path path(target);
     const std::filesystem::path folder = path.parent_path();
@@ -211,7 +212,7 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
     }
     int failure = fill(fd);
     // EINVAL: the file system has nothing to flush, which is no failure.
-    if (failure == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+    if (failure == 0 && flush == SaveFlush::ToDisk && ::fsync(fd) != 0 && errno != EINVAL)
         failure = errno;
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
@@ -223,6 +224,8 @@ int writeBeside(const std::string &target, const struct stat *old, const Fill &f
         ::unlink(temp.c_str());
         return errorFromErrno(failure);
     }
+    if (flush != SaveFlush::ToDisk)
+        return 0;
     // Best effort: make the rename itself survive a crash.
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
@@ -374,7 +377,7 @@ bool isFileAmong(const std::string &name, const std::vector<FileId> &files)
 
 namespace {
 
-int replaceFileWithFill(const std::string &name, const Fill &fill)
+int replaceFileWithFill(const std::string &name, const Fill &fill, SaveFlush flush)
 {
     std::string target;
     if (const int e = resolveLinks(name, target))
@@ -383,30 +386,31 @@ int replaceFileWithFill(const std::string &name, const Fill &fill)
     if (::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT)
             return errorFromErrno(errno);
-        return writeBeside(target, nullptr, fill);
+        return writeBeside(target, nullptr, fill, flush);
     }
     if (S_ISDIR(st.st_mode))
         return err::PathFileAccess;
     if (!S_ISREG(st.st_mode))
         return writeDirectly(target, fill);
-    return writeBeside(target, &st, fill);
+    return writeBeside(target, &st, fill, flush);
 }
 
 } // namespace
 
-int replaceFileFrom(const std::string &name, int sourceFd)
+int replaceFileFrom(const std::string &name, int sourceFd, SaveFlush flush)
 {
-    return replaceFileWithFill(name, [sourceFd](int fd) { return copyContents(sourceFd, fd); });
+    return replaceFileWithFill(
+        name, [sourceFd](int fd) { return copyContents(sourceFd, fd); }, flush);
 }
 
-int replaceFileBy(const std::string &name, const Fill &fill)
+int replaceFileBy(const std::string &name, const Fill &fill, SaveFlush flush)
 {
-    return replaceFileWithFill(name, fill);
+    return replaceFileWithFill(name, fill, flush);
 }
 
-int replaceFileWith(const std::string &name, std::string_view bytes)
+int replaceFileWith(const std::string &name, std::string_view bytes, SaveFlush flush)
 {
-    return replaceFileWithFill(name, [bytes](int fd) { return writeAll(fd, bytes); });
+    return replaceFileWithFill(name, [bytes](int fd) { return writeAll(fd, bytes); }, flush);
 }
 
 } // namespace tovrik

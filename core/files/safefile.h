@@ -36,23 +36,37 @@ private:
     std::string m_buffer;
 };
 
+/// Whether a replaced file is forced to the disk before it takes the name.
+enum class SaveFlush {
+    /// Forced first, so that the new file survives a crash of the system too: for what
+    /// cannot be made again (the settings).
+    ToDisk,
+    /// Left to the system to write out, as sed -i and rsync leave it: every reader, and the
+    /// disk after a failure of the program, still see the old file or the new one whole.
+    /// For what is made again from the sources (listings, tags, PDF): forcing it out would
+    /// also wait for whatever else the file system has to write, often longer than the
+    /// listing took.
+    System,
+};
+
 /// Gives name the contents of the open file sourceFd (read from its start). A regular
 /// file (or a new name) is replaced whole: the new contents are written beside it, flushed
-/// and renamed over it, so the old file survives any failure; it keeps the old file's
-/// permissions and, where allowed, its owner. A symbolic link replaces the
+/// as flush says and renamed over it, so the old file survives any failure; it keeps the
+/// old file's permissions and, where allowed, its owner. A symbolic link replaces the
 /// file it points to and stays a link. Anything else that is not a folder (a device, a
 /// FIFO) is written directly and never renamed over. Returns 0 or the error number: 76 for
 /// a missing folder, 75 for a folder at the name.
-int replaceFileFrom(const std::string &name, int sourceFd);
+int replaceFileFrom(const std::string &name, int sourceFd, SaveFlush flush = SaveFlush::ToDisk);
 
 /// The same with the new contents in memory.
-int replaceFileWith(const std::string &name, std::string_view bytes);
+int replaceFileWith(const std::string &name, std::string_view bytes,
+                    SaveFlush flush = SaveFlush::ToDisk);
 
 /// Writes the new contents to an open file; 0 or errno.
 using Fill = std::function<int(int fd)>;
 
 /// The same with the new contents written by fill, into the new file beside name.
-int replaceFileBy(const std::string &name, const Fill &fill);
+int replaceFileBy(const std::string &name, const Fill &fill, SaveFlush flush = SaveFlush::ToDisk);
 
 /// Writes all of bytes to fd, as many writes as it takes; 0 or errno.
 int writeAll(int fd, std::string_view bytes);

@@ -907,7 +907,7 @@ PdfOutlineResult addPdfOutline(const std::string &path, const PdfOutline &outlin
         e = scratch.flush();
     if (e != 0)
         return {e, "writing the scratch file failed"};
-    if ((e = replaceFileFrom(path, scratch.fd())) != 0)
+    if ((e = replaceFileFrom(path, scratch.fd(), SaveFlush::System)) != 0)
         return {e, "replacing " + path + " failed"};
     return {};
 }

@@ -118,6 +118,8 @@ std::unique_ptr<TextFileDevice> TextFileDevice::laidOutApart() const
     group->m_job = m_job;
     group->m_lineEnd = m_lineEnd;
     group->m_pages.start(m_job);
+    // Room for a run of a few members at once, rather than a dozen steps of growth.
+    group->m_body.reserve(64 * 1024);
     return group;
 }
 
@@ -252,8 +254,10 @@ int TextFileDevice::finishJob()
         } else if (!somethingExistsAt(name) || m_prompt.confirmOverwrite(name)) {
             // The headers go in as the new file is written: the body is copied once.
             result = m_headers.empty()
-                         ? replaceFileFrom(name, m_temp.fd())
-                         : replaceFileBy(name, [this](int fd) { return joinHeadersInto(fd); });
+                         ? replaceFileFrom(name, m_temp.fd(), SaveFlush::System)
+                         : replaceFileBy(
+                               name, [this](int fd) { return joinHeadersInto(fd); },
+                               SaveFlush::System);
         } else {
             result = -1;
         }

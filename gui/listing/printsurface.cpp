@@ -340,7 +340,7 @@ int PdfFileSurface::end()
         if (!r)
             qWarning("PDF bookmarks not added: %s", r.reason.c_str());
     }
-    const int e = replaceFileFrom(m_target, m_scratch.fd());
+    const int e = replaceFileFrom(m_target, m_scratch.fd(), SaveFlush::System);
     m_scratch.close();
     return e;
 }
