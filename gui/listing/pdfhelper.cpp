@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <iostream>
+#include <malloc.h>
 
 namespace {
 
@@ -21,6 +22,11 @@ void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
 
 int main(int argc, char **argv)
 {
+    // Qt's PDF writer takes a large buffer for every page and gives it back after; by
+    // default the heap is then handed back to the system and faulted in afresh, a few
+    // thousand times in a long listing. Kept, it is used again page after page.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     qInstallMessageHandler(quietQt);
     // Never a window: the offscreen platform needs no display.
     int qtArgc = 3;
