@@ -22,11 +22,10 @@ void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
 
 int main(int argc, char **argv)
 {
-    // Qt's PDF writer takes a large buffer for every page and gives it back after; by
-    // default the heap is then handed back to the system and faulted in afresh, a few
-    // thousand times in a long listing. Kept, it is used again page after page.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // Qt's PDF writer builds every page in memory and frees it after; by default the top of
+    // the heap is then handed back to the system and faulted in afresh, thousands of times
+    // in a long listing. Kept (up to this much), it serves page after page.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     qInstallMessageHandler(quietQt);
     // Never a window: the offscreen platform needs no display.
     int qtArgc = 3;
