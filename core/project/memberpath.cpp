@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <unistd.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -162,7 +163,8 @@ ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &m
         return out;
     out.path = resolveMemberPath(projectDir, member.target, folders, encoding);
     out.kind = classifyPath(out.path, &out.id);
-    out.exists = out.kind == PathKind::Regular && FileExists(out.path);
+    // Readable is all that is left to ask of a regular file: one call, not an open.
+    out.exists = out.kind == PathKind::Regular && ::access(out.path.c_str(), R_OK) == 0;
     return out;
 }
 
