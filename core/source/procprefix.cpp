@@ -100,6 +100,10 @@ std::string codePart(std::string_view line)
 
 bool endsWithProcedureEnd(std::string_view line)
 {
+    // The end needs a ":" before it, which is never the second byte of a double-byte
+    // character: most headers stop here.
+    if (line.find(':') == std::string_view::npos)
+        return false;
     const std::string code = codePart(line);
     const std::string_view c = RTrim(code, kBlanks);
     for (const auto e : kEnds) {
