@@ -374,6 +374,12 @@ std::int32_t linesOf(std::string_view text)
     return lines;
 }
 
+/// The same, counted already when the extraction did.
+std::int32_t linesOf(const SourceText &source)
+{
+    return source.lines >= 0 ? source.lines : linesOf(source.text);
+}
+
 /// One item as the devices learn it, and how its lines are built.
 struct ItemSetup
 {
@@ -615,7 +621,9 @@ PassResult passInTurn(const Pass &pass)
             pass.host.showProgress(label, !found, done);
             text = item;
         }
-        const ItemSetup setup = setupFor(pass, done, source.firstLine, linesOf(text));
+        const ItemSetup setup = setupFor(pass, done, source.firstLine,
+                                         pass.mode == ModeProcedures ? linesOf(source)
+                                                                     : linesOf(text));
         if (const int error =
                 listItem(pass.run, setup, text, pass.device, pass.counting ? nullptr : &pass.host))
             return {{ListingStatus::Failed, error, done}, true};
@@ -692,7 +700,7 @@ PassResult passInGroups(const Pass &pass)
                 if (source.status == SourceStatus::ReadFailed)
                     break;
                 item.firstLine = source.firstLine;
-                item.itemLines = linesOf(source.text);
+                item.itemLines = linesOf(source);
                 const ListingLineStyle style =
                     setups.at(i, groups.isGroupStart(i), item.firstLine, item.itemLines).lines;
                 item.inked = style.colour;
@@ -793,7 +801,7 @@ PassResult passInLaidOutGroups(const Pass &pass)
                     break;
                 }
                 const ItemSetup &setup = setups.at(i, groups.isGroupStart(i), source.firstLine,
-                                                   linesOf(source.text));
+                                                   linesOf(source));
                 if (const int error = listItem(pass.run, setup, source.text, *laid.device, nullptr)) {
                     laid.failed = true;
                     laid.error = error;

@@ -58,8 +58,10 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
     out.status = SourceStatus::Ok;
     // About the range's size; other line ends become CR LF.
     out.text.reserve(end - begin);
+    out.lines = 0;
     Lines lines(bytes.substr(begin, end - begin));
     for (std::string_view text; lines.next(text);) {
+        ++out.lines;
         // Counted as the trimmed line would be: its first byte that is not a space.
         std::size_t first = 0;
         while (first < text.size() && text[first] == ' ')

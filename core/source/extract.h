@@ -29,6 +29,7 @@ struct SourceText
     std::string text;               ///< CP932, each line followed by CR LF
     std::int32_t lineCount = 0;     ///< non-blank lines of text
     std::int32_t commentCount = 0;  ///< lines of text whose trimmed form begins with "'"
+    std::int32_t lines = -1;        ///< every line of text, blank ones too; -1: not counted
     /// The file's number (1-based) of text's first line; 0 when text is not the file's own
     /// lines (the object-definition summary) or from GetProcSourceFrom.
     std::int32_t firstLine = 0;

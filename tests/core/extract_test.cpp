@@ -28,6 +28,16 @@ SourceText extract(std::string_view name, const std::string &path)
     return s;
 }
 
+/// Lines ended by CR LF, and a last one without.
+int crLfLinesOf(std::string_view text)
+{
+    int lines = 0;
+    LineReader reader(text, LineEnds::CrLfOnly);
+    for (Line line; reader.next(line);)
+        ++lines;
+    return lines;
+}
+
 } // namespace
 
 struct SectionCase
@@ -53,6 +63,26 @@ TEST_P(Section, GivesTextAndCounts)
     EXPECT_EQ(s.text, c.text);
     EXPECT_EQ(s.lineCount, c.lines);
     EXPECT_EQ(s.commentCount, c.comments);
+    if (s.lines >= 0) {
+        EXPECT_EQ(s.lines, crLfLinesOf(s.text));
+    }
+}
+
+/// Every line of a section's text, counted as a listing counts it: ended by CR LF.
+TEST(GetProcSourceFrom, CountsEveryLineAsTheListingDoes)
+{
+    for (const std::string ends : {"\r\n", "\n", "\r"}) {
+        for (const std::string tail : {"", "' last"}) {
+            SCOPED_TRACE(testing::PrintToString(ends + tail));
+            const std::string bytes = "Sub A()" + ends + "" + ends + "  x = 1\r" + ends +
+                                      "End Sub" + ends + tail;
+            test::RecordingReporter reporter;
+            const SourceText s = GetProcSourceFrom("A", bytes, "m.bas", reporter);
+            ASSERT_EQ(s.status, SourceStatus::Ok);
+            ASSERT_GE(s.lines, 0);
+            EXPECT_EQ(s.lines, crLfLinesOf(s.text));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Section, testing::Values(
