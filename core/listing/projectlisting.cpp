@@ -88,7 +88,7 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
             continue;
         }
         m_starts.push_back(m_items.size());
-        for (const std::size_t n : entryOccurrences(m.names))
+        for (const std::size_t n : entryPlaces(m.names))
             m_occurrences.push_back(n);
         for (std::string &name : m.names) {
             m_items.push_back(std::move(name));

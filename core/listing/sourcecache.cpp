@@ -113,7 +113,7 @@ SourceText SourceCache::fetch(std::string_view name, Reporter &reporter, std::si
 
 ListingPlaces wholeFilePlaces(const std::vector<std::string> &items)
 {
-    return {entryOccurrences(items), true};
+    return {entryPlaces(items), true};
 }
 
 SourceFetcher listingFetcher(SourceCache &cache, Reporter &reporter, ListingPlaces places)

@@ -296,6 +296,19 @@ std::vector<std::size_t> entryOccurrences(const std::vector<std::string> &names)
     return out;
 }
 
+std::vector<std::size_t> entryPlaces(const std::vector<std::string> &names)
+{
+    std::vector<std::size_t> places = entryOccurrences(names);
+    std::unordered_map<std::string_view, std::size_t> count;
+    for (const std::string &n : names)
+        ++count[Trim(n)];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (count[Trim(names[i])] == 1)
+            places[i] = kFirstOfName;
+    }
+    return places;
+}
+
 std::string_view SectionIndex::name(std::size_t i) const
 {
     const Section &s = m_sections[i];

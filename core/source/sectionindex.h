@@ -95,6 +95,11 @@ private:
 /// occurrence EntrySections and findSection take, for a list of every entry of a file.
 std::vector<std::size_t> entryOccurrences(const std::vector<std::string> &names);
 
+/// entryOccurrences with kFirstOfName for a name no other entry has: that entry is the first
+/// procedure of its name or no procedure at all, so a section index finds it by name alone,
+/// without working out the places of the file's entries.
+std::vector<std::size_t> entryPlaces(const std::vector<std::string> &names);
+
 /// The section the list calls name (trimmed): the object definition, the declarations, or
 /// the procedure of the occurrence-th entry of that name (the first procedure of that name
 /// for kFirstOfName); nothing when there is none. Reads no further than that section's end

@@ -44,10 +44,15 @@ void expectSameAsExtraction(const std::string &path)
     for (const ProcEntry &e : state.procTable)
         entries.emplace_back(e.Name);
     const std::vector<std::size_t> places = entryOccurrences(entries);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        expectSame(cache.fetch(entries[i], reporter, places[i]),
-                   GetProcSource(entries[i], path, reporter, nullptr, places[i]),
+    // A name only one entry has is found by name alone, to the same section.
+    const std::vector<std::size_t> byNameWhereUnique = entryPlaces(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SourceText byPlace = cache.fetch(entries[i], reporter, places[i]);
+        expectSame(byPlace, GetProcSource(entries[i], path, reporter, nullptr, places[i]),
                    entries[i] + " #" + std::to_string(places[i]));
+        expectSame(cache.fetch(entries[i], reporter, byNameWhereUnique[i]), byPlace,
+                   entries[i] + " by name where unique");
+    }
     EXPECT_EQ(cache.loads(), 1);
 }
 

@@ -235,6 +235,8 @@ TEST(EntryPlace, OccurrencesCountTrimmedNamesInListOrder)
 {
     EXPECT_EQ(entryOccurrences({kDecl, "Report", "Changed", "Report ", "Changed", " Report"}),
               (std::vector<std::size_t>{0, 0, 0, 1, 1, 2}));
+    EXPECT_EQ(entryPlaces({kDecl, "Report", "Once", "Report ", " Once2"}),
+              (std::vector<std::size_t>{kFirstOfName, 0, kFirstOfName, 1, kFirstOfName}));
 }
 
 TEST(SectionIndex, FirstLinesAndWholeSpansTileTheFile)
