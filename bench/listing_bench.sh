@@ -57,7 +57,9 @@ row() {
     while [[ $1 != -- ]]; do ours+=("$1"); shift; done
     shift
     theirs=("$@")
+    # What the rows before wrote is on the disk first, so that neither command waits for it.
     # Taken in turns, so that both see the same moments of a busy machine.
+    sync
     local a b ma mb ta=() tb=()
     for ((i = 0; i < runs; i++)); do
         ta+=($(time_us "$dir/stdout.ours" "${ours[@]}"))
