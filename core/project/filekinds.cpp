@@ -7,6 +7,8 @@
 #include "core/text/textfile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tovrik {
 
@@ -73,13 +75,15 @@ bool looksLikeText(std::string_view head)
     const auto first = static_cast<unsigned char>(head.front());
     if (!(first == 8 || first == 10 || first == 13 || (first >= 32 && first <= 223)))
         return false;
+    if (std::memchr(head.data(), 0, head.size()))
+        return false;
+    // Without a branch for each byte: the controls that are no text, as bits.
+    constexpr std::uint32_t kNotText =
+        ~((1u << 0) | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 12) | (1u << 13) | (1u << 26));
     std::size_t controls = 0;
     for (const char ch : head) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == 0)
-            return false;
-        if (c < 32 && c != 8 && c != 9 && c != 10 && c != 12 && c != 13 && c != 26)
-            ++controls;
+        controls += (c < 32) & (kNotText >> (c & 31));
     }
     return controls * 10 <= head.size();
 }

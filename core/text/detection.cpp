@@ -137,11 +137,9 @@ Encoding detectEncoding(std::string_view bytes)
     bytes = bytes.substr(0, kDetectionPrefix);
     if (withoutByteOrderMark(bytes).size() != bytes.size())
         return Encoding::Utf8;
-    const auto high = std::find_if(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (high == bytes.end())
+    const std::size_t first = nextHighByte(bytes, 0);
+    if (first == bytes.size())
         return Encoding::Ascii;
-    const std::size_t first = static_cast<std::size_t>(high - bytes.begin());
     if (looksLikeUtf8(bytes.substr(first), cut))
         return Encoding::Utf8;
 

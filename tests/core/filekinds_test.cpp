@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Files, TextSource, testing::Values(
     TextCase{"nul_inside", "bin.frm", "VERSION 5.00\r\n" + std::string(1, '\0') + "x", false},
     TextCase{"mostly_controls", "bin.frm", "MZ" + std::string(40, '\x01') + "text", false},
     TextCase{"a_few_controls", "a.bas", "Sub A()\x01\x02\r\nEnd Sub\r\n", true},
+    TextCase{"controls_a_tenth", "a.bas", "Sub A()\r\n\x1B", true},
+    TextCase{"controls_past_a_tenth", "a.bas", "Sub A()\x07\x1F", false},
     TextCase{"tabs_feeds_and_dos_end", "a.bas", "\tx\r\n\x0C\x08y\r\n\x1A", false},
     TextCase{"tabs_feeds_and_dos_end_after_text", "a.bas", "x\t\r\n\x0C\x08y\r\n\x1A", true},
     TextCase{"nul_past_the_checked_start", "a.bas",
