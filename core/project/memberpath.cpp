@@ -171,7 +171,7 @@ ResolvedMember resolveMember(const std::string &projectDir, const MemberEntry &m
 std::vector<ResolvedMember> resolveMembers(const ProjectRecord &project)
 {
     // A member is a few system calls: below a few dozen, starting a thread costs more than
-    // it saves, and past four the threads wait on the file system's locks.
+    // it saves, and a few threads take even a large project's in a millisecond or two.
     constexpr std::size_t kMembersPerThread = 32;
     constexpr unsigned kMostThreads = 4;
     const std::vector<MemberEntry> &entries = project.MemberEntries;
