@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n qt6-qpa-plugins
-    libgl-dev
+    libgl-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsimpleini-dev nlohmann-json3-dev libcli11-dev libuchardet-dev libpcre2-dev
     fonts-ipafont-gothic fonts-ipafont-mincho
