@@ -11,6 +11,7 @@
 #include <functional>
 #include <pthread.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -341,6 +342,72 @@ int GatheredWrite::flush()
         }
     }
     return error;
+}
+
+ScratchReader::ScratchReader(int fd, std::uint64_t size, bool mapped)
+    : m_fd(fd), m_size(size), m_mapping(mapped)
+{
+}
+
+ScratchReader::~ScratchReader()
+{
+    unmap();
+}
+
+void ScratchReader::unmap()
+{
+    if (m_map)
+        ::munmap(m_map, m_mapped);
+    m_map = nullptr;
+    m_mapped = 0;
+}
+
+int ScratchReader::next(std::string_view &window)
+{
+    // Large enough that a listing is a window or two, small enough for any address space;
+    // a multiple of every page size, as a mapping's offset must be.
+    constexpr std::uint64_t kWindow = std::uint64_t{64} << 20;
+    constexpr std::size_t kReadStep = 256 * 1024;
+    unmap();
+    window = {};
+    if (m_at == m_size)
+        return 0;
+    if (!m_checked) {
+        // A mapping past the end of the file would fault when read: the size is asked first.
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return errno;
+        if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) < m_size)
+            return EIO;
+        m_checked = true;
+    }
+    const std::uint64_t want = std::min(m_size - m_at, kWindow);
+    if (m_mapping && m_at % kWindow == 0) {
+        void *map = ::mmap(nullptr, static_cast<std::size_t>(want), PROT_READ,
+                           MAP_PRIVATE | MAP_POPULATE, m_fd, static_cast<off_t>(m_at));
+        if (map != MAP_FAILED) {
+            m_map = map;
+            m_mapped = static_cast<std::size_t>(want);
+            m_at += want;
+            window = {static_cast<const char *>(map), m_mapped};
+            return 0;
+        }
+        m_mapping = false;
+    }
+    // Not mapped: read a piece at a time from here on.
+    m_buffer.resize(kReadStep);
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, m_buffer.data(),
+                                    static_cast<std::size_t>(std::min<std::uint64_t>(want, kReadStep)),
+                                    static_cast<off_t>(m_at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : EIO; // shorter than written
+        m_at += static_cast<std::uint64_t>(got);
+        window = {m_buffer.data(), static_cast<std::size_t>(got)};
+        return 0;
+    }
 }
 
 bool somethingExistsAt(const std::string &name)

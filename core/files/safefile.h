@@ -4,6 +4,7 @@
 
 #include "core/text/textfile.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,34 @@ public:
 private:
     int m_fd;
     std::vector<std::string_view> m_pieces;
+};
+
+/// A scratch file of our own, which nothing else changes, read from its start a window at a
+/// time: mapped, or read into a buffer where it cannot be mapped (or mapped is false). Each
+/// window stays until the next call.
+class ScratchReader
+{
+public:
+    /// size: the bytes given to the file; a shorter file fails with EIO.
+    ScratchReader(int fd, std::uint64_t size, bool mapped = true);
+    ~ScratchReader();
+    ScratchReader(const ScratchReader &) = delete;
+    ScratchReader &operator=(const ScratchReader &) = delete;
+
+    /// The next window (empty at the end); 0 or the error number.
+    int next(std::string_view &window);
+
+private:
+    void unmap();
+
+    int m_fd;
+    std::uint64_t m_size;
+    std::uint64_t m_at = 0;
+    bool m_checked = false;
+    bool m_mapping;
+    void *m_map = nullptr;
+    std::size_t m_mapped = 0;
+    std::string m_buffer;
 };
 
 /// True when something exists at name: a file of any kind, readable or not, or a link.

@@ -163,34 +163,24 @@ int TextFileDevice::joinHeadersInto(int fd) const
 {
     ListingJob job = m_job;
     job.pageTotal = m_pages.page();
-    // The scratch file read back a quarter of a megabyte at a time and written from there
-    // with the headers between, a few hundred pieces to a call: nothing is copied.
-    constexpr std::size_t kStep = 256 * 1024;
+    // The body comes from the scratch file a window at a time and is written from there with
+    // the headers between, a few hundred pieces to a call.
+    ScratchReader body(m_temp.fd(), m_written);
     GatheredWrite out(fd);
-    std::string in;          // sized when the scratch file has bytes to give
-    std::size_t inAt = 0;    // the next byte of in to write
-    std::size_t inSize = 0;  // bytes held in in
-    std::uint64_t read = 0;  // bytes of the body read so far
-    std::uint64_t at = 0;    // bytes of the body written so far
+    std::string_view held;  // what is left of the window read last
+    std::uint64_t at = 0;   // bytes of the body written so far
     const auto writeUpTo = [&](std::uint64_t end) {
         while (at < end) {
-            if (inAt == inSize) {
-                // in is read into again: what points into it goes first.
+            if (held.empty()) {
+                // The window goes when the next is read: what points into it goes first.
                 if (const int e = out.flush())
                     return e;
-                in.resize(kStep);
-                const ssize_t got = ::pread(m_temp.fd(), in.data(), in.size(), static_cast<off_t>(read));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    return got < 0 ? errno : EIO; // the scratch file is shorter than written
-                inAt = 0;
-                inSize = static_cast<std::size_t>(got);
-                read += inSize;
+                if (const int e = body.next(held))
+                    return e;
             }
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(inSize - inAt, end - at));
-            const std::string_view piece(in.data() + inAt, n);
-            inAt += n;
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(held.size(), end - at));
+            const std::string_view piece = held.substr(0, n);
+            held.remove_prefix(n);
             at += n;
             if (const int e = out.add(piece))
                 return e;

@@ -1,12 +1,14 @@
 #include "core/files/drives.h"
 #include "core/files/filetypes.h"
 #include "core/files/folderlists.h"
+#include "core/files/safefile.h"
 #include "core/text/codec.h"
 
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 
@@ -222,4 +224,81 @@ TEST(FolderEntries, GlyphAndParent)
     EXPECT_EQ(parentFolder("/a/b/"), "/a");
     EXPECT_EQ(parentFolder("/a"), "/");
     EXPECT_EQ(parentFolder("/"), "/");
+}
+
+namespace {
+
+/// A scratch file of size bytes: zeros (sparse, so a large one costs no disk) but for a byte
+/// made from its offset at every 4096th byte and at the last, so that a window read from
+/// the wrong place shows.
+struct ScratchCase
+{
+    const char *name;
+    std::uint64_t size;
+    bool mapped;
+};
+
+class ScratchRead : public testing::TestWithParam<ScratchCase>
+{
+};
+
+char scratchByteAt(std::uint64_t at, std::uint64_t size)
+{
+    return at % 4096 == 0 || at + 1 == size ? static_cast<char>((at * 7 + 1) & 0xFF) : '\0';
+}
+
+} // namespace
+
+TEST_P(ScratchRead, GivesEveryByteOnceInOrder)
+{
+    const ScratchCase &c = GetParam();
+    PrivateTempFile file;
+    ASSERT_EQ(file.open(), 0);
+    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(c.size)), 0);
+    std::vector<std::uint64_t> marks;
+    for (std::uint64_t at = 0; at < c.size; at += 4096)
+        marks.push_back(at);
+    if (c.size > 0)
+        marks.push_back(c.size - 1);
+    for (const std::uint64_t at : marks) {
+        const char m = scratchByteAt(at, c.size);
+        ASSERT_EQ(::pwrite(file.fd(), &m, 1, static_cast<off_t>(at)), 1);
+    }
+
+    ScratchReader reader(file.fd(), c.size, c.mapped);
+    std::uint64_t at = 0;
+    std::size_t wrong = 0;
+    for (;;) {
+        std::string_view window;
+        ASSERT_EQ(reader.next(window), 0) << "at " << at;
+        if (window.empty())
+            break;
+        for (std::size_t k = 0; k < window.size(); ++k, ++at)
+            wrong += window[k] != scratchByteAt(at, c.size) ? 1 : 0;
+    }
+    EXPECT_EQ(at, c.size);
+    EXPECT_EQ(wrong, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ScratchRead,
+    testing::Values(ScratchCase{"empty", 0, true}, ScratchCase{"one_byte", 1, true},
+                    ScratchCase{"a_few_pages", 3 * 4096 + 17, true},
+                    ScratchCase{"one_window", std::uint64_t{64} << 20, true},
+                    ScratchCase{"past_one_window", (std::uint64_t{64} << 20) + 4099, true},
+                    ScratchCase{"read_a_few_pages", 3 * 4096 + 17, false},
+                    ScratchCase{"read_past_a_read_step", 256 * 1024 * 2 + 5, false}),
+    [](const testing::TestParamInfo<ScratchCase> &info) { return std::string(info.param.name); });
+
+TEST(ScratchRead, AFileShorterThanWrittenFailsWithoutReadingPastItsEnd)
+{
+    for (const bool mapped : {true, false}) {
+        PrivateTempFile file;
+        ASSERT_EQ(file.open(), 0);
+        ASSERT_EQ(::ftruncate(file.fd(), 100), 0);
+        ScratchReader reader(file.fd(), 5000, mapped);
+        std::string_view window;
+        EXPECT_EQ(reader.next(window), EIO) << mapped;
+        EXPECT_TRUE(window.empty());
+    }
 }
