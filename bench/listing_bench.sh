@@ -22,14 +22,15 @@ module="$dir/bench.bas"
 iconv -f CP932 -t UTF-8 "$module" >"$dir/bench.utf8"
 
 # Wall time in microseconds of running "$@" once, its output to the file named first. Each
-# command has its own, so that each pays for replacing its own last output.
+# command has its own, so that each pays for replacing its own last output. The clock is
+# bash's own: running date for it would add two processes' start and end to every time.
 time_us() {
     local out=$1 start end
     shift
-    start=$(date +%s%N)
+    start=${EPOCHREALTIME/[.,]/}
     "$@" >"$out" 2>/dev/null
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+    end=${EPOCHREALTIME/[.,]/}
+    echo $((end - start))
 }
 
 # The median of the microsecond times given, in milliseconds.
