@@ -364,10 +364,10 @@ void ScratchReader::unmap()
 
 int ScratchReader::next(std::string_view &window)
 {
-    // Large enough that a listing is a window or two, small enough for any address space;
-    // a multiple of every page size, as a mapping's offset must be.
-    constexpr std::uint64_t kWindow = std::uint64_t{64} << 20;
-    constexpr std::size_t kReadStep = 256 * 1024;
+    // A window's pages count as the program's memory while mapped, so a small one, and a
+    // multiple of every page size, as a mapping's offset must be.
+    constexpr std::uint64_t kWindow = 256 * 1024;
+    constexpr std::size_t kReadStep = kWindow;
     unmap();
     window = {};
     if (m_at == m_size)

@@ -228,9 +228,8 @@ TEST(FolderEntries, GlyphAndParent)
 
 namespace {
 
-/// A scratch file of size bytes: zeros (sparse, so a large one costs no disk) but for a byte
-/// made from its offset at every 4096th byte and at the last, so that a window read from
-/// the wrong place shows.
+/// A scratch file of size bytes: zeros (sparse) but for a byte made from its offset at every
+/// 4096th byte and at the last, so that a window read from the wrong place shows.
 struct ScratchCase
 {
     const char *name;
@@ -284,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, ScratchRead,
     testing::Values(ScratchCase{"empty", 0, true}, ScratchCase{"one_byte", 1, true},
                     ScratchCase{"a_few_pages", 3 * 4096 + 17, true},
-                    ScratchCase{"one_window", std::uint64_t{64} << 20, true},
-                    ScratchCase{"past_one_window", (std::uint64_t{64} << 20) + 4099, true},
+                    ScratchCase{"one_window", 256 * 1024, true},
+                    ScratchCase{"windows_and_a_piece", 5 * 256 * 1024 + 4099, true},
                     ScratchCase{"read_a_few_pages", 3 * 4096 + 17, false},
                     ScratchCase{"read_past_a_read_step", 256 * 1024 * 2 + 5, false}),
     [](const testing::TestParamInfo<ScratchCase> &info) { return std::string(info.param.name); });
