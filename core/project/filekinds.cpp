@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovrik {
 
 std::string FileExtensionOf(std::string_view path)
@@ -81,8 +85,25 @@ bool looksLikeText(std::string_view head)
     constexpr std::uint32_t kNotText =
         ~((1u << 0) | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 12) | (1u << 13) | (1u << 26));
     std::size_t controls = 0;
-    for (const char ch : head) {
-        const auto c = static_cast<unsigned char>(ch);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: those below 32 that are none of the text's controls.
+    const __m128i top = _mm_set1_epi8(31);
+    const __m128i allowed[] = {_mm_set1_epi8(0),  _mm_set1_epi8(8),  _mm_set1_epi8(9),
+                               _mm_set1_epi8(10), _mm_set1_epi8(12), _mm_set1_epi8(13),
+                               _mm_set1_epi8(26)};
+    for (; i + 16 <= head.size(); i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(head.data() + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(c, top), c);
+        __m128i text = _mm_setzero_si128();
+        for (const __m128i a : allowed)
+            text = _mm_or_si128(text, _mm_cmpeq_epi8(c, a));
+        controls += static_cast<std::size_t>(
+            __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(text, control)))));
+    }
+#endif
+    for (; i < head.size(); ++i) {
+        const auto c = static_cast<unsigned char>(head[i]);
         controls += (c < 32) & (kNotText >> (c & 31));
     }
     return controls * 10 <= head.size();

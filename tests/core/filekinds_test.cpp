@@ -52,6 +52,20 @@ TEST_P(TextSource, LooksAtExtensionAndFirstByte)
     EXPECT_EQ(IsTextSource(dir.write(c.file, c.bytes)), c.expected);
 }
 
+/// 167 bytes of text with its tabs, line ends, form feeds, backspaces, DOS end and
+/// double-byte characters, then n (up to 17) of them made controls that are no text, ten
+/// bytes apart; the last in the final seven bytes.
+std::string withControls(int n)
+{
+    std::string text;
+    for (int k = 0; k < 10; ++k)
+        text += "Sub A()\t\r\n\x0C\x08\x1A\x81\x40\xE0";
+    text += "End Sub";
+    for (int k = 0; k < n; ++k)
+        text[static_cast<std::size_t>(5 + 10 * k)] = k % 2 == 0 ? '\x01' : '\x1F';
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, TextSource, testing::Values(
     TextCase{"form_V", "Form1.frm", "VERSION 5.00\r\n", true},
     TextCase{"tab_first", "Notes.txt", "\tx", false},
@@ -82,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(Files, TextSource, testing::Values(
     TextCase{"controls_past_a_tenth", "a.bas", "Sub A()\x07\x1F", false},
     TextCase{"tabs_feeds_and_dos_end", "a.bas", "\tx\r\n\x0C\x08y\r\n\x1A", false},
     TextCase{"tabs_feeds_and_dos_end_after_text", "a.bas", "x\t\r\n\x0C\x08y\r\n\x1A", true},
+    // Longer texts, read sixteen bytes at a time: the text's own controls and bytes above
+    // ASCII never count, and the last few bytes count as the rest do.
+    TextCase{"long_text_with_its_own_controls", "a.bas", withControls(0), true},
+    TextCase{"long_text_controls_a_tenth", "a.bas", withControls(16), true},
+    TextCase{"long_text_controls_past_a_tenth", "a.bas", withControls(17), false},
     TextCase{"nul_past_the_checked_start", "a.bas",
              std::string(4096, 'a') + std::string(1, '\0'), true}));
 
