@@ -635,6 +635,19 @@ TEST_F(ListingCommand, PdfThroughTheQtHelper)
     const std::string text = commandOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(text.find("Pages:           3"), std::string::npos) << text;
 
+    // The pages are compressed at zlib's fastest level, not Qt's default: the stand-in for
+    // deflateInit_ is what Qt's writer called. Each zlib stream's header says its level.
+    const std::string bytes = slurp(pdf);
+    int fastest = 0, otherLevel = 0;
+    for (std::size_t at = bytes.find("stream\n"); at != std::string::npos;
+         at = bytes.find("stream\n", at + 1)) {
+        const std::string_view head = std::string_view(bytes).substr(at + 7, 2);
+        fastest += head == "\x78\x01" ? 1 : 0;
+        otherLevel += head == "\x78\x5E" || head == "\x78\x9C" || head == "\x78\xDA" ? 1 : 0;
+    }
+    EXPECT_GT(fastest, 0);
+    EXPECT_EQ(otherLevel, 0);
+
     // A failed PDF leaves the old file alone.
     const std::string old = write("old.pdf", "old");
     write("tab.bas", "\tSub A()\r\n");
