@@ -351,38 +351,31 @@ std::vector<std::string> unknownNames(const std::vector<std::string> &names,
     return unknown;
 }
 
-/// One run of the builder onto the output the command line chose.
+/// One run of the builder onto the output the command line chose: print(run, device, host).
+template<typename Print>
 ListingOutcome listOnto(const ListingInvocation &inv, const ListerEnv &env, ProgramState &state,
-                        const std::vector<std::string> &items, ListingMode mode,
-                        const SourceFetcher &fetch, Reporter &reporter, std::ostream &out,
-                        std::ostream &err, Encoding encoding,
-                        std::function<ListingMember(std::size_t)> member = {},
-                        std::vector<std::size_t> groupStarts = {},
-                        std::function<void(std::size_t)> groupListed = {})
+                        std::ostream &out, std::ostream &err, Encoding encoding, Print &&print)
 {
     TerminalHost host(err);
     ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
                    state.listingStyle};
     run.titleUtf8 = displayPath(inv.file);
     run.encoding = encoding;
-    run.member = std::move(member);
-    run.groupStarts = std::move(groupStarts);
-    run.groupListed = std::move(groupListed);
     if (inv.pdfFile) {
         std::unique_ptr<PageSurface> surface = env.pdf(*inv.pdfFile, state.listingStyle,
                                                           state.options.UseFontSize);
         PagedDevice device(state.printer, state.options, *surface);
         device.setEncoding(encoding);
-        return PrintListing(run, items, mode, fetch, device, host, reporter);
+        return print(run, device, host);
     }
     if (inv.outFile) {
         GivenName name(*inv.outFile);
         TextFileDevice file(name);
         ReencodingDevice device(file, encoding, state.listingStyle.textEncoding);
-        return PrintListing(run, items, mode, fetch, device, host, reporter);
+        return print(run, device, host);
     }
     StreamDevice device(out, encoding);
-    return PrintListing(run, items, mode, fetch, device, host, reporter);
+    return print(run, device, host);
 }
 
 int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream &out,
@@ -428,8 +421,11 @@ int runListing(const ListingInvocation &inv, const ListerEnv &env, std::ostream 
     SourceCache source(inv.file);
     const SourceFetcher fetch =
         listingFetcher(source, reporter, inv.all ? wholeFilePlaces(items) : ListingPlaces{});
-    const ListingOutcome outcome =
-        listOnto(inv, env, state, items, mode, fetch, reporter, out, err, scan.encoding);
+    const ListingOutcome outcome = listOnto(
+        inv, env, state, out, err, scan.encoding,
+        [&](const ListingRun &run, ListingDevice &device, ListingHost &host) {
+            return PrintListing(run, items, mode, fetch, device, host, reporter);
+        });
     printMessages(reporter.messages(), err);
     return outcome.status == ListingStatus::Done ? exitcode::Done : exitcode::Failed;
 }
@@ -503,18 +499,16 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
         }
         return text;
     };
-    if (project.items().empty()) {
+    // Each member's items say what they are in.
+    const ListingOutcome outcome = listOnto(
+        inv, env, state, out, err, Encoding::Cp932,
+        [&](const ListingRun &run, ListingDevice &device, ListingHost &host) {
+            return PrintListing(run, project, device, host, reporter);
+        });
+    if (outcome.status == ListingStatus::Empty) {
         err << notes() << "tovrik-list: nothing to list in " << displayPath(inv.file) << '\n';
         return exitcode::Failed;
     }
-    const SourceFetcher fetch = [&](std::size_t index, std::string_view) {
-        return project.fetch(index);
-    };
-    // Each member's items say what they are in.
-    const ListingOutcome outcome =
-        listOnto(inv, env, state, project.items(), ModeProcedures, fetch, reporter, out, err,
-                 Encoding::Cp932, [&project](std::size_t i) { return project.member(i); },
-                 project.groupStarts(), [&project](std::size_t g) { project.letGo(g); });
     err << notes();
     printMessages(reporter.messages(), err);
     if (outcome.status != ListingStatus::Done)

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -387,15 +388,15 @@ struct ItemSetup
     ListingLineStyle lines;
 };
 
-/// What every item of index's member shares (all of a single file's items).
-ItemSetup describeMember(const ListingRun &run, std::size_t index)
+/// What every item of member m shares; without one, all of a single file's items.
+ItemSetup describeMember(const ListingRun &run, ListingMember *member)
 {
     ItemSetup out;
     ListingItemInfo &info = out.info;
     info.titleUtf8 = run.titleUtf8;
     info.encoding = run.encoding;
-    if (run.member) {
-        ListingMember m = run.member(index);
+    if (member) {
+        ListingMember &m = *member;
         info.encoding = m.encoding;
         info.memberStart = m.start;
         info.memberLines = m.lines;
@@ -431,7 +432,10 @@ void describeSection(ItemSetup &setup, const ListingRun &run, std::string_view i
 ItemSetup describeItem(const ListingRun &run, std::size_t index, std::string_view item,
                        ListingMode mode, std::int32_t firstLine, std::int32_t itemLines)
 {
-    ItemSetup out = describeMember(run, index);
+    std::optional<ListingMember> member;
+    if (run.member)
+        member = run.member(index);
+    ItemSetup out = describeMember(run, member ? &*member : nullptr);
     describeSection(out, run, item, mode, firstLine, itemLines);
     return out;
 }
@@ -464,6 +468,9 @@ struct BuiltRun
 {
     struct Item
     {
+        std::size_t group = 0;
+        std::string_view name; ///< the item's entry name, as its group gave it
+        bool first = false;    ///< the group's first item
         SourceStatus status = SourceStatus::NotFound;
         int error = 0;
         std::int32_t firstLine = 0;
@@ -551,6 +558,7 @@ struct Pass
     ListingDevice &device;
     ListingHost &host;
     bool counting;
+    ListingGroups *groups = nullptr; ///< the items are those of groups, not items
 };
 
 /// The device's say over what describeItem gives.
@@ -570,32 +578,30 @@ ItemSetup setupFor(const Pass &pass, std::size_t index, std::int32_t firstLine,
     return setup;
 }
 
-/// setupFor within a run of whole groups: a group's shared part is described once, at its
-/// first item, which is where a member starts.
+/// The setups of a run of groups' items: a group's shared part is described once, when
+/// it starts.
 class GroupSetups
 {
 public:
     explicit GroupSetups(const Pass &pass) : m_pass(pass) {}
 
-    const ItemSetup &at(std::size_t index, bool groupStart, std::int32_t firstLine,
+    void startGroup(std::size_t g)
+    {
+        ListingMember member = m_pass.groups->member(g);
+        m_setup = describeMember(m_pass.run, &member);
+        fitToDevice(m_pass, m_setup);
+    }
+    const ItemSetup &at(std::string_view item, bool first, std::int32_t firstLine,
                         std::int32_t itemLines)
     {
-        if (groupStart || !m_described) {
-            m_setup = describeMember(m_pass.run, index);
-            fitToDevice(m_pass, m_setup);
-            m_described = true;
-        } else {
-            m_setup.info.memberStart = false;
-        }
-        describeSection(m_setup, m_pass.run, m_pass.items[index], m_pass.mode, firstLine,
-                        itemLines);
+        m_setup.info.memberStart = first;
+        describeSection(m_setup, m_pass.run, item, ModeProcedures, firstLine, itemLines);
         return m_setup;
     }
 
 private:
     const Pass &m_pass;
     ItemSetup m_setup;
-    bool m_described = false;
 };
 
 /// The items one after another on this thread.
@@ -632,50 +638,31 @@ PassResult passInTurn(const Pass &pass)
     return {{ListingStatus::Done, 0, done}};
 }
 
-/// The runs of whole groups a pass in groups is made in, each built on a worker. A run holds
-/// many groups, so that the threads meet (and wake each other) seldom.
+/// The runs of whole groups a pass in groups is made in, each opened and built on a worker.
+/// A run holds many groups, so that the threads meet (and wake each other) seldom.
 class GroupRuns
 {
 public:
-    GroupRuns(const Pass &pass, unsigned threads)
-        : m_starts(pass.run.groupStarts), m_items(pass.items.size()),
-          m_count(std::min<std::size_t>(m_starts.size(), std::size_t{16} * threads))
+    GroupRuns(std::size_t groups, unsigned threads)
+        : m_groups(groups), m_count(std::min<std::size_t>(groups, std::size_t{16} * threads))
     {
     }
     std::size_t count() const { return m_count; }
-    /// Run r holds the groups from firstGroup(r) up to firstGroup(r + 1).
-    std::size_t firstGroup(std::size_t r) const { return r * m_starts.size() / m_count; }
-    /// The first item of run r; for r == count(), the end of the items.
-    std::size_t first(std::size_t r) const
-    {
-        const std::size_t group = firstGroup(r);
-        return group < m_starts.size() ? m_starts[group] : m_items;
-    }
-    /// Run r is built: its groups' texts are not fetched again after the printing pass.
-    void listed(const Pass &pass, std::size_t r) const
-    {
-        if (pass.counting || !pass.run.groupListed)
-            return;
-        for (std::size_t g = firstGroup(r); g < firstGroup(r + 1); ++g)
-            pass.run.groupListed(g);
-    }
-    bool isGroupStart(std::size_t item) const
-    {
-        return std::binary_search(m_starts.begin(), m_starts.end(), item);
-    }
+    /// Run r holds the groups from first(r) up to first(r + 1).
+    std::size_t first(std::size_t r) const { return r * m_groups / m_count; }
 
 private:
-    const std::vector<std::size_t> &m_starts;
-    std::size_t m_items;
+    std::size_t m_groups;
     std::size_t m_count;
 };
 
-/// The items group by group: runs of whole groups fetched and built on workers, handed to
-/// the device in order on this thread.
+/// The groups group by group: runs of whole groups opened, fetched and built on workers,
+/// handed to the device in order on this thread.
 PassResult passInGroups(const Pass &pass)
 {
+    ListingGroups &groups = *pass.groups;
     const unsigned threads = listingThreads();
-    const GroupRuns groups(pass, threads);
+    const GroupRuns runs(groups.count(), threads);
     // Runs handed back once replayed: a worker fills one again rather than a new one, so the
     // run's memory is taken once and not faulted in afresh for every run.
     std::mutex spareLock;
@@ -690,54 +677,69 @@ PassResult passInGroups(const Pass &pass)
             }
         }
         GroupSetups setups(pass);
+        bool failed = false;
+        bool outOfMemory = false;
         try {
-            for (std::size_t i = groups.first(r); i < groups.first(r + 1); ++i) {
-                BuiltRun::Item &item = built.items.emplace_back();
-                item.lines = built.linePieces.size();
-                SourceText source = pass.fetch(i, pass.items[i]);
-                item.status = source.status;
-                item.error = source.error;
-                if (source.status == SourceStatus::ReadFailed)
-                    break;
-                item.firstLine = source.firstLine;
-                item.itemLines = linesOf(source);
-                const ListingLineStyle style =
-                    setups.at(i, groups.isGroupStart(i), item.firstLine, item.itemLines).lines;
-                item.inked = style.colour;
-                forEachListingLine(
-                    pass.run.metrics, pass.run.options, source.text, style,
-                    [&built, inked = item.inked](LinePieces pieces, PieceInks inks) {
-                        built.linePieces.push_back(static_cast<std::uint32_t>(pieces.size()));
-                        for (std::size_t k = 0; k < pieces.size(); ++k) {
-                            built.bytes += pieces[k];
-                            built.pieceEnds.push_back(static_cast<std::uint32_t>(built.bytes.size()));
-                            if (inked) {
-                                built.runs.insert(built.runs.end(), inks[k].begin(), inks[k].end());
-                                built.runEnds.push_back(built.runs.size());
+            for (std::size_t g = runs.first(r); !failed && g < runs.first(r + 1); ++g) {
+                const std::span<const std::string> names = groups.open(g);
+                if (!names.empty())
+                    setups.startGroup(g);
+                for (std::size_t k = 0; k < names.size(); ++k) {
+                    BuiltRun::Item &item = built.items.emplace_back();
+                    item.group = g;
+                    item.name = names[k];
+                    item.first = k == 0;
+                    item.lines = built.linePieces.size();
+                    SourceText source = groups.fetch(g, k);
+                    item.status = source.status;
+                    item.error = source.error;
+                    if (source.status == SourceStatus::ReadFailed) {
+                        failed = true;
+                        break;
+                    }
+                    item.firstLine = source.firstLine;
+                    item.itemLines = linesOf(source);
+                    const ListingLineStyle style =
+                        setups.at(item.name, item.first, item.firstLine, item.itemLines).lines;
+                    item.inked = style.colour;
+                    forEachListingLine(
+                        pass.run.metrics, pass.run.options, source.text, style,
+                        [&built, inked = item.inked](LinePieces pieces, PieceInks inks) {
+                            built.linePieces.push_back(static_cast<std::uint32_t>(pieces.size()));
+                            for (std::size_t p = 0; p < pieces.size(); ++p) {
+                                built.bytes += pieces[p];
+                                built.pieceEnds.push_back(
+                                    static_cast<std::uint32_t>(built.bytes.size()));
+                                if (inked) {
+                                    built.runs.insert(built.runs.end(), inks[p].begin(),
+                                                      inks[p].end());
+                                    built.runEnds.push_back(built.runs.size());
+                                }
                             }
-                        }
-                    });
+                        });
+                }
+                if (!failed && !pass.counting)
+                    groups.listed(g);
             }
         } catch (const std::bad_alloc &) {
-            built = BuiltRun{};
+            outOfMemory = true;
         } catch (const std::length_error &) {
-            built = BuiltRun{};
+            outOfMemory = true;
         }
-        if (!built.items.empty() && built.items.back().status != SourceStatus::ReadFailed)
-            groups.listed(pass, r);
-        if (built.items.empty() && groups.first(r) < groups.first(r + 1)) {
+        if (outOfMemory) {
             // Told as the run's failure when its turn comes.
-            BuiltRun::Item &failed = built.items.emplace_back();
-            failed.status = SourceStatus::ReadFailed;
-            failed.error = err::OutOfMemory;
-            failed.outOfMemory = true;
+            built = BuiltRun{};
+            BuiltRun::Item &failedItem = built.items.emplace_back();
+            failedItem.group = runs.first(r);
+            failedItem.status = SourceStatus::ReadFailed;
+            failedItem.error = err::OutOfMemory;
+            failedItem.outOfMemory = true;
         }
         return built;
     };
     PassResult result{{ListingStatus::Done, 0, 0}};
     ListingOutcome &outcome = result.outcome;
-    const auto take = [&](std::size_t r, BuiltRun built) {
-        const std::size_t first = groups.first(r);
+    const auto take = [&](std::size_t, BuiltRun built) {
         RunCursor at;
         GroupSetups setups(pass);
         for (std::size_t k = 0; k < built.items.size(); ++k) {
@@ -746,15 +748,17 @@ PassResult passInGroups(const Pass &pass)
                 outcome = {ListingStatus::Cancelled, 0, outcome.itemsDone};
                 return false;
             }
-            pass.host.showProgress(pass.items[first + k], false, outcome.itemsDone);
             const BuiltRun::Item &item = built.items[k];
+            pass.host.showProgress(item.name, false, item.group);
             if (item.status == SourceStatus::ReadFailed) {
                 outcome = {ListingStatus::Failed, item.error, outcome.itemsDone};
                 result.runTells = item.outOfMemory;
                 return false;
             }
+            if (item.first)
+                setups.startGroup(item.group);
             const ItemSetup &setup =
-                setups.at(first + k, groups.isGroupStart(first + k), item.firstLine, item.itemLines);
+                setups.at(item.name, item.first, item.firstLine, item.itemLines);
             if (const int error = replayItem(built, k, setup, at, pass.device,
                                              pass.counting ? nullptr : &pass.host)) {
                 outcome = {ListingStatus::Failed, error, outcome.itemsDone};
@@ -768,7 +772,7 @@ PassResult passInGroups(const Pass &pass)
         spare.push_back(std::move(built));
         return true;
     };
-    orderedForEach<BuiltRun>(groups.count(), threads, std::size_t{2} * threads, make, take);
+    orderedForEach<BuiltRun>(runs.count(), threads, std::size_t{2} * threads, make, take);
     return result;
 }
 
@@ -776,8 +780,10 @@ PassResult passInGroups(const Pass &pass)
 struct LaidOutRun
 {
     std::unique_ptr<ListingDevice> device;
-    std::size_t items = 0; ///< items laid out whole
-    bool failed = false;   ///< the item after those ended the run
+    /// The group and name of each item laid out whole, and of the one that ended the run.
+    std::vector<std::pair<std::size_t, std::string_view>> items;
+    std::size_t done = 0; ///< items laid out whole
+    bool failed = false;  ///< the item after those ended the run
     int error = 0;
     bool runTells = false; ///< the failure is the device's or memory's, not told by the fetch
 };
@@ -786,32 +792,40 @@ struct LaidOutRun
 /// and this thread adds each run whole.
 PassResult passInLaidOutGroups(const Pass &pass)
 {
+    ListingGroups &groups = *pass.groups;
     const unsigned threads = listingThreads();
-    const GroupRuns groups(pass, threads);
+    const GroupRuns runs(groups.count(), threads);
     const auto make = [&](std::size_t r) {
         LaidOutRun laid;
         try {
             laid.device = pass.device.groupDevice();
             GroupSetups setups(pass);
-            for (std::size_t i = groups.first(r); i < groups.first(r + 1); ++i) {
-                SourceText source = pass.fetch(i, pass.items[i]);
-                if (source.status == SourceStatus::ReadFailed) {
-                    laid.failed = true;
-                    laid.error = source.error;
-                    break;
+            for (std::size_t g = runs.first(r); !laid.failed && g < runs.first(r + 1); ++g) {
+                const std::span<const std::string> names = groups.open(g);
+                if (!names.empty())
+                    setups.startGroup(g);
+                for (std::size_t k = 0; k < names.size(); ++k) {
+                    laid.items.emplace_back(g, names[k]);
+                    SourceText source = groups.fetch(g, k);
+                    if (source.status == SourceStatus::ReadFailed) {
+                        laid.failed = true;
+                        laid.error = source.error;
+                        break;
+                    }
+                    const ItemSetup &setup =
+                        setups.at(names[k], k == 0, source.firstLine, linesOf(source));
+                    if (const int error =
+                            listItem(pass.run, setup, source.text, *laid.device, nullptr)) {
+                        laid.failed = true;
+                        laid.error = error;
+                        laid.runTells = true;
+                        break;
+                    }
+                    ++laid.done;
                 }
-                const ItemSetup &setup = setups.at(i, groups.isGroupStart(i), source.firstLine,
-                                                   linesOf(source));
-                if (const int error = listItem(pass.run, setup, source.text, *laid.device, nullptr)) {
-                    laid.failed = true;
-                    laid.error = error;
-                    laid.runTells = true;
-                    break;
-                }
-                ++laid.items;
+                if (!laid.failed)
+                    groups.listed(g);
             }
-            if (!laid.failed)
-                groups.listed(pass, r);
         } catch (const std::bad_alloc &) {
             laid = LaidOutRun{};
         } catch (const std::length_error &) {
@@ -819,7 +833,7 @@ PassResult passInLaidOutGroups(const Pass &pass)
         }
         if (!laid.device) {
             // Told as the run's failure when its turn comes.
-            laid.items = 0;
+            laid.done = 0;
             laid.failed = true;
             laid.error = err::OutOfMemory;
             laid.runTells = true;
@@ -828,17 +842,14 @@ PassResult passInLaidOutGroups(const Pass &pass)
     };
     PassResult result{{ListingStatus::Done, 0, 0}};
     ListingOutcome &outcome = result.outcome;
-    const auto take = [&](std::size_t r, LaidOutRun laid) {
-        const std::size_t first = groups.first(r);
-        const std::size_t shown = std::min(laid.items + (laid.failed ? 1 : 0),
-                                           groups.first(r + 1) - first);
-        for (std::size_t k = 0; k < shown; ++k) {
+    const auto take = [&](std::size_t, LaidOutRun laid) {
+        for (const auto &[group, name] : laid.items) {
             pass.host.pumpEvents();
             if (pass.run.cancel) {
                 outcome = {ListingStatus::Cancelled, 0, outcome.itemsDone};
                 return false;
             }
-            pass.host.showProgress(pass.items[first + k], false, outcome.itemsDone + k);
+            pass.host.showProgress(name, false, group);
         }
         if (laid.device) {
             if (const int error = pass.device.takeGroups(*laid.device)) {
@@ -847,7 +858,7 @@ PassResult passInLaidOutGroups(const Pass &pass)
                 return false;
             }
         }
-        outcome.itemsDone += laid.items;
+        outcome.itemsDone += laid.done;
         if (laid.failed) {
             outcome = {ListingStatus::Failed, laid.error, outcome.itemsDone};
             result.runTells = laid.runTells;
@@ -855,18 +866,13 @@ PassResult passInLaidOutGroups(const Pass &pass)
         }
         return true;
     };
-    orderedForEach<LaidOutRun>(groups.count(), threads, std::size_t{2} * threads, make, take);
+    orderedForEach<LaidOutRun>(runs.count(), threads, std::size_t{2} * threads, make, take);
     return result;
-}
-
-bool inGroups(const ListingRun &run, ListingMode mode)
-{
-    return mode == ModeProcedures && !run.groupStarts.empty() && run.groupStarts.front() == 0;
 }
 
 PassResult runPass(const Pass &pass)
 {
-    if (!inGroups(pass.run, pass.mode))
+    if (!pass.groups)
         return passInTurn(pass);
     if (!pass.counting && pass.device.groupDevice())
         return passInLaidOutGroups(pass);
@@ -880,13 +886,16 @@ unsigned listingThreads()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
 }
 
-ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::string> &items,
-                            ListingMode mode, const SourceFetcher &fetch, ListingDevice &device,
-                            ListingHost &host, Reporter &reporter)
+namespace {
+
+/// PrintListing of items, or of groups' items when groups is given.
+ListingOutcome printItems(const ListingRun &setup, const std::vector<std::string> &items,
+                          ListingMode mode, const SourceFetcher &fetch, ListingGroups *groups,
+                          ListingDevice &device, ListingHost &host, Reporter &reporter)
 {
     if (setup.busy)
         return {ListingStatus::Busy, 0, 0};
-    RunScope run(setup, host, items.size());
+    RunScope run(setup, host, groups ? groups->count() : items.size());
 
     ListingJob job;
     job.titleUtf8 = setup.titleUtf8;
@@ -896,6 +905,13 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     job.pageLines = LinesPerPage(setup.metrics, setup.options.TMargin);
     if (setup.metrics.CharWidth > 0)
         job.pageColumns = setup.metrics.PageWidth / setup.metrics.CharWidth;
+    const auto pass = [&](ListingDevice &on, bool counting) {
+        return runPass({setup, items, mode, fetch, on, host, counting, groups});
+    };
+    // Groups that turn out to hold nothing make no listing at all.
+    const auto empty = [&](const ListingOutcome &outcome) {
+        return groups && outcome.status == ListingStatus::Done && outcome.itemsDone == 0;
+    };
 
     // "n / m" needs every page counted first, by a pass that draws nothing. Texts are fetched
     // again for the printing pass rather than kept, which would hold the whole listing's
@@ -904,7 +920,11 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     if (const auto counter = job.pageHeader ? device.pageCounter() : nullptr) {
         counter->prepareJob(job);
         if (counter->startJob() == 0) {
-            const PassResult counted = runPass({setup, items, mode, fetch, *counter, host, true});
+            const PassResult counted = pass(*counter, true);
+            if (empty(counted.outcome)) {
+                counter->abortJob();
+                return {ListingStatus::Empty, 0, 0};
+            }
             if (counted.outcome.status == ListingStatus::Done) {
                 counter->finishJob();
                 job.pageTotal = counter->pageCount();
@@ -924,8 +944,12 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     if (const int e = device.startJob())
         return failed(reporter, e, 0);
 
-    const PassResult printed = runPass({setup, items, mode, fetch, device, host, false});
+    const PassResult printed = pass(device, false);
     const ListingOutcome &outcome = printed.outcome;
+    if (empty(outcome)) {
+        device.abortJob();
+        return {ListingStatus::Empty, 0, 0};
+    }
     if (outcome.status != ListingStatus::Done) {
         device.abortJob();
         return printed.runTells ? failed(reporter, outcome.error, outcome.itemsDone) : outcome;
@@ -935,6 +959,22 @@ ListingOutcome PrintListing(const ListingRun &setup, const std::vector<std::stri
     if (const int e = device.finishJob())
         return failed(reporter, e, outcome.itemsDone);
     return {ListingStatus::Done, 0, outcome.itemsDone};
+}
+
+} // namespace
+
+ListingOutcome PrintListing(const ListingRun &run, const std::vector<std::string> &items,
+                            ListingMode mode, const SourceFetcher &fetch, ListingDevice &device,
+                            ListingHost &host, Reporter &reporter)
+{
+    return printItems(run, items, mode, fetch, nullptr, device, host, reporter);
+}
+
+ListingOutcome PrintListing(const ListingRun &run, ListingGroups &groups, ListingDevice &device,
+                            ListingHost &host, Reporter &reporter)
+{
+    static const std::vector<std::string> kNoItems;
+    return printItems(run, kNoItems, ModeProcedures, {}, &groups, device, host, reporter);
 }
 
 } // namespace tovrik

@@ -137,8 +137,8 @@ public:
     /// True for a device that only counts pieces (a page counter): the builder then hands
     /// it empty pieces, as many as each line folds into, and spends nothing on their text.
     virtual bool countsOnly() const { return false; }
-    /// A device of the same kind that lays out a run of whole groups (ListingRun::
-    /// groupStarts) apart from this one, on a worker thread, for takeGroups to add here in
+    /// A device of the same kind that lays out a run of whole groups (ListingGroups) apart
+    /// from this one, on a worker thread, for takeGroups to add here in
     /// order: this thread then spends one step on a run, not one on each line. Nothing when
     /// every line must come here.
     virtual std::unique_ptr<ListingDevice> groupDevice() const { return nullptr; }
@@ -151,12 +151,13 @@ class ListingHost
 {
 public:
     virtual ~ListingHost() = default;
-    /// The run starts (show the cancel box) and ends (close it), however it ends.
+    /// The run starts (show the cancel box) and ends (close it), however it ends. items: a
+    /// listing of groups counts its groups, whose items are not known yet.
     virtual void beginRun(std::size_t /*items*/) {}
     virtual void endRun() {}
     /// Lets pending events run, so a cancel click is seen.
     virtual void pumpEvents() {}
-    /// label: CP932, or unchanged when keep is true; done: items finished so far.
+    /// label: CP932, or unchanged when keep is true; done: items (or groups) finished so far.
     virtual void showProgress(std::string_view /*label*/, bool /*keep*/, std::size_t /*done*/) {}
 };
 
@@ -168,6 +169,7 @@ enum class ListingStatus {
     Busy,      ///< a listing was already running: nothing done
     Cancelled, ///< cancelled between items
     Failed,    ///< a device step failed, or an item could not be read (reported)
+    Empty,     ///< no group had an item: nothing printed, nothing saved
 };
 
 struct ListingOutcome
@@ -195,13 +197,27 @@ struct ListingRun
     std::function<ListingMember(std::size_t index)> member = {};
     /// The date and time the page headers show; empty: when the run starts.
     std::string runTimeUtf8 = {};
-    /// The first item of each group (a project's member) in a run in ModeProcedures whose
-    /// fetch and member may be called for items of different groups at once, each group's
-    /// in order: groups are then fetched and built in parallel. Empty: one after another.
-    std::vector<std::size_t> groupStarts = {};
-    /// Told, on the thread that built them, once the run has fetched group g's texts for
-    /// the last time (groups in parallel only): what holds them may let them go.
-    std::function<void(std::size_t g)> groupListed = {};
+};
+
+/// The items of a listing in groups (a project's members), each group opened on the thread
+/// that builds it, several groups at once: a group's items are known only once it is open.
+/// Every call for one group comes from one thread at a time, in the order below.
+class ListingGroups
+{
+public:
+    virtual ~ListingGroups() = default;
+    virtual std::size_t count() const = 0;
+    /// Group g's items, entry names for fetch; none when it has nothing to list. Called
+    /// once in each pass (a page count may come first); what it gives stays as it is until
+    /// the group is destroyed.
+    virtual std::span<const std::string> open(std::size_t g) = 0;
+    /// What the items of an open group tell the pages (ListingMember::start is ignored).
+    virtual ListingMember member(std::size_t g) const = 0;
+    /// The text of item k of an open group, in ModeProcedures.
+    virtual SourceText fetch(std::size_t g, std::size_t k) = 0;
+    /// The printing pass has fetched group g's texts for the last time: what holds them may
+    /// let them go.
+    virtual void listed(std::size_t /*g*/) {}
 };
 
 /// The threads a project's listing opens and builds its members on. A member's work is
@@ -212,6 +228,11 @@ unsigned listingThreads();
 /// fetch gives; in ModeText the items are the texts themselves.
 ListingOutcome PrintListing(const ListingRun &run, const std::vector<std::string> &items,
                             ListingMode mode, const SourceFetcher &fetch, ListingDevice &device,
+                            ListingHost &host, Reporter &reporter);
+/// The same for the items of groups, in ModeProcedures, groups opened and built on worker
+/// threads and handed to the device in order. ListingRun::member is not asked. When no group
+/// has an item the run is Empty and the device's job is aborted.
+ListingOutcome PrintListing(const ListingRun &run, ListingGroups &groups, ListingDevice &device,
                             ListingHost &host, Reporter &reporter);
 
 /// The one item of the list print (ModeText): the list's caption (UTF-8, as the window shows

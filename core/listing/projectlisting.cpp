@@ -1,6 +1,5 @@
 #include "core/listing/projectlisting.h"
 
-#include "core/index/parallelfor.h"
 #include "core/programstate.h"
 #include "core/project/filekinds.h"
 #include "core/project/memberpath.h"
@@ -16,120 +15,85 @@
 
 namespace tovrik {
 
-namespace {
-
-/// What opening one member gave: its entry names, or why it is passed over.
-struct OpenedMember
-{
-    ResolvedMember resolved;
-    bool isSource = false; ///< a source member: listed, or noted when it cannot be
-    bool missing = false;
-    bool opened = false;
-    std::vector<std::string> names;
-    Encoding encoding = Encoding::Cp932;
-    std::int32_t lines = 0;
-    std::optional<std::string> moduleName;
-    std::optional<SourceCache> source;
-    std::vector<Message> messages;
-};
-
-} // namespace
-
 ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings &options,
                                EncodingChoice encoding)
+    : m_options(options), m_encoding(encoding)
 {
-    // Finding and opening are most of a project listing's reading, and each member's is its
-    // own: both on the same threads.
-    const std::vector<MemberEntry> &entries = record.MemberEntries;
-    std::vector<OpenedMember> opened(entries.size());
-    MemberFolders folders;
-    parallelForEach(entries.size(), listingThreads(), [&](std::size_t i) {
-        OpenedMember &out = opened[i];
-        HeldMessages reporter;
-        try {
-            out.resolved = resolveMember(record.ProjectDir, entries[i], &folders, record.encoding);
-            const ResolvedMember &m = out.resolved;
-            out.isSource = isSourceKind(fileKindOfPath(m.path));
-            if (!out.isSource)
-                return;
-            if (m.missing()) {
-                out.missing = true;
-                return;
-            }
-            // Read once: the scan and every section come from the same bytes.
-            FileBytes file = readWholeFile(m.path);
-            OpenedSource source = openSourceBytes(m.path, file, options, reporter, encoding);
-            out.opened = source.ok();
-            if (out.opened) {
-                for (const ProcEntry &e : source.table)
-                    out.names.emplace_back(e.Name);
-                out.encoding = source.encoding;
-                out.lines = source.lineCount;
-                if (const std::optional<std::string_view> name = moduleNameOf(file.bytes))
-                    out.moduleName = decodeToUtf8(out.encoding, *name);
-                out.source.emplace(m.path);
-                out.source->adopt(std::move(file));
-            }
-        } catch (const std::bad_alloc &) {
-            out.opened = false;
-            out.names.clear();
-            reportReaderError(reporter, err::OutOfMemory, out.resolved.path);
-        }
-        out.messages = std::move(reporter.messages);
-    });
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        OpenedMember &m = opened[i];
-        if (!m.isSource)
-            continue;
-        const ResolvedMember &member = m.resolved;
-        m_files.push_back(member.id);
-        if (m.missing || !m.opened) {
-            m_openNotes.push_back({member.path, {}, m.missing, std::move(m.messages)});
-            continue;
-        }
-        m_starts.push_back(m_items.size());
-        for (const std::size_t n : entryPlaces(m.names))
-            m_occurrences.push_back(n);
-        for (std::string &name : m.names) {
-            m_items.push_back(std::move(name));
-            m_owner.push_back(m_paths.size());
-        }
-        m_paths.push_back(member.path);
-        m_encodings.push_back(m.encoding);
-        m_lines.push_back(m.lines);
-        MemberState &state = m_state.emplace_back();
-        state.source = std::move(m.source);
-        state.named = m.moduleName.has_value();
-        if (state.named)
-            state.moduleName = std::move(*m.moduleName);
-        m_shownPaths.push_back(displayPath(member.path));
+    for (ResolvedMember &m : sourceMembers(record)) {
+        m_files.push_back(m.id);
+        MemberState &state = m_members.emplace_back();
+        if (m.missing())
+            state.openNote = ProjectListingNote{m.path, {}, true, {}};
+        state.resolved = std::move(m);
     }
 }
 
-ListingMember ProjectListing::member(std::size_t index) const
+std::span<const std::string> ProjectListing::open(std::size_t g)
+{
+    if (g >= m_members.size())
+        return {};
+    MemberState &state = m_members[g];
+    if (state.opened)
+        return state.names;
+    state.opened = true;
+    const ResolvedMember &m = state.resolved;
+    if (m.missing())
+        return {};
+    HeldMessages reporter;
+    bool ok = false;
+    try {
+        // Read once: the scan and every section come from the same bytes.
+        FileBytes file = readWholeFile(m.path);
+        OpenedSource source = openSourceBytes(m.path, file, m_options, reporter, m_encoding);
+        if (source.ok()) {
+            std::vector<std::string> names;
+            names.reserve(source.table.size());
+            for (const ProcEntry &e : source.table)
+                names.emplace_back(e.Name);
+            state.occurrences = entryPlaces(names);
+            state.encoding = source.encoding;
+            state.lines = source.lineCount;
+            if (const std::optional<std::string_view> name = moduleNameOf(file.bytes))
+                state.moduleName = decodeToUtf8(state.encoding, *name);
+            else
+                state.moduleName = displayPath(std::filesystem::path(m.path).stem().string());
+            state.shownPath = displayPath(m.path);
+            state.source.emplace(m.path);
+            state.source->adopt(std::move(file));
+            state.names = std::move(names);
+            ok = true;
+        }
+    } catch (const std::bad_alloc &) {
+        ok = false;
+        state.names.clear();
+        state.source.reset();
+        reportReaderError(reporter, err::OutOfMemory, m.path);
+    }
+    if (!ok)
+        state.openNote = ProjectListingNote{m.path, {}, false, std::move(reporter.messages)};
+    return state.names;
+}
+
+ListingMember ProjectListing::member(std::size_t g) const
 {
     ListingMember out;
-    if (index >= m_items.size())
+    if (g >= m_members.size())
         return out;
-    const std::size_t member = m_owner[index];
-    const std::string &path = m_paths[member];
-    out.pathUtf8 = m_shownPaths[member];
-    out.lines = m_lines[member];
-    out.encoding = m_encodings[member];
-    const MemberState &state = m_state[member];
-    out.moduleUtf8 = state.named ? state.moduleName
-                                 : displayPath(std::filesystem::path(path).stem().string());
-    out.start = index == m_starts[member];
+    const MemberState &state = m_members[g];
+    out.pathUtf8 = state.shownPath;
+    out.moduleUtf8 = state.moduleName;
+    out.lines = state.lines;
+    out.encoding = state.encoding;
+    out.start = true;
     return out;
 }
 
-SourceText ProjectListing::fetch(std::size_t index)
+SourceText ProjectListing::fetch(std::size_t g, std::size_t k)
 {
-    if (index >= m_items.size())
+    if (g >= m_members.size() || k >= m_members[g].names.size())
         return {};
-    const std::size_t member = m_owner[index];
-    MemberState &state = m_state[member];
-    if (index == m_starts[member]) {
+    MemberState &state = m_members[g];
+    if (k == 0) {
         state.unreadable = false;
         state.notes.clear();
     }
@@ -141,29 +105,34 @@ SourceText ProjectListing::fetch(std::size_t index)
         gone.error = err::InvalidCall;
         return gone;
     }
+    const std::string &path = state.resolved.path;
     HeldMessages reporter;
-    SourceText text = state.source->fetch(m_items[index], reporter, m_occurrences[index], true);
+    SourceText text = state.source->fetch(state.names[k], reporter, state.occurrences[k], true);
     if (text.status == SourceStatus::ReadFailed) {
         // The member's other sections would only fail the same way: one note for it all.
-        state.notes.push_back({m_paths[member], {}, false, std::move(reporter.messages)});
+        state.notes.push_back({path, {}, false, std::move(reporter.messages)});
         state.unreadable = true;
         return {};
     }
     if (!reporter.messages.empty())
-        state.notes.push_back({m_paths[member], m_items[index], false, std::move(reporter.messages)});
+        state.notes.push_back({path, state.names[k], false, std::move(reporter.messages)});
     return text;
 }
 
-void ProjectListing::letGo(std::size_t g)
+void ProjectListing::listed(std::size_t g)
 {
-    if (g < m_state.size())
-        m_state[g].source.reset();
+    if (g < m_members.size())
+        m_members[g].source.reset();
 }
 
 const std::vector<ProjectListingNote> &ProjectListing::notes() const
 {
-    m_notes = m_openNotes;
-    for (const MemberState &state : m_state)
+    m_notes.clear();
+    for (const MemberState &state : m_members) {
+        if (state.openNote)
+            m_notes.push_back(*state.openNote);
+    }
+    for (const MemberState &state : m_members)
         m_notes.insert(m_notes.end(), state.notes.begin(), state.notes.end());
     return m_notes;
 }

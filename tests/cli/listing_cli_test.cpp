@@ -785,6 +785,30 @@ TEST_F(ProjectListing, NothingToListIsStatusOneAndLeavesTheOutputAlone)
                          "\ntovrik-list: nothing to list in " + path("p.vbp") + "\n");
     EXPECT_EQ(slurp(out), "old");
 
+    // Nothing is known to be there to list until every member is opened: one that is
+    // refused leaves nothing either, on paper too.
+    write("bin.bas", std::string("\x01\x02", 2));
+    write("r.vbp", "Type=Exe\r\nModule=Bin; bin.bas\r\nModule=Gone; gone.bas\r\n");
+    const std::string pdf = write("out.pdf", "old");
+    for (const std::vector<std::string> &to : {std::vector<std::string>{"-o", out},
+                                               std::vector<std::string>{"--pdf", pdf}}) {
+        std::vector<std::string> args{path("r.vbp"), "--all"};
+        args.insert(args.end(), to.begin(), to.end());
+        const Outcome refused = run(args);
+        if (refused.err.find("needs tovrik-list-pdf") != std::string::npos)
+            continue; // built without the Qt program
+        EXPECT_EQ(refused.status, 1) << to[0];
+        EXPECT_EQ(slurp(to[1]), "old") << to[0];
+        if (to[0] == "--pdf")
+            continue; // the helper tells its own standard error
+        EXPECT_NE(refused.err.find("tovrik-list: " + path("bin.bas") + ": "), std::string::npos)
+            << refused.err;
+        EXPECT_TRUE(refused.err.ends_with("tovrik-list: missing, skipped: " + path("gone.bas") +
+                                          "\ntovrik-list: nothing to list in " + path("r.vbp") +
+                                          "\n"))
+            << refused.err;
+    }
+
     write("q.vbp", "");
     const Outcome notProject = run({path("q.vbp"), "--all"});
     EXPECT_EQ(notProject.status, 1);

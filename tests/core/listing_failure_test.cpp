@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -81,6 +82,43 @@ public:
     bool aborted = false;
 };
 
+/// An old output in a folder of its own, and the devices a failed run must leave it on:
+/// a text file that would replace it, and paper with page headers, counted first.
+struct KeptOutput
+{
+    ScratchDir dir;
+    std::string target = dir.write("keep.txt", "old");
+    ProgramState state = withHeaders();
+    NamePrompt prompt{target};
+    TextFileDevice file{prompt};
+    CountingSurface surface;
+    PagedDevice paper{state.printer, state.options, surface};
+    ListingHost host;
+    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
+                         state.listingStyle};
+
+    static ProgramState withHeaders()
+    {
+        ProgramState state;
+        state.listingStyle.pageHeader = true;
+        return state;
+    }
+    ListingDevice &device(bool onPaper)
+    {
+        return onPaper ? static_cast<ListingDevice &>(paper) : file;
+    }
+    /// Nothing saved, nothing asked, nothing printed, the run over.
+    void expectKept()
+    {
+        EXPECT_EQ(prompt.asked, 0) << "nothing to save, so no name is asked";
+        EXPECT_EQ(test::readBytes(target), "old");
+        EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"keep.txt"});
+        EXPECT_EQ(surface.pages, 0);
+        EXPECT_EQ(surface.lines, 0);
+        EXPECT_FALSE(state.ListingBusy);
+    }
+};
+
 struct GoneCase
 {
     const char *name;
@@ -104,11 +142,8 @@ class SourceGone : public testing::TestWithParam<GoneCase>
 TEST_P(SourceGone, MidRunEndsTheRunWithOneMessageAndKeepsTheTarget)
 {
     const GoneCase &c = GetParam();
-    ScratchDir dir;
-    const std::string source = dir.write("m.bas", kThree);
-    const std::string target = dir.write("keep.txt", "old");
-    ProgramState state;
-    state.listingStyle.pageHeader = true;
+    KeptOutput kept;
+    const std::string source = kept.dir.write("m.bas", kThree);
     RecordingReporter reporter;
     SourceCache cache(source);
     const SourceFetcher inner = listingFetcher(cache, reporter);
@@ -119,36 +154,112 @@ TEST_P(SourceGone, MidRunEndsTheRunWithOneMessageAndKeepsTheTarget)
             std::remove(source.c_str());
         return inner(index, name);
     };
-    NamePrompt prompt(target);
-    TextFileDevice file(prompt);
-    CountingSurface surface;
-    PagedDevice paper(state.printer, state.options, surface);
-    ListingDevice &device = c.paper ? static_cast<ListingDevice &>(paper) : file;
-    ListingHost host;
-    const ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
-                         state.listingStyle};
-    const ListingOutcome out =
-        PrintListing(run, {"A", "B", "C"}, ModeProcedures, fetch, device, host, reporter);
+    const ListingOutcome out = PrintListing(kept.run, {"A", "B", "C"}, ModeProcedures, fetch,
+                                            kept.device(c.paper), kept.host, reporter);
 
     EXPECT_EQ(out.status, ListingStatus::Failed);
     EXPECT_EQ(out.error, 53);
     EXPECT_EQ(out.itemsDone, c.itemsDone);
     EXPECT_EQ(fetches, c.fetches) << "the run ends at the section it cannot read";
-    EXPECT_EQ(prompt.asked, 0) << "nothing to save, so no name is asked";
-    EXPECT_EQ(test::readBytes(target), "old");
-    EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"keep.txt"});
-    EXPECT_EQ(surface.pages, 0);
-    EXPECT_EQ(surface.lines, 0);
+    kept.expectKept();
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].text,
               "エラー 53: ファイルが見つかりません.\r\n" + source + "\r\nB");
-    EXPECT_FALSE(state.ListingBusy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SourceGone,
                          testing::Values(GoneCase{"text_file", false, 1, 2},
                                          GoneCase{"paper_counted_first", true, 0, 2}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+/// Groups of made-up sections, opened and fetched from the workers; a section named
+/// "gone" cannot be read.
+class MadeUpGroups : public ListingGroups
+{
+public:
+    explicit MadeUpGroups(std::vector<std::vector<std::string>> groups)
+        : m_groups(std::move(groups))
+    {
+    }
+    std::size_t count() const override { return m_groups.size(); }
+    std::span<const std::string> open(std::size_t g) override { return m_groups[g]; }
+    ListingMember member(std::size_t g) const override
+    {
+        return {"m" + std::to_string(g) + ".bas", "M", 2, Encoding::Cp932, true};
+    }
+    SourceText fetch(std::size_t g, std::size_t k) override
+    {
+        ++fetches;
+        SourceText text;
+        if (m_groups[g][k] == "gone") {
+            text.status = SourceStatus::ReadFailed;
+            text.error = 53;
+            return text;
+        }
+        text.status = SourceStatus::Ok;
+        text.text = "Sub " + m_groups[g][k] + "()\r\nEnd Sub\r\n";
+        text.firstLine = 1;
+        return text;
+    }
+    void listed(std::size_t) override { ++listedGroups; }
+
+    std::atomic<int> fetches{0};
+    std::atomic<int> listedGroups{0};
+
+private:
+    std::vector<std::vector<std::string>> m_groups;
+};
+
+struct GroupsCase
+{
+    const char *name;
+    bool paper; ///< paper with page headers, counted first; else a text file
+    std::vector<std::vector<std::string>> groups;
+    ListingStatus status;
+    int error;
+    std::size_t itemsDone;
+    int listed; ///< groups the printing pass was done with
+};
+
+std::ostream &operator<<(std::ostream &out, const GroupsCase &c)
+{
+    return out << c.name;
+}
+
+class GroupsThatFail : public testing::TestWithParam<GroupsCase>
+{
+};
+
+// Groups that hold nothing make no listing at all; a section that cannot be read ends the
+// run there, told by whoever read it. Either way the old output stays.
+TEST_P(GroupsThatFail, EndTheRunAndKeepTheTarget)
+{
+    const GroupsCase &c = GetParam();
+    KeptOutput kept;
+    RecordingReporter reporter;
+    MadeUpGroups groups(c.groups);
+    const ListingOutcome out =
+        PrintListing(kept.run, groups, kept.device(c.paper), kept.host, reporter);
+
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(out.error, c.error);
+    EXPECT_EQ(out.itemsDone, c.itemsDone);
+    EXPECT_EQ(groups.listedGroups, c.listed);
+    kept.expectKept();
+    EXPECT_TRUE(reporter.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, GroupsThatFail,
+    testing::Values(
+        GroupsCase{"nothing_in_a_text_file", false, {{}, {}, {}}, ListingStatus::Empty, 0, 0, 3},
+        GroupsCase{"nothing_on_paper", true, {{}, {}, {}}, ListingStatus::Empty, 0, 0, 0},
+        GroupsCase{"no_groups", false, {}, ListingStatus::Empty, 0, 0, 0},
+        GroupsCase{"gone_in_a_text_file", false, {{"A", "B"}, {}, {"C", "gone", "D"}},
+                   ListingStatus::Failed, 53, 3, 2},
+        GroupsCase{"gone_on_paper", true, {{"A", "B"}, {}, {"C", "gone", "D"}},
+                   ListingStatus::Failed, 53, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ListingReadFailure, ProjectMemberGoneAfterOpeningIsListedAsItWasRead)
 {
@@ -163,17 +274,17 @@ TEST(ListingReadFailure, ProjectMemberGoneAfterOpeningIsListedAsItWasRead)
     OptionSettings options;
     options.ProcSort = false;
     ProjectListing listing(record, options);
-    ASSERT_EQ(listing.items().size(), 6u); // two declarations, A, B, C, X
-    EXPECT_EQ(listing.groupStarts(), (std::vector<std::size_t>{0, 4}));
+    ASSERT_EQ(listing.open(0).size(), 4u); // the declarations, A, B, C
+    ASSERT_EQ(listing.open(1).size(), 2u); // the declarations, X
 
     // Each member is read once, when it is opened: its sections all come from those bytes,
     // so a listing never mixes two versions of one file.
-    EXPECT_EQ(listing.fetch(1).status, SourceStatus::Ok);
+    EXPECT_EQ(listing.fetch(0, 1).status, SourceStatus::Ok);
     std::remove(a.c_str());
     dir.write("b.bas", test::crlf({"Sub Y()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(2).text, test::crlf({"Sub B()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(3).text, test::crlf({"Sub C()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(5).text, test::crlf({"Sub X()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(0, 2).text, test::crlf({"Sub B()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(0, 3).text, test::crlf({"Sub C()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(1, 1).text, test::crlf({"Sub X()", "End Sub"}));
     EXPECT_TRUE(listing.notes().empty());
     EXPECT_FALSE(listing.incomplete());
 }

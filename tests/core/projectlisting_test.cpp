@@ -42,19 +42,31 @@ TEST(ProjectListing, ListsEveryMemberThatIsThereInOrder)
     OptionSettings options;
     options.ProcSort = false;
     ProjectListing listing(p.record, options);
-
-    EXPECT_EQ(listing.items(), (std::vector<std::string>{kDecl, "Z", "Y", kDecl, "X"}));
+    // Known before anything is opened.
     ASSERT_EQ(listing.notes().size(), 1u);
     EXPECT_TRUE(listing.notes()[0].missing);
     EXPECT_EQ(listing.notes()[0].path, p.dir.path("gone.bas"));
+    EXPECT_EQ(listing.memberFiles().size(), 3u);
+
+    ASSERT_EQ(listing.count(), 3u);
+    const auto names = [&](std::size_t g) {
+        const std::span<const std::string> got = listing.open(g);
+        return std::vector<std::string>(got.begin(), got.end());
+    };
+    EXPECT_EQ(names(0), (std::vector<std::string>{kDecl, "Z", "Y"}));
+    EXPECT_EQ(names(1), std::vector<std::string>{});
+    EXPECT_EQ(names(2), (std::vector<std::string>{kDecl, "X"}));
+    EXPECT_EQ(names(2), (std::vector<std::string>{kDecl, "X"})) << "opened once, asked again";
+    EXPECT_EQ(listing.notes().size(), 1u);
     EXPECT_FALSE(listing.incomplete()) << "a missing member is skipped, not a failure";
 
-    // Each item's own member, whatever the names: both declarations are asked for by index.
-    EXPECT_EQ(listing.fetch(2).text, test::crlf({"Sub Y()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(3).text, test::crlf({"Dim x"}));
-    EXPECT_EQ(listing.fetch(0).text, "");
-    EXPECT_EQ(listing.fetch(4).text, test::crlf({"Sub X()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(5).status, SourceStatus::NotFound) << "past the end";
+    // Each item's own member, whatever the names: both declarations are asked for by place.
+    EXPECT_EQ(listing.fetch(0, 2).text, test::crlf({"Sub Y()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(2, 0).text, test::crlf({"Dim x"}));
+    EXPECT_EQ(listing.fetch(0, 0).text, "");
+    EXPECT_EQ(listing.fetch(2, 1).text, test::crlf({"Sub X()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(2, 2).status, SourceStatus::NotFound) << "past the end";
+    EXPECT_EQ(listing.fetch(3, 0).status, SourceStatus::NotFound) << "no such member";
 }
 
 TEST(ProjectListing, AMembersTitleNamesItsModuleByItsVbName)
@@ -65,12 +77,13 @@ TEST(ProjectListing, AMembersTitleNamesItsModuleByItsVbName)
     OptionSettings options;
     options.ProcSort = false;
     ProjectListing listing(p.record, options);
-    ASSERT_EQ(listing.items().size(), 4u);
-    listing.fetch(0);
+    ASSERT_EQ(listing.open(0).size(), 2u);
     EXPECT_EQ(listing.member(0).moduleUtf8, "modBilling");
     // No attribute: the file's stem.
-    listing.fetch(2);
-    EXPECT_EQ(listing.member(2).moduleUtf8, "plain");
+    ASSERT_EQ(listing.open(1).size(), 2u);
+    EXPECT_EQ(listing.member(1).moduleUtf8, "plain");
+    listing.listed(1);
+    EXPECT_EQ(listing.member(1).moduleUtf8, "plain") << "told after the bytes are let go";
 }
 
 TEST(ProjectListing, NotesWhatCannotBeListedAndGoesOn)
@@ -81,19 +94,25 @@ TEST(ProjectListing, NotesWhatCannotBeListedAndGoesOn)
     OptionSettings options;
     options.ProcSort = false;
     ProjectListing listing(p.record, options);
+    EXPECT_FALSE(listing.incomplete()) << "nothing is known of a member before it is opened";
 
-    EXPECT_EQ(listing.items(), (std::vector<std::string>{kDecl, "Big", "S"}));
+    EXPECT_TRUE(listing.open(0).empty());
+    const std::span<const std::string> names = listing.open(1);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
+              (std::vector<std::string>{kDecl, "Big", "S"}));
     ASSERT_EQ(listing.notes().size(), 1u);
     EXPECT_EQ(listing.notes()[0].path, p.dir.path("bin.bas"));
     EXPECT_EQ(listing.notes()[0].messages.size(), 1u);
     EXPECT_TRUE(listing.incomplete());
+    EXPECT_TRUE(listing.open(0).empty());
+    EXPECT_EQ(listing.notes().size(), 1u) << "a second open says nothing again";
 
     // No 32K limit: the long procedure is listed like any other.
-    const SourceText big = listing.fetch(1);
+    const SourceText big = listing.fetch(1, 1);
     EXPECT_EQ(big.status, SourceStatus::Ok);
     EXPECT_EQ(big.text.size(), 40000u + 22u);
     EXPECT_EQ(listing.notes().size(), 1u);
-    EXPECT_EQ(listing.fetch(2).status, SourceStatus::Ok);
+    EXPECT_EQ(listing.fetch(1, 2).status, SourceStatus::Ok);
 }
 
 TEST(ProjectListing, EachItemKnowsItsMemberAndItsEncoding)
@@ -105,20 +124,19 @@ TEST(ProjectListing, EachItemKnowsItsMemberAndItsEncoding)
     OptionSettings options;
     options.ProcSort = false;
     ProjectListing detected(p.record, options);
-    ASSERT_EQ(detected.items().size(), 6u);
-    const ListingMember a = detected.member(1);
+    for (std::size_t g = 0; g < detected.count(); ++g)
+        ASSERT_EQ(detected.open(g).size(), 2u) << g;
+    const ListingMember a = detected.member(0);
     EXPECT_EQ(a.pathUtf8, p.dir.path("a.bas"));
     EXPECT_EQ(a.moduleUtf8, "a");
     EXPECT_EQ(a.encoding, Encoding::Cp932);
-    EXPECT_FALSE(a.start);
-    EXPECT_TRUE(detected.member(0).start);
-    const ListingMember u = detected.member(2);
-    EXPECT_TRUE(u.start);
+    const ListingMember u = detected.member(1);
     EXPECT_EQ(u.encoding, Encoding::Utf8) << "each member in its own encoding";
     EXPECT_EQ(u.lines, 3);
 
     // A page chosen for the project reads every member in it.
     ProjectListing chosen(p.record, options, Encoding::Cp1252);
+    chosen.open(2);
     EXPECT_EQ(chosen.member(2).encoding, Encoding::Cp1252);
 }
 
@@ -224,47 +242,62 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
     state.listingStyle.pageHeader = GetParam().header;
     state.listingStyle.colour = ListingColour::Always;
     state.printer = listingPageMetrics(state.listingStyle, 9); // folds the long lines
-    ProjectListing listing(p.record, state.options);
     // More members than runs of them, so that a run holds several.
-    ASSERT_GT(listing.groupStarts().size(), 16u * listingThreads());
+    ASSERT_GT(ProjectListing(p.record, state.options).count(), 16u * listingThreads());
 
+    // One after another: every member opened first, and its sections listed as the items
+    // of one file are.
+    ProjectListing inTurn(p.record, state.options);
+    std::vector<std::string> items;
+    std::vector<std::pair<std::size_t, std::size_t>> places; // member and section of each item
+    for (std::size_t g = 0; g < inTurn.count(); ++g) {
+        const std::span<const std::string> names = inTurn.open(g);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            items.push_back(names[k]);
+            places.emplace_back(g, k);
+        }
+    }
+    ProjectListing inGroups(p.record, state.options);
     const auto list = [&](bool parallel) {
         ListingRun run{state.options, state.printer, state.ListingBusy, state.ListingCancel,
                        state.listingStyle};
         run.titleUtf8 = "p.vbp";
         run.runTimeUtf8 = "2026/12/20 12:00";
-        run.member = [&](std::size_t i) { return listing.member(i); };
-        if (parallel) {
-            run.groupStarts = listing.groupStarts();
-            // Freed as they are built: a page count before the printing must not free them.
-            run.groupListed = [&](std::size_t g) { listing.letGo(g); };
-        }
-        const SourceFetcher fetch = [&](std::size_t i, std::string_view) {
-            return listing.fetch(i);
+        run.member = [&](std::size_t i) {
+            ListingMember m = inTurn.member(places[i].first);
+            m.start = places[i].second == 0;
+            return m;
         };
-        ListingHost host;
-        test::RecordingReporter reporter;
+        const SourceFetcher fetch = [&](std::size_t i, std::string_view) {
+            return inTurn.fetch(places[i].first, places[i].second);
+        };
+        const auto print = [&](ListingDevice &device) {
+            ListingHost host;
+            test::RecordingReporter reporter;
+            const ListingOutcome out =
+                parallel ? PrintListing(run, inGroups, device, host, reporter)
+                         : PrintListing(run, items, ModeProcedures, fetch, device, host, reporter);
+            EXPECT_EQ(out.status, ListingStatus::Done);
+            EXPECT_EQ(out.itemsDone, items.size());
+            EXPECT_TRUE(reporter.messages.empty());
+        };
         if (paged) {
             DrawnLines surface;
             PagedDevice device(state.printer, state.options, surface);
-            const ListingOutcome out =
-                PrintListing(run, listing.items(), ModeProcedures, fetch, device, host, reporter);
-            EXPECT_EQ(out.status, ListingStatus::Done);
+            print(device);
             return surface.drawn;
         }
         const std::string name = p.dir.path(parallel ? "parallel.txt" : "serial.txt");
         test::NamedPrompt prompt(name);
         TextFileDevice file(prompt);
         ReencodingDevice device(file, Encoding::Cp932, GetParam().textEncoding);
-        const ListingOutcome out =
-            PrintListing(run, listing.items(), ModeProcedures, fetch, device, host, reporter);
-        EXPECT_EQ(out.status, ListingStatus::Done);
-        EXPECT_TRUE(reporter.messages.empty());
+        print(device);
         return test::readBytes(name);
     };
     const std::string serial = list(false);
     const std::string parallel = list(true);
-    const SourceText gone = listing.fetch(0);
+    // Freed as they are built: a page count before the printing must not free them.
+    const SourceText gone = inGroups.fetch(0, 0);
     EXPECT_EQ(gone.status, SourceStatus::ReadFailed) << "a member let go is not listed again";
     EXPECT_EQ(gone.error, err::InvalidCall);
     if (GetParam().header) {
