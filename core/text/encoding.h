@@ -3,6 +3,7 @@
 // by characters, and telling which one a file is in. Every reading of a file's bytes as text
 // goes through here, so that what is shown, found and listed agree.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovrik {
 
@@ -66,6 +71,13 @@ std::size_t charBytesAt(Encoding encoding, std::string_view s, std::size_t i);
 inline std::size_t nextHighByte(std::string_view s, std::size_t from)
 {
     std::size_t i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data() + i));
+        if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(chunk)))
+            return i + static_cast<std::size_t>(std::countr_zero(high));
+    }
+#endif
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, s.data() + i, 8);

@@ -368,3 +368,22 @@ TEST(Detection, EveryJapaneseFixtureIsCp932)
     }
     EXPECT_GT(japanese, 10);
 }
+
+// The first byte above ASCII, wherever it falls against the sixteen- and eight-byte steps.
+TEST(NextHighByte, FindsTheFirstHighByteAtEveryPlace)
+{
+    for (std::size_t size = 0; size <= 40; ++size) {
+        const std::string ascii(size, 'a');
+        EXPECT_EQ(nextHighByte(ascii, 0), size) << size;
+        for (std::size_t high = 0; high < size; ++high) {
+            std::string s = ascii;
+            s[high] = '\x80';
+            if (high + 1 < size)
+                s.back() = '\xFF'; // a later one must not be taken first
+            for (const std::size_t from : {std::size_t{0}, high / 2, high}) {
+                EXPECT_EQ(nextHighByte(s, from), high) << size << " " << high << " " << from;
+            }
+            EXPECT_EQ(nextHighByte(s, high + 1), high + 1 < size ? size - 1 : size) << size;
+        }
+    }
+}
