@@ -57,21 +57,22 @@ class SectionWalk
 {
 public:
     SectionWalk(bool objectDefinition, const std::string_view *only, std::vector<Section> &out,
-                std::size_t occurrence = kFirstOfName, std::vector<std::int32_t> *lines = nullptr)
+                std::size_t occurrence = kFirstOfName, std::vector<std::int32_t> *lines = nullptr,
+                std::vector<std::string_view> *names = nullptr)
         : m_out(out), m_only(only), m_wantsObject(only && *only == kObjectDefinitionName),
           m_wantsDeclarations(only && *only == kDeclareSectionName),
           m_wantsProcedure(only && !m_wantsObject && !m_wantsDeclarations),
-          m_occurrence(occurrence), m_lines(lines)
+          m_occurrence(occurrence), m_lines(lines), m_names(names)
     {
         if (objectDefinition) {
             m_objectAt = out.size();
             out.push_back({SectionKind::ObjectDefinition, 0, 0, kOpen});
-            noteLine(1);
+            note(1, kObjectDefinitionName);
         }
         m_declarationsAt = out.size();
         const std::size_t declarationsBegin = objectDefinition ? kOpen : 0;
         out.push_back({SectionKind::Declarations, declarationsBegin, declarationsBegin, kOpen});
-        noteLine(1);
+        note(1, kDeclareSectionName);
         m_firstProcedure = m_firstOpen = out.size();
         m_phase = objectDefinition ? Phase::ObjectDefinition : Phase::Declarations;
         m_done = m_wantsObject && !objectDefinition;
@@ -119,10 +120,13 @@ public:
 private:
     enum class Phase { ObjectDefinition, Declarations, Procedures };
 
-    void noteLine(std::int32_t number)
+    /// The section just added: the number of its first line, and its name.
+    void note(std::int32_t number, std::string_view name)
     {
         if (m_lines)
             m_lines->push_back(number);
+        if (m_names)
+            m_names->push_back(name);
     }
 
     /// One line; true when the section asked for is whole.
@@ -173,7 +177,7 @@ private:
                 const bool comments = m_commentsFrom != kOpen;
                 out.push_back({SectionKind::Procedure, comments ? m_commentsFrom : line.offset,
                                line.offset, endsWithProcedureEnd(text) ? after : kOpen});
-                noteLine(comments ? m_commentsLine : m_lineNumber);
+                note(comments ? m_commentsLine : m_lineNumber, *name);
             }
         } else if (isProcedureEnd(text)) {
             for (std::size_t i = m_firstOpen; i < out.size(); ++i) {
@@ -209,6 +213,7 @@ private:
     const std::size_t m_occurrence;
     std::size_t m_seen = 0; ///< entries of the name asked for met so far
     std::vector<std::int32_t> *m_lines; ///< the file's number of each section's first line
+    std::vector<std::string_view> *m_names; ///< each section's name, in the bytes
     std::int32_t m_lineNumber = 0;      ///< of the line taken last
     std::string m_scratch;
     bool m_done = false;
@@ -218,9 +223,10 @@ namespace {
 
 void walkSections(std::string_view bytes, bool objectDefinition, const std::string_view *only,
                   std::vector<Section> &out, std::size_t occurrence = kFirstOfName,
-                  std::vector<std::int32_t> *lines = nullptr)
+                  std::vector<std::int32_t> *lines = nullptr,
+                  std::vector<std::string_view> *names = nullptr)
 {
-    SectionWalk walk(objectDefinition, only, out, occurrence, lines);
+    SectionWalk walk(objectDefinition, only, out, occurrence, lines, names);
     LineReader reader(bytes);
     for (Line line; reader.next(line) && walk.take(line);) {
     }
@@ -244,7 +250,8 @@ std::optional<Section> wantedOf(const std::vector<Section> &found, std::string_v
 
 SectionIndex::SectionIndex(std::string_view bytes, bool objectDefinition) : m_bytes(bytes)
 {
-    walkSections(bytes, objectDefinition, nullptr, m_sections, kFirstOfName, &m_firstLines);
+    walkSections(bytes, objectDefinition, nullptr, m_sections, kFirstOfName, &m_firstLines,
+                 &m_names);
 }
 
 std::size_t SectionIndex::wholeEnd(std::size_t i) const
@@ -311,18 +318,7 @@ std::vector<std::size_t> entryPlaces(const std::vector<std::string> &names)
 
 std::string_view SectionIndex::name(std::size_t i) const
 {
-    const Section &s = m_sections[i];
-    switch (s.kind) {
-    case SectionKind::ObjectDefinition:
-        return kObjectDefinitionName;
-    case SectionKind::Declarations:
-        return kDeclareSectionName;
-    case SectionKind::Procedure:
-        break;
-    }
-    std::string_view line = m_bytes.substr(s.header);
-    line = line.substr(0, line.find_first_of("\r\n"));
-    return headerName(line).value_or(std::string_view{});
+    return m_names[i];
 }
 
 std::optional<Section> findSection(std::string_view bytes, bool objectDefinition,

@@ -71,6 +71,7 @@ private:
     std::string_view m_bytes;
     std::vector<Section> m_sections;
     std::vector<std::int32_t> m_firstLines;
+    std::vector<std::string_view> m_names; ///< found with the headers, not parsed again
 };
 
 /// Which section each of the list scan's entries stands for, by its place among the
