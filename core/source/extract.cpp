@@ -56,12 +56,16 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
 {
     SourceText out;
     out.status = SourceStatus::Ok;
+    const std::string_view range = bytes.substr(begin, end - begin);
     // About the range's size; other line ends become CR LF.
-    out.text.reserve(end - begin);
+    out.text.reserve(range.size() + 2);
     out.lines = 0;
-    Lines lines(bytes.substr(begin, end - begin));
-    for (std::string_view text; lines.next(text);) {
+    // Lines that end in CR LF already are copied as they stand, a run of them at a time.
+    std::size_t copied = 0;
+    LineReader reader(range);
+    for (Line line; reader.next(line);) {
         ++out.lines;
+        const std::string_view text = line.text;
         // Counted as the trimmed line would be: its first byte that is not a space.
         std::size_t first = 0;
         while (first < text.size() && text[first] == ' ')
@@ -71,9 +75,14 @@ SourceText joinRange(std::string_view bytes, std::size_t begin, std::size_t end)
             if (text[first] == '\'')
                 ++out.commentCount;
         }
-        out.text.append(text);
-        out.text.append("\r\n");
+        if (line.endLength != 2) {
+            const std::size_t stop = line.offset + text.size();
+            out.text.append(range.substr(copied, stop - copied));
+            out.text.append("\r\n");
+            copied = stop + static_cast<std::size_t>(line.endLength);
+        }
     }
+    out.text.append(range.substr(copied));
     return out;
 }
 

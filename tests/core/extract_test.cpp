@@ -284,6 +284,34 @@ TEST(GetProcSource, LinesEndingInALoneCrAtTheEnd)
     EXPECT_EQ(extract("<<  Declare Section  >>", path).text, crlf({"Dim a"}));
 }
 
+TEST(GetProcSource, EveryLineEndBecomesCrLfAndTheLinesAreCounted)
+{
+    // CR LF lines are taken in runs; each other end is put right where it stands.
+    struct Row
+    {
+        const char *name;
+        std::string file;
+        std::string text;
+        std::int32_t lines, nonBlank, comments;
+    };
+    const Row rows[] = {
+        {"all_crlf", "Sub A()\r\n' c\r\n\r\nEnd Sub\r\n", "Sub A()\r\n' c\r\n\r\nEnd Sub\r\n", 4, 3, 1},
+        {"lf_inside", "Sub A()\r\nx\n  ' c\r\nEnd Sub\r\n", "Sub A()\r\nx\r\n  ' c\r\nEnd Sub\r\n", 4,
+         4, 1},
+        {"lf_first", "Sub A()\nx\r\nEnd Sub\r\n", "Sub A()\r\nx\r\nEnd Sub\r\n", 3, 3, 0},
+        {"no_end_on_the_last", "Sub A()\r\nEnd Sub", "Sub A()\r\nEnd Sub\r\n", 2, 2, 0},
+        {"lf_only", "Sub A()\n\nEnd Sub\n", "Sub A()\r\n\r\nEnd Sub\r\n", 3, 2, 0},
+    };
+    test::ScratchDir dir;
+    for (const Row &r : rows) {
+        const SourceText s = extract("A", dir.write("m.bas", r.file));
+        EXPECT_EQ(s.text, r.text) << r.name;
+        EXPECT_EQ(s.lines, r.lines) << r.name;
+        EXPECT_EQ(s.lineCount, r.nonBlank) << r.name;
+        EXPECT_EQ(s.commentCount, r.comments) << r.name;
+    }
+}
+
 TEST(GetProcSource, ClassWithoutMultiUseAndIndexAfterBareBegin)
 {
     test::ScratchDir dir;
