@@ -639,12 +639,14 @@ PassResult passInTurn(const Pass &pass)
 }
 
 /// The runs of whole groups a pass in groups is made in, each opened and built on a worker.
-/// A run holds many groups, so that the threads meet (and wake each other) seldom.
+/// A run holds many groups, so that the threads meet (and wake each other) seldom: eight
+/// runs a thread measured faster than sixteen once each run reads its members too, and as
+/// fast as four, which would hold more of the listing at once.
 class GroupRuns
 {
 public:
     GroupRuns(std::size_t groups, unsigned threads)
-        : m_groups(groups), m_count(std::min<std::size_t>(groups, std::size_t{16} * threads))
+        : m_groups(groups), m_count(std::min<std::size_t>(groups, std::size_t{8} * threads))
     {
     }
     std::size_t count() const { return m_count; }

@@ -243,7 +243,7 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
     state.listingStyle.colour = ListingColour::Always;
     state.printer = listingPageMetrics(state.listingStyle, 9); // folds the long lines
     // More members than runs of them, so that a run holds several.
-    ASSERT_GT(ProjectListing(p.record, state.options).count(), 16u * listingThreads());
+    ASSERT_GT(ProjectListing(p.record, state.options).count(), 8u * listingThreads());
 
     // One after another: every member opened first, and its sections listed as the items
     // of one file are.
