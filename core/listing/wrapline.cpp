@@ -56,6 +56,17 @@ void expandTabs(Encoding encoding, std::string_view line, std::string &out)
 {
     std::size_t column = 0;
     for (std::size_t i = 0; i < line.size();) {
+        // ASCII is a byte a column in every page: a run of it goes over at once.
+        std::size_t ascii = i;
+        while (ascii < line.size() && line[ascii] != '\t' &&
+               static_cast<unsigned char>(line[ascii]) < 0x80)
+            ++ascii;
+        if (ascii > i) {
+            out.append(line.substr(i, ascii - i));
+            column += ascii - i;
+            i = ascii;
+            continue;
+        }
         if (line[i] == '\t') {
             const std::size_t next = (column / kTabColumns + 1) * kTabColumns;
             out.append(next - column, ' ');

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TabStops, testing::Values(
             "\xE6\x97\xA5" + std::string(6, ' ') + "x"},
     TabCase{"after_a_narrow_utf8_char", Encoding::Utf8, "\xC3\xA9\tx",
             "\xC3\xA9" + std::string(7, ' ') + "x"},
+    TabCase{"ascii_around_a_double_byte_char", Encoding::Cp932, "ab\x93\xFA" "cd\tx\ty",
+            "ab\x93\xFA" "cd" + std::string(2, ' ') + "x" + std::string(7, ' ') + "y"},
     TabCase{"none", Encoding::Cp932, "a b", "a b"}));
 
 } // namespace
