@@ -138,9 +138,9 @@ public:
     /// it empty pieces, as many as each line folds into, and spends nothing on their text.
     virtual bool countsOnly() const { return false; }
     /// A device of the same kind that lays out a run of whole groups (ListingGroups) apart
-    /// from this one, on a worker thread, for takeGroups to add here in
-    /// order: this thread then spends one step on a run, not one on each line. Nothing when
-    /// every line must come here.
+    /// from this one, on a worker thread, for takeGroups to add here in order: this thread
+    /// then spends one step on a run, not one on each line. Nothing when every line must
+    /// come here.
     virtual std::unique_ptr<ListingDevice> groupDevice() const { return nullptr; }
     /// Adds what a device from groupDevice laid out, as though its lines had come here.
     virtual int takeGroups(ListingDevice & /*laidOut*/) { return 0; }
@@ -208,10 +208,11 @@ public:
     virtual ~ListingGroups() = default;
     virtual std::size_t count() const = 0;
     /// Group g's items, entry names for fetch; none when it has nothing to list. Called
-    /// once in each pass (a page count may come first); what it gives stays as it is until
-    /// the group is destroyed.
+    /// once in each pass (a page count may come first); what it gives stays as it is for as
+    /// long as the groups do.
     virtual std::span<const std::string> open(std::size_t g) = 0;
-    /// What the items of an open group tell the pages (ListingMember::start is ignored).
+    /// What the items of an open group tell the pages (ListingMember::start is ignored);
+    /// asked after listed too.
     virtual ListingMember member(std::size_t g) const = 0;
     /// The text of item k of an open group, in ModeProcedures.
     virtual SourceText fetch(std::size_t g, std::size_t k) = 0;
