@@ -692,7 +692,8 @@ PassResult passInGroups(const Pass &pass)
                     item.name = names[k];
                     item.first = k == 0;
                     item.lines = built.linePieces.size();
-                    SourceText source = groups.fetch(g, k);
+                    const GroupText fetched = groups.fetch(g, k);
+                    const SourceText &source = fetched.source;
                     item.status = source.status;
                     item.error = source.error;
                     if (source.status == SourceStatus::ReadFailed) {
@@ -705,7 +706,7 @@ PassResult passInGroups(const Pass &pass)
                         setups.at(item.name, item.first, item.firstLine, item.itemLines).lines;
                     item.inked = style.colour;
                     forEachListingLine(
-                        pass.run.metrics, pass.run.options, source.text, style,
+                        pass.run.metrics, pass.run.options, fetched.text(), style,
                         [&built, inked = item.inked](LinePieces pieces, PieceInks inks) {
                             built.linePieces.push_back(static_cast<std::uint32_t>(pieces.size()));
                             for (std::size_t p = 0; p < pieces.size(); ++p) {
@@ -808,7 +809,8 @@ PassResult passInLaidOutGroups(const Pass &pass)
                     setups.startGroup(g);
                 for (std::size_t k = 0; k < names.size(); ++k) {
                     laid.items.emplace_back(g, names[k]);
-                    SourceText source = groups.fetch(g, k);
+                    const GroupText fetched = groups.fetch(g, k);
+                    const SourceText &source = fetched.source;
                     if (source.status == SourceStatus::ReadFailed) {
                         laid.failed = true;
                         laid.error = source.error;
@@ -817,7 +819,7 @@ PassResult passInLaidOutGroups(const Pass &pass)
                     const ItemSetup &setup =
                         setups.at(names[k], k == 0, source.firstLine, linesOf(source));
                     if (const int error =
-                            listItem(pass.run, setup, source.text, *laid.device, nullptr)) {
+                            listItem(pass.run, setup, fetched.text(), *laid.device, nullptr)) {
                         laid.failed = true;
                         laid.error = error;
                         laid.runTells = true;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -199,6 +200,15 @@ struct ListingRun
     std::string runTimeUtf8 = {};
 };
 
+/// The text of an item of a group: the group's own bytes when they are the text as they
+/// stand, so nothing is copied; else made for it.
+struct GroupText
+{
+    SourceText source; ///< the status, the error and the line numbers; the text when made
+    std::optional<std::string_view> held; ///< the text, in the group's bytes
+    std::string_view text() const { return held ? *held : std::string_view(source.text); }
+};
+
 /// The items of a listing in groups (a project's members), each group opened on the thread
 /// that builds it, several groups at once: a group's items are known only once it is open.
 /// Every call for one group comes from one thread at a time, in the order below.
@@ -214,8 +224,9 @@ public:
     /// What the items of an open group tell the pages (ListingMember::start is ignored);
     /// asked after listed too.
     virtual ListingMember member(std::size_t g) const = 0;
-    /// The text of item k of an open group, in ModeProcedures.
-    virtual SourceText fetch(std::size_t g, std::size_t k) = 0;
+    /// The text of item k of an open group, in ModeProcedures; what it holds lasts until
+    /// listed(g).
+    virtual GroupText fetch(std::size_t g, std::size_t k) = 0;
     /// The printing pass has fetched group g's texts for the last time: what holds them may
     /// let them go.
     virtual void listed(std::size_t /*g*/) {}

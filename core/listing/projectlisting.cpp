@@ -88,7 +88,7 @@ ListingMember ProjectListing::member(std::size_t g) const
     return out;
 }
 
-SourceText ProjectListing::fetch(std::size_t g, std::size_t k)
+GroupText ProjectListing::fetch(std::size_t g, std::size_t k)
 {
     if (g >= m_members.size() || k >= m_members[g].names.size())
         return {};
@@ -100,10 +100,20 @@ SourceText ProjectListing::fetch(std::size_t g, std::size_t k)
     if (state.unreadable)
         return {};
     if (!state.source) {
-        SourceText gone;
-        gone.status = SourceStatus::ReadFailed;
-        gone.error = err::InvalidCall;
+        GroupText gone;
+        gone.source.status = SourceStatus::ReadFailed;
+        gone.source.error = err::InvalidCall;
         return gone;
+    }
+    // Most sections are the member's own bytes as they stand: nothing to copy or to say.
+    if (const std::optional<SectionView> view =
+            state.source->view(state.names[k], state.occurrences[k], true)) {
+        GroupText text;
+        text.source.status = SourceStatus::Ok;
+        text.source.lines = view->lines;
+        text.source.firstLine = view->firstLine;
+        text.held = view->text;
+        return text;
     }
     const std::string &path = state.resolved.path;
     HeldMessages reporter;
@@ -116,7 +126,7 @@ SourceText ProjectListing::fetch(std::size_t g, std::size_t k)
     }
     if (!reporter.messages.empty())
         state.notes.push_back({path, state.names[k], false, std::move(reporter.messages)});
-    return text;
+    return {std::move(text), std::nullopt};
 }
 
 void ProjectListing::listed(std::size_t g)

@@ -57,7 +57,7 @@ public:
     /// The text of item k of member g, from the bytes read when it was opened. A section
     /// that cannot be listed gives an empty text that lists nothing, not even a page of its
     /// own; after listed(g), error 5.
-    SourceText fetch(std::size_t g, std::size_t k) override;
+    GroupText fetch(std::size_t g, std::size_t k) override;
     /// Frees member g's bytes: no fetch needs them again.
     void listed(std::size_t g) override;
 

@@ -62,6 +62,7 @@ bool SourceCache::index(FileBytes file)
         if (!m_file.ok())
             return false;
         m_index.emplace(m_file.bytes, hasObjectDefinition(fileKindOf(FileExtensionOf(m_path))));
+        m_crLfLines = endsEveryLineWithCrLf(m_file.bytes);
         for (std::size_t i = 0; i < m_index->size(); ++i) {
             if ((*m_index)[i].kind == SectionKind::Procedure)
                 m_byName.try_emplace(m_index->name(i), i);
@@ -78,37 +79,74 @@ bool SourceCache::index(FileBytes file)
     return true;
 }
 
-SourceText SourceCache::fetch(std::string_view name, Reporter &reporter, std::size_t occurrence,
-                              bool whole)
+SourceCache::Lookup SourceCache::lookUp(std::string_view wanted, std::size_t occurrence,
+                                        std::size_t &section)
 {
-    if (!fresh() && !load()) // the extraction says what went wrong
-        return GetProcSource(name, m_path, reporter, nullptr, occurrence);
-    const std::string_view wanted = Trim(name);
     if (isPseudoEntryName(wanted)) {
         for (std::size_t i = 0; i < m_index->size(); ++i) {
-            if (m_index->name(i) == wanted)
-                return GetSectionSource(*m_index, i, m_path, reporter, whole);
+            if (m_index->name(i) == wanted) {
+                section = i;
+                return Lookup::Found;
+            }
         }
-        // Not one of this kind of file's: the extraction says what it is.
-        return GetProcSourceFrom(name, m_file.bytes, m_path, reporter);
+        return Lookup::Elsewhere;
     }
-    std::optional<std::size_t> section;
+    std::optional<std::size_t> found;
     if (occurrence == kFirstOfName) {
-        if (const auto found = m_byName.find(wanted); found != m_byName.end())
-            section = found->second;
+        if (const auto at = m_byName.find(wanted); at != m_byName.end())
+            found = at->second;
     } else {
         try {
             if (!m_entries)
                 m_entries.emplace(*m_index);
         } catch (const std::bad_alloc &) {
             m_entries.reset();
-            return GetProcSource(name, m_path, reporter, nullptr, occurrence);
+            return Lookup::Elsewhere;
         }
-        section = m_entries->find(wanted, occurrence);
+        found = m_entries->find(wanted, occurrence);
     }
-    if (!section)
+    if (!found)
+        return Lookup::None;
+    section = *found;
+    return Lookup::Found;
+}
+
+SourceText SourceCache::fetch(std::string_view name, Reporter &reporter, std::size_t occurrence,
+                              bool whole)
+{
+    if (!fresh() && !load()) // the extraction says what went wrong
+        return GetProcSource(name, m_path, reporter, nullptr, occurrence);
+    const std::string_view wanted = Trim(name);
+    std::size_t section = 0;
+    switch (lookUp(wanted, occurrence, section)) {
+    case Lookup::Found:
+        return GetSectionSource(*m_index, section, m_path, reporter, whole);
+    case Lookup::None:
         return {};
-    return GetSectionSource(*m_index, *section, m_path, reporter, whole);
+    case Lookup::Elsewhere:
+        break;
+    }
+    // Not one of this kind of file's: the extraction says what it is.
+    if (isPseudoEntryName(wanted))
+        return GetProcSourceFrom(name, m_file.bytes, m_path, reporter);
+    return GetProcSource(name, m_path, reporter, nullptr, occurrence);
+}
+
+std::optional<SectionView> SourceCache::view(std::string_view name, std::size_t occurrence,
+                                             bool whole)
+{
+    if (!m_pinned || !m_loaded || !m_crLfLines)
+        return std::nullopt;
+    std::size_t i = 0;
+    if (lookUp(Trim(name), occurrence, i) != Lookup::Found)
+        return std::nullopt;
+    const Section &s = (*m_index)[i];
+    if (s.kind == SectionKind::ObjectDefinition)
+        return std::nullopt; // a summary, not the lines
+    // The lines fetch would join, each already ending as it would end them.
+    const std::size_t end = whole ? m_index->wholeEnd(i) : s.end;
+    const std::string_view text = m_index->bytes().substr(s.begin, end - s.begin);
+    return SectionView{text, static_cast<std::int32_t>(countByte(text, '\n')), m_index->firstLine(i)};
 }
 
 ListingPlaces wholeFilePlaces(const std::vector<std::string> &items)

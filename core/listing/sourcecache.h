@@ -27,6 +27,14 @@ public:
     std::vector<Message> messages;
 };
 
+/// A section's text where it lies in the bytes a cache holds.
+struct SectionView
+{
+    std::string_view text;      ///< whole lines, each ending with CR LF
+    std::int32_t lines = 0;
+    std::int32_t firstLine = 0; ///< the file's number of its first line
+};
+
 class SourceCache
 {
 public:
@@ -44,6 +52,12 @@ public:
     SourceText fetch(std::string_view name, Reporter &reporter,
                      std::size_t occurrence = kFirstOfName, bool whole = false);
 
+    /// fetch's text without a copy, when it is the adopted bytes as they stand: a section
+    /// other than the object definition, of a file whose every line ends with CR LF. It
+    /// lasts as long as the bytes do. Nothing when fetch must make the text, or finds none.
+    std::optional<SectionView> view(std::string_view name, std::size_t occurrence = kFirstOfName,
+                                    bool whole = false);
+
     /// The file's bytes as last read by fetch; empty before the first.
     std::string_view bytes() const { return m_loaded ? m_file.bytes : std::string_view(); }
 
@@ -52,6 +66,11 @@ public:
     const std::string &path() const { return m_path; }
 
 private:
+    enum class Lookup { Found, None, Elsewhere };
+    /// The section of the index that wanted (trimmed) and occurrence name, in section.
+    /// Elsewhere: fetch takes it another way (a pseudo-entry this kind of file lacks, or no
+    /// memory for the places of the entries).
+    Lookup lookUp(std::string_view wanted, std::size_t occurrence, std::size_t &section);
     bool fresh() const;
     bool load();
     /// Indexes file's bytes, kept as the cache's.
@@ -68,6 +87,7 @@ private:
     std::unordered_map<std::string_view, std::size_t> m_byName;
     int m_loads = 0;
     bool m_pinned = false; ///< adopted bytes: fresh whatever the file is now
+    bool m_crLfLines = false; ///< every line of the bytes ends with CR LF
 };
 
 /// Which section each item of a listing is. Without occurrences an item is the first section

@@ -74,6 +74,52 @@ bool LineReader::hasLoneCr(std::string_view bytes)
     return b[n - 1] == '\r';
 }
 
+bool endsEveryLineWithCrLf(std::string_view bytes)
+{
+    const std::size_t n = bytes.size();
+    if (n == 0)
+        return true;
+    const char *b = bytes.data();
+    if (n < 2 || b[0] == '\n' || b[n - 2] != '\r' || b[n - 1] != '\n')
+        return false;
+    // Each CR has an LF after it, and each LF a CR before it.
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 17 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+        const __m128i unpaired = _mm_xor_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf));
+        if (_mm_movemask_epi8(unpaired) != 0)
+            return false;
+    }
+#endif
+    for (; i + 1 < n; ++i) {
+        if ((b[i] == '\r') != (b[i + 1] == '\n'))
+            return false;
+    }
+    return true;
+}
+
+std::size_t countByte(std::string_view bytes, char c)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes.data() + i));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
+        for (; bits != 0; bits &= bits - 1)
+            ++count;
+    }
+#endif
+    for (; i < bytes.size(); ++i)
+        count += bytes[i] == c ? 1 : 0;
+    return count;
+}
+
 std::vector<Line> splitLines(std::string_view bytes, LineEnds ends)
 {
     std::vector<Line> lines;

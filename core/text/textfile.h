@@ -142,6 +142,13 @@ private:
 /// All lines of a text, as LineReader gives them.
 std::vector<Line> splitLines(std::string_view bytes, LineEnds ends = LineEnds::Any);
 
+/// True when every line of bytes ends with CR LF, the last one too, or bytes is empty: any
+/// run of its whole lines is then its own text with CR LF ends, nothing to put right.
+bool endsEveryLineWithCrLf(std::string_view bytes);
+
+/// How many of the bytes are c.
+std::size_t countByte(std::string_view bytes, char c);
+
 /// Memory for a file's bytes. Large files get pages mapped in one go, which costs far less
 /// than faulting them in one at a time while the file is read.
 class ByteBuffer

@@ -187,19 +187,20 @@ public:
     {
         return {"m" + std::to_string(g) + ".bas", "M", 2, Encoding::Cp932, true};
     }
-    SourceText fetch(std::size_t g, std::size_t k) override
+    GroupText fetch(std::size_t g, std::size_t k) override
     {
         ++fetches;
-        SourceText text;
+        GroupText made;
+        SourceText &text = made.source;
         if (m_groups[g][k] == "gone") {
             text.status = SourceStatus::ReadFailed;
             text.error = 53;
-            return text;
+            return made;
         }
         text.status = SourceStatus::Ok;
         text.text = "Sub " + m_groups[g][k] + "()\r\nEnd Sub\r\n";
         text.firstLine = 1;
-        return text;
+        return made;
     }
     void listed(std::size_t) override { ++listedGroups; }
 
@@ -279,12 +280,12 @@ TEST(ListingReadFailure, ProjectMemberGoneAfterOpeningIsListedAsItWasRead)
 
     // Each member is read once, when it is opened: its sections all come from those bytes,
     // so a listing never mixes two versions of one file.
-    EXPECT_EQ(listing.fetch(0, 1).status, SourceStatus::Ok);
+    EXPECT_EQ(listing.fetch(0, 1).source.status, SourceStatus::Ok);
     std::remove(a.c_str());
     dir.write("b.bas", test::crlf({"Sub Y()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(0, 2).text, test::crlf({"Sub B()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(0, 3).text, test::crlf({"Sub C()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(1, 1).text, test::crlf({"Sub X()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(0, 2).text(), test::crlf({"Sub B()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(0, 3).text(), test::crlf({"Sub C()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(1, 1).text(), test::crlf({"Sub X()", "End Sub"}));
     EXPECT_TRUE(listing.notes().empty());
     EXPECT_FALSE(listing.incomplete());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -56,6 +58,64 @@ void expectSameAsExtraction(const std::string &path)
     EXPECT_EQ(cache.loads(), 1);
 }
 
+/// Every entry's section of path, adopted, by place, as view gives it without a copy:
+/// where it gives one, the text fetch makes, with its line count and first line. True when
+/// it gave any.
+bool viewsAreWhatFetchMakes(const std::string &path)
+{
+    ProgramState state;
+    RecordingReporter reporter;
+    EXPECT_TRUE(ReadProcList(state, path, reporter, 0).ok);
+    SourceCache cache(path);
+    EXPECT_TRUE(cache.adopt(readWholeFile(path)));
+    std::vector<std::string> entries;
+    for (const ProcEntry &e : state.procTable)
+        entries.emplace_back(e.Name);
+    const std::vector<std::size_t> places = entryPlaces(entries);
+    bool any = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (const bool whole : {false, true}) {
+            const std::optional<SectionView> view = cache.view(entries[i], places[i], whole);
+            if (!view)
+                continue;
+            any = true;
+            const SourceText made = cache.fetch(entries[i], reporter, places[i], whole);
+            SCOPED_TRACE(path + " " + entries[i] + (whole ? " whole" : ""));
+            EXPECT_EQ(made.status, SourceStatus::Ok);
+            EXPECT_EQ(view->text, made.text);
+            EXPECT_EQ(view->lines, made.lines);
+            EXPECT_EQ(view->firstLine, made.firstLine);
+        }
+    }
+    EXPECT_FALSE(cache.view("Nope"));
+    return any;
+}
+
+TEST(SourceCache, ViewsOnlyWhatIsTheFilesBytesAsTheyStand)
+{
+    for (const char *f : {"form1.frm", "oldform.frm", "class1.cls", "module1.bas"})
+        EXPECT_TRUE(viewsAreWhatFetchMakes(test::fixture(f))) << f;
+    EXPECT_FALSE(viewsAreWhatFetchMakes(test::fixture("form1_lf.frm")));
+
+    ScratchDir dir;
+    struct Row
+    {
+        const char *name;
+        std::string text;
+        bool views;
+    };
+    const Row rows[] = {
+        {"crlf", test::crlf({"Dim a", "", "' banner", "", "Sub A()", "End Sub", "' end"}), true},
+        {"no_end_on_the_last_line", "Dim a\r\nSub A()\r\nEnd Sub", false},
+        {"one_lf", "Dim a\r\nSub A()\nEnd Sub\r\n", false},
+        {"one_lone_cr", "Dim a\r\nSub A()\rEnd Sub\r\n", false},
+        {"cr_only", "Dim a\rSub A()\rEnd Sub\r", false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(viewsAreWhatFetchMakes(dir.write(std::string(r.name) + ".bas", r.text)), r.views)
+            << r.name;
+}
+
 TEST(SourceCache, GivesWhatTheExtractionGives)
 {
     for (const char *f : {"form1.frm", "form1_lf.frm", "oldform.frm", "class1.cls", "module1.bas",
@@ -96,7 +156,9 @@ TEST(SourceCache, GivesWhatTheExtractionGivesOnRandomModules)
             }
         }
         text = ended;
-        expectSameAsExtraction(dir.write("m" + std::to_string(round) + ".bas", text));
+        const std::string path = dir.write("m" + std::to_string(round) + ".bas", text);
+        expectSameAsExtraction(path);
+        EXPECT_EQ(viewsAreWhatFetchMakes(path), round % 3 == 0) << round;
     }
 }
 

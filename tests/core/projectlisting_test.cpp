@@ -61,12 +61,12 @@ TEST(ProjectListing, ListsEveryMemberThatIsThereInOrder)
     EXPECT_FALSE(listing.incomplete()) << "a missing member is skipped, not a failure";
 
     // Each item's own member, whatever the names: both declarations are asked for by place.
-    EXPECT_EQ(listing.fetch(0, 2).text, test::crlf({"Sub Y()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(2, 0).text, test::crlf({"Dim x"}));
-    EXPECT_EQ(listing.fetch(0, 0).text, "");
-    EXPECT_EQ(listing.fetch(2, 1).text, test::crlf({"Sub X()", "End Sub"}));
-    EXPECT_EQ(listing.fetch(2, 2).status, SourceStatus::NotFound) << "past the end";
-    EXPECT_EQ(listing.fetch(3, 0).status, SourceStatus::NotFound) << "no such member";
+    EXPECT_EQ(listing.fetch(0, 2).text(), test::crlf({"Sub Y()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(2, 0).text(), test::crlf({"Dim x"}));
+    EXPECT_EQ(listing.fetch(0, 0).text(), "");
+    EXPECT_EQ(listing.fetch(2, 1).text(), test::crlf({"Sub X()", "End Sub"}));
+    EXPECT_EQ(listing.fetch(2, 2).source.status, SourceStatus::NotFound) << "past the end";
+    EXPECT_EQ(listing.fetch(3, 0).source.status, SourceStatus::NotFound) << "no such member";
 }
 
 TEST(ProjectListing, AMembersTitleNamesItsModuleByItsVbName)
@@ -108,11 +108,11 @@ TEST(ProjectListing, NotesWhatCannotBeListedAndGoesOn)
     EXPECT_EQ(listing.notes().size(), 1u) << "a second open says nothing again";
 
     // No 32K limit: the long procedure is listed like any other.
-    const SourceText big = listing.fetch(1, 1);
-    EXPECT_EQ(big.status, SourceStatus::Ok);
-    EXPECT_EQ(big.text.size(), 40000u + 22u);
+    const GroupText big = listing.fetch(1, 1);
+    EXPECT_EQ(big.source.status, SourceStatus::Ok);
+    EXPECT_EQ(big.text().size(), 40000u + 22u);
     EXPECT_EQ(listing.notes().size(), 1u);
-    EXPECT_EQ(listing.fetch(1, 2).status, SourceStatus::Ok);
+    EXPECT_EQ(listing.fetch(1, 2).source.status, SourceStatus::Ok);
 }
 
 TEST(ProjectListing, EachItemKnowsItsMemberAndItsEncoding)
@@ -269,7 +269,11 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
             return m;
         };
         const SourceFetcher fetch = [&](std::size_t i, std::string_view) {
-            return inTurn.fetch(places[i].first, places[i].second);
+            GroupText text = inTurn.fetch(places[i].first, places[i].second);
+            SourceText made = std::move(text.source);
+            if (text.held)
+                made.text = std::string(*text.held);
+            return made;
         };
         const auto print = [&](ListingDevice &device) {
             ListingHost host;
@@ -297,7 +301,7 @@ TEST_P(InParallel, PrintsWhatOneThreadPrints)
     const std::string serial = list(false);
     const std::string parallel = list(true);
     // Freed as they are built: a page count before the printing must not free them.
-    const SourceText gone = inGroups.fetch(0, 0);
+    const SourceText gone = inGroups.fetch(0, 0).source;
     EXPECT_EQ(gone.status, SourceStatus::ReadFailed) << "a member let go is not listed again";
     EXPECT_EQ(gone.error, err::InvalidCall);
     if (GetParam().header) {

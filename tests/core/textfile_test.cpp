@@ -299,3 +299,27 @@ TEST(ReadInChunks, RefusesLikeReadingWhole)
     EXPECT_EQ(readInChunks(dir.path("no/such/a.bas"), never), err::PathNotFound);
     EXPECT_EQ(readInChunks(dir.path(), never), err::PathFileAccess);
 }
+
+// Every place a CR or LF can stand against the sixteen-byte steps, paired or not.
+TEST(EndsEveryLineWithCrLf, FindsAnyEndThatIsNotCrLf)
+{
+    EXPECT_TRUE(tovrik::endsEveryLineWithCrLf(""));
+    for (std::size_t lines = 1; lines <= 6; ++lines) {
+        std::string text;
+        for (std::size_t l = 0; l < lines; ++l)
+            text += std::string(l * 3, 'x') + "\r\n";
+        EXPECT_TRUE(tovrik::endsEveryLineWithCrLf(text)) << lines;
+        EXPECT_EQ(tovrik::countByte(text, '\n'), lines);
+        EXPECT_FALSE(tovrik::endsEveryLineWithCrLf(text + "x")) << "no end on the last line";
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            std::string broken = text;
+            if (text[i] == '\r')
+                broken.erase(i, 1); // a bare LF
+            else if (text[i] == '\n')
+                broken[i] = 'y'; // a lone CR
+            else
+                broken.insert(i, (i % 2) ? "\r" : "\n");
+            EXPECT_FALSE(tovrik::endsEveryLineWithCrLf(broken)) << lines << " at " << i;
+        }
+    }
+}
