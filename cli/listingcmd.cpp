@@ -486,7 +486,8 @@ int runProjectListing(const ListingInvocation &inv, const ListerEnv &env, std::o
     // Before anything is written; the members as they were found, not looked at again.
     std::vector<FileId> reads(1);
     classifyPath(inv.file, &reads.front());
-    reads.insert(reads.end(), project.memberFiles().begin(), project.memberFiles().end());
+    const std::vector<FileId> members = project.memberFiles();
+    reads.insert(reads.end(), members.begin(), members.end());
     if (refusedOutput(inv, reads, err))
         return exitcode::Failed;
     const auto notes = [&project] {

@@ -20,12 +20,20 @@ ProjectListing::ProjectListing(const ProjectRecord &record, const OptionSettings
     : m_options(options), m_encoding(encoding)
 {
     for (ResolvedMember &m : sourceMembers(record)) {
-        m_files.push_back(m.id);
         MemberState &state = m_members.emplace_back();
         if (m.missing())
             state.openNote = ProjectListingNote{m.path, {}, true, {}};
         state.resolved = std::move(m);
     }
+}
+
+std::vector<FileId> ProjectListing::memberFiles() const
+{
+    std::vector<FileId> files;
+    files.reserve(m_members.size());
+    for (const MemberState &state : m_members)
+        files.push_back(state.resolved.id);
+    return files;
 }
 
 std::span<const std::string> ProjectListing::open(std::size_t g)

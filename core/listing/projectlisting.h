@@ -48,7 +48,7 @@ public:
 
     /// The files of the source members as they were found, there or not (zero ids), so that
     /// an output can be refused that would replace one.
-    const std::vector<FileId> &memberFiles() const { return m_files; }
+    std::vector<FileId> memberFiles() const;
 
     std::size_t count() const override { return m_members.size(); }
     /// The section names of member g (CP932), read and scanned at the first call.
@@ -87,7 +87,6 @@ private:
 
     OptionSettings m_options;
     EncodingChoice m_encoding;
-    std::vector<FileId> m_files;
     std::vector<MemberState> m_members;
     mutable std::vector<ProjectListingNote> m_notes;
 };

@@ -144,7 +144,7 @@ std::optional<SectionView> SourceCache::view(std::string_view name, std::size_t 
     if (s.kind == SectionKind::ObjectDefinition)
         return std::nullopt; // a summary, not the lines
     // The lines fetch would join, each already ending as it would end them.
-    const std::size_t end = whole ? m_index->wholeEnd(i) : s.end;
+    const std::size_t end = m_index->endOf(i, whole);
     const std::string_view text = m_index->bytes().substr(s.begin, end - s.begin);
     return SectionView{text, static_cast<std::int32_t>(countByte(text, '\n')), m_index->firstLine(i)};
 }

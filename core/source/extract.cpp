@@ -333,7 +333,7 @@ SourceText GetSectionSource(const SectionIndex &index, std::size_t i, const std:
 {
     return guarded(path, index.name(i), reporter, [&] {
         const Section &s = index[i];
-        SourceText text = textOf(s, index.bytes(), whole ? index.wholeEnd(i) : s.end);
+        SourceText text = textOf(s, index.bytes(), index.endOf(i, whole));
         if (s.kind != SectionKind::ObjectDefinition)
             text.firstLine = index.firstLine(i);
         return text;

@@ -66,6 +66,11 @@ public:
     /// that the lines no section holds go with the one before them; the last one runs to
     /// the end of the file.
     std::size_t wholeEnd(std::size_t i) const;
+    /// Where section i's text ends: wholeEnd when whole, else its own end.
+    std::size_t endOf(std::size_t i, bool whole) const
+    {
+        return whole ? wholeEnd(i) : m_sections[i].end;
+    }
 
 private:
     std::string_view m_bytes;
